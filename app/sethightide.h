@@ -1,0 +1,18 @@
+#pragma once
+
+#include "settings.h"
+
+class CProfile;
+class CTideClock;
+
+enum class SetHighTideOutcome {
+    Stored,      // accepted and written to the settings file
+    StoreFailed, // accepted, but the settings file could not be written
+    Invalid,     // refused: the date or time breaks a rule
+    OrderError,  // refused: the reference would not be earlier than the target
+};
+
+// What the Set High Tide command does on OK: the date, time and AM/PM go into the clock and
+// are checked; only an accepted entry takes the place and is stored. A refused entry leaves
+// m_bOrderError for the caller's notice.
+SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry);

@@ -1,0 +1,28 @@
+#include "settings.h"
+
+#include "model/tideclock.h"
+#include "platform/profile.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kSection = "Ondavel";
+
+} // namespace
+
+void LoadReference(const CProfile& profile, CTideClock& clock)
+{
+    clock.m_strPlace = profile.GetProfileString(kSection, "Location", "DEEP RUN");
+    clock.m_strDate = profile.GetProfileString(kSection, "Date", "12/12/92");
+    clock.m_strTime = profile.GetProfileString(kSection, "Time", "12:21");
+    clock.m_nAmPm = static_cast<std::int16_t>(profile.GetProfileInt(kSection, "AMPM", 1));
+}
+
+bool StoreReference(CProfile& profile, const HighTideEntry& entry)
+{
+    return profile.WriteProfileString(kSection, "Location", entry.place) &&
+           profile.WriteProfileString(kSection, "Date", entry.date) &&
+           profile.WriteProfileString(kSection, "Time", entry.time) &&
+           profile.WriteProfileInt(kSection, "AMPM", entry.amPm);
+}

@@ -1,0 +1,192 @@
+#include "tideclock.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The double nearest to 1/22350, as the reference arithmetic uses it.
+constexpr double kPerHalfPeriod = 1.0 / 22350.0;
+// The six-decimal constant of the rule of twelfths, not 1/12.
+constexpr double kTwelfth = 0.083333;
+
+// Finds the first `separator` in `text`; false when there is none or it comes first.
+bool splitAtFirst(const char* text, char separator, const char** after)
+{
+    const char* found = std::strchr(text, separator);
+    if (!found || found == text) {
+        return false;
+    }
+    *after = found + 1;
+    return true;
+}
+
+int dayLimit(int month, int year)
+{
+    switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    case 2:
+        return year % 4 == 0 ? 29 : 28;
+    default:
+        return 31;
+    }
+}
+
+// The calendar fields of one typed entry.
+struct Entry {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
+bool parseEntry(const std::string& date, const std::string& time, std::int16_t amPm, Entry* entry)
+{
+    const char* dayText = nullptr;
+    if (!splitAtFirst(date.c_str(), '/', &dayText)) {
+        return false;
+    }
+    const char* yearText = nullptr;
+    if (!splitAtFirst(dayText, '/', &yearText)) {
+        return false;
+    }
+    const int month = AtoiShort(date.c_str());
+    const int day = AtoiShort(dayText);
+    int year = AtoiShort(yearText);
+    if (month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    if (month != 2 && day > dayLimit(month, 0)) {
+        return false;
+    }
+    if (year >= 70 && year <= 99) {
+        year += 1900;
+    } else if (year < 1970 || year > 2059) {
+        return false;
+    }
+    if (month == 2 && day > dayLimit(2, year)) {
+        return false;
+    }
+
+    const char* minuteText = nullptr;
+    if (!splitAtFirst(time.c_str(), ':', &minuteText)) {
+        return false;
+    }
+    int hour = AtoiShort(time.c_str());
+    const int minute = AtoiShort(minuteText);
+    if (hour < 0 || hour > 12 || minute < 0 || minute > 59) {
+        return false;
+    }
+    if (amPm != 0) {
+        if (hour < 12) {
+            hour += 12;
+        }
+    } else if (hour == 12) {
+        hour = 0;
+    }
+    *entry = {year, month, day, hour, minute};
+    return true;
+}
+
+} // namespace
+
+CTideClock theTideClock;
+
+CTideClock::CTideClock()
+    : m_ptWater{{0, 570}, {250, 570}, {0, 0}, {0, 0}}
+{
+    m_brWater.Attach(::CreateSolidBrush(RGB(0, 0, 255)));
+}
+
+CTideClock::~CTideClock()
+{
+    m_brWater.DeleteObject();
+}
+
+BOOL CTideClock::Compute()
+{
+    if (m_bUseNow) {
+        m_timeTarget = CTime::GetCurrentTime();
+    }
+    if (m_timeHigh >= m_timeTarget) {
+        return FALSE;
+    }
+    const std::int64_t elapsed = (m_timeTarget - m_timeHigh).GetTotalSeconds();
+    const double a = static_cast<double>(elapsed) * kPerHalfPeriod;
+    const auto m = static_cast<std::int64_t>(a);
+    const double f = a - static_cast<double>(m);
+    const int k = static_cast<int>(6.0 * f);
+
+    double p = 0.0;
+    switch (k) {
+    case 0:
+        p = std::floor(187.5 * f);
+        break;
+    case 1:
+        p = std::floor((f - kTwelfth) * 375);
+        break;
+    case 2:
+    case 3:
+        p = std::floor((1.5 * f - 0.25) * 375);
+        break;
+    case 4:
+        p = std::floor((kTwelfth + f) * 375);
+        break;
+    default:
+        p = std::floor((0.5 * f + 0.5) * 375);
+        break;
+    }
+
+    const CTime t1 = m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * (m + 1);
+    const CTime t2 = t1 + CTimeSpan(0, 6, 12, 30);
+    if (m % 2 == 0) {
+        m_timeNextLow = t1;
+        m_timeNextHigh = t2;
+        m_bRising = FALSE;
+        m_dWaterX = 635 - p;
+        m_dWaterY = 187 + p;
+    } else {
+        m_timeNextHigh = t1;
+        m_timeNextLow = t2;
+        m_bRising = TRUE;
+        m_dWaterX = 260 + p;
+        m_dWaterY = 562 - p;
+    }
+    return TRUE;
+}
+
+BOOL CTideClock::Update()
+{
+    Compute();
+    return TRUE;
+}
+
+BOOL CTideClock::SetTimes(BOOL bPredict)
+{
+    m_bOrderError = FALSE;
+    if (bPredict) {
+        m_bUseNow = FALSE;
+    }
+    Entry entry;
+    const bool valid = bPredict
+                           ? parseEntry(m_strPredictDate, m_strPredictTime, m_nPredictAmPm, &entry)
+                           : parseEntry(m_strDate, m_strTime, m_nAmPm, &entry);
+    if (!valid) {
+        return FALSE;
+    }
+    const CTime time(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0);
+    CTime& replaced = bPredict ? m_timeTarget : m_timeHigh;
+    m_timeSaved = replaced;
+    replaced = time;
+    if (Compute()) {
+        return TRUE;
+    }
+    m_bOrderError = TRUE;
+    replaced = m_timeSaved;
+    return FALSE;
+}

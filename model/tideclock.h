@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ctime.h"
+#include "platform/gdi.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr std::int64_t kHalfPeriodSeconds = 22350; // 6 h 12 min 30 s
+
+// Everything the program knows about the tide: the typed reference and prediction entries,
+// the times made of them and the prediction. Texts hold UTF-8.
+class CTideClock {
+public:
+    CTideClock();
+    virtual ~CTideClock();
+    CTideClock(const CTideClock&) = delete;
+    CTideClock& operator=(const CTideClock&) = delete;
+
+    // Reads and checks the typed reference (FALSE) or prediction (TRUE), stores its time
+    // and predicts. On failure m_bOrderError tells an invalid entry (0) from one that would
+    // put the reference at or after the target (1).
+    BOOL SetTimes(BOOL bPredict);
+    // FALSE when the reference is not earlier than the target; nothing but the target
+    // has been written then.
+    BOOL Compute();
+    // Predicts afresh; always TRUE.
+    BOOL Update();
+
+    BOOL DrawWater(CDC* pDC);
+    BOOL DrawLabels(CDC* pDC);
+    BOOL DrawTime(CDC* pDC, CTime time, int x, int y);
+
+    std::string m_strDate;
+    std::string m_strTime;
+    std::string m_strPlace;
+    std::string m_strPredictTime;
+    std::string m_strPredictDate;
+    std::int16_t m_nAmPm = 0;
+    std::int16_t m_nPredictAmPm = 0;
+    BOOL m_bUseNow = TRUE;
+    BOOL m_bOrderError = FALSE;
+    CBrush m_brWater;
+    POINT m_ptWater[4];
+    CTime m_timeSaved;
+    CTime m_timeHigh;
+    CTime m_timeTarget;
+    CTime m_timeNextHigh;
+    CTime m_timeNextLow;
+    double m_dWaterX = 0.0;
+    double m_dWaterY = 0.0;
+    BOOL m_bRising = FALSE;
+};
+
+extern CTideClock theTideClock;

@@ -1,0 +1,65 @@
+#include "ctime.h"
+
+namespace {
+
+std::int64_t systemClock()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+CTime::Clock currentClock = systemClock;
+
+} // namespace
+
+CTime::CTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    m_time = static_cast<std::int64_t>(std::mktime(&fields));
+}
+
+CTime CTime::GetCurrentTime()
+{
+    return CTime(currentClock());
+}
+
+void CTime::SetClock(Clock clock)
+{
+    currentClock = clock ? clock : systemClock;
+}
+
+bool CTime::GetLocalTm(std::tm* fields) const
+{
+    const auto seconds = static_cast<std::time_t>(m_time);
+    return localtime_r(&seconds, fields) != nullptr;
+}
+
+std::int16_t AtoiShort(const char* text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    // The C locale's white space, whatever locale the toolkit has switched to.
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    // Unsigned arithmetic wraps, which keeps exactly the low 16 bits however long the digits.
+    std::uint16_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = static_cast<std::uint16_t>(value * 10u + (*p - '0'));
+        ++p;
+    }
+    if (negative) {
+        value = static_cast<std::uint16_t>(0u - value);
+    }
+    return static_cast<std::int16_t>(value);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <ctime>
+
+// A signed count of seconds.
+class CTimeSpan {
+public:
+    constexpr CTimeSpan() = default;
+    constexpr explicit CTimeSpan(std::int64_t seconds) : m_span(seconds) {}
+    constexpr CTimeSpan(std::int64_t days, int hours, int minutes, int seconds)
+        : m_span(((days * 24 + hours) * 60 + minutes) * 60 + seconds)
+    {
+    }
+
+    constexpr std::int64_t GetTotalSeconds() const { return m_span; }
+
+    constexpr CTimeSpan operator*(std::int64_t factor) const { return CTimeSpan(m_span * factor); }
+    constexpr bool operator==(const CTimeSpan&) const = default;
+
+private:
+    std::int64_t m_span = 0;
+};
+
+// An absolute instant: signed 64-bit seconds since 1970-01-01 00:00:00 UTC, so the whole
+// window of accepted entries (up to the end of 2059) is representable.
+class CTime {
+public:
+    // Where the present moment comes from; tests and benchmarks put their own clock here.
+    using Clock = std::int64_t (*)();
+
+    constexpr CTime() = default;
+    constexpr explicit CTime(std::int64_t seconds) : m_time(seconds) {}
+    // Local calendar time through mktime, daylight-saving time left to the zone's rules.
+    CTime(int year, int month, int day, int hour, int minute, int second);
+
+    static CTime GetCurrentTime();
+    static void SetClock(Clock clock);
+
+    constexpr std::int64_t GetTime() const { return m_time; }
+    // The local calendar fields; false where the C library cannot give them.
+    bool GetLocalTm(std::tm* fields) const;
+
+    constexpr CTimeSpan operator-(CTime other) const { return CTimeSpan(m_time - other.m_time); }
+    constexpr CTime operator+(CTimeSpan span) const
+    {
+        return CTime(m_time + span.GetTotalSeconds());
+    }
+    constexpr auto operator<=>(const CTime&) const = default;
+
+private:
+    std::int64_t m_time = 0;
+};
+
+// Reads a number as the C library's atoi does (leading white space, one sign, the digits up
+// to the first other character, 0 when there are none) into a 16-bit value, keeping the low
+// 16 bits of a longer one as the old platform did.
+std::int16_t AtoiShort(const char* text);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// A private-profile (INI) file with the old system's rules: the file is kept byte for byte,
+// a store changes only the line of its key, and every store replaces the file atomically.
+// Texts are UTF-8; other bytes are carried through unchanged.
+class CProfile {
+public:
+    explicit CProfile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    // The value of `key` in `section`, at most 259 characters; `fallback` when the file,
+    // section or key is missing.
+    std::string GetProfileString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const;
+    // Optional sign and leading digits; no digits reads as 0; `fallback` only when missing.
+    int GetProfileInt(std::string_view section, std::string_view key, int fallback) const;
+
+    // False when the file could not be replaced, or the value holds a line break; the
+    // previous file is then left whole.
+    bool WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value);
+    bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+
+private:
+    QString m_path;
+};
+
+// $XDG_CONFIG_HOME (or ~/.config) / the executable's name without extension + ".INI".
+QString DefaultProfilePath();
