@@ -1,0 +1,1 @@
+# The dialog builder, the three dialogs and the document's notices.

@@ -1,0 +1,1 @@
+# The main frame and the application object.
