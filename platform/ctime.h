@@ -1,11 +1,11 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <ctime>
 
 // A signed count of seconds.
-class CTimeSpan {
+class CTimeSpan
+{
 public:
     constexpr CTimeSpan() = default;
     constexpr explicit CTimeSpan(std::int64_t seconds) : m_span(seconds) {}
@@ -25,7 +25,8 @@ private:
 
 // An absolute instant: signed 64-bit seconds since 1970-01-01 00:00:00 UTC, so the whole
 // window of accepted entries (up to the end of 2059) is representable.
-class CTime {
+class CTime
+{
 public:
     // Where the present moment comes from; tests and benchmarks put their own clock here.
     using Clock = std::int64_t (*)();
@@ -47,7 +48,12 @@ public:
     {
         return CTime(m_time + span.GetTotalSeconds());
     }
-    constexpr auto operator<=>(const CTime&) const = default;
+    // Spelt out rather than <=>: Qt 6.4's moc cannot parse <compare>, and widgets include this.
+    constexpr bool operator==(const CTime&) const = default;
+    constexpr bool operator<(CTime other) const { return m_time < other.m_time; }
+    constexpr bool operator<=(CTime other) const { return m_time <= other.m_time; }
+    constexpr bool operator>(CTime other) const { return m_time > other.m_time; }
+    constexpr bool operator>=(CTime other) const { return m_time >= other.m_time; }
 
 private:
     std::int64_t m_time = 0;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/tideclock.h"
+#include "platform/ctime.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <ctime>
+
+// Shared pieces of the model tests: a clock the test sets by hand and a pinned time zone.
+namespace modeltest
+{
+
+inline std::int64_t fakeNow = 0;
+
+inline std::int64_t fakeClock()
+{
+    return fakeNow;
+}
+
+// Makes the present moment `now` for everything that asks CTime for it.
+inline void setNow(CTime now)
+{
+    fakeNow = now.GetTime();
+    CTime::SetClock(fakeClock);
+}
+
+inline void useZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+// "1992-12-12 12:21" for the local calendar fields of `time`, with ":ss" when the seconds
+// are not 0 so that a stray second shows in a failure.
+inline QString localText(CTime time)
+{
+    std::tm fields{};
+    if (!time.GetLocalTm(&fields)) {
+        return QStringLiteral("(no local time)");
+    }
+    char text[40];
+    std::strftime(text, sizeof text, fields.tm_sec ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M",
+                  &fields);
+    return QString::fromLatin1(text);
+}
+
+// The result members of the record, to show that a refused call leaves them alone.
+struct Prediction {
+    CTime nextHigh;
+    CTime nextLow;
+    BOOL rising = FALSE;
+    double waterX = 0.0;
+    double waterY = 0.0;
+    bool operator==(const Prediction&) const = default;
+};
+
+inline Prediction predictionOf(const CTideClock& clock)
+{
+    return {clock.m_timeNextHigh, clock.m_timeNextLow, clock.m_bRising, clock.m_dWaterX,
+            clock.m_dWaterY};
+}
+
+// Result members no prediction can produce.
+inline void fillWithMarkers(CTideClock& clock)
+{
+    clock.m_timeNextHigh = CTime(-111);
+    clock.m_timeNextLow = CTime(-222);
+    clock.m_bRising = 7;
+    clock.m_dWaterX = -3.5;
+    clock.m_dWaterY = -4.5;
+}
+
+// 2100-01-01 00:00:00 UTC: later than every entry the validation accepts.
+inline constexpr CTime kFarFuture{4102444800};
+
+} // namespace modeltest
