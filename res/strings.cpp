@@ -2,7 +2,8 @@
 
 #include "resource.h"
 
-namespace {
+namespace
+{
 
 struct StringEntry {
     int id;
@@ -13,12 +14,12 @@ struct StringEntry {
 // character; two blanks before "must" and a line break after "earlier " are intended.
 constexpr StringEntry stringTable[] = {
     {IDR_MAINFRAME, "Riva Zezev"},
-    {110, "Display dialog box to set previous high tide information"},
+    {ID_PREDICT, "Display dialog box to set previous high tide information"},
     {IDS_ORDER_ERROR, "The high tide date & time that are set  must be earlier \n"
                       "than the present and predicted date & time."},
     {IDS_INVALID_DATE, "Invalid date or time."},
-    {113, " "},
-    {114, " "},
+    {ID_NOTIFY_ORDER, " "},
+    {ID_NOTIFY_INVALID, " "},
     {AFX_IDS_APP_TITLE, "Ondavel"},
     {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Failed to launch help."},
@@ -37,4 +38,15 @@ std::string_view LoadString(int id)
         }
     }
     return {};
+}
+
+std::string FormatString1(int id, std::string_view arg)
+{
+    constexpr std::string_view placeholder = "%1";
+    std::string text(LoadString(id));
+    for (auto at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + arg.size())) {
+        text.replace(at, placeholder.size(), arg);
+    }
+    return text;
 }

@@ -1,0 +1,69 @@
+#include "messagebox.h"
+
+#include "dialogbuilder.h"
+
+#include "res/resource.h"
+#include "res/strings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace
+{
+
+// Qt has one beep for every kind of warning.
+MessageBeeper messageBeeper = [](unsigned) { QApplication::beep(); };
+
+QMessageBox::Icon IconOf(unsigned type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QWidget* MessageBoxOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return MainWindow() ? MainWindow()->window() : nullptr;
+}
+
+} // namespace
+
+int AfxMessageBox(std::string_view text, unsigned type)
+{
+    QMessageBox box(IconOf(type), FromUtf8(LoadString(AFX_IDS_APP_TITLE)), FromUtf8(text),
+                    QMessageBox::Ok, MessageBoxOwner());
+    box.setTextFormat(Qt::PlainText);
+    ApplyDialogColors(box);
+    box.exec();
+    return IDOK;
+}
+
+int AfxMessageBox(int idPrompt, unsigned type)
+{
+    return AfxMessageBox(LoadString(idPrompt), type);
+}
+
+void MessageBeep(unsigned type)
+{
+    messageBeeper(type);
+}
+
+MessageBeeper SetMessageBeeper(MessageBeeper beeper)
+{
+    return std::exchange(messageBeeper, std::move(beeper));
+}
