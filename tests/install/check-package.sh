@@ -35,8 +35,8 @@ if dpkg-deb -c "$deb" | grep -v '^[-d]'; then
 fi
 
 dpkg-deb -e "$deb" "$work/control"
-members=$(cd "$work/control" && ls | tr '\n' ' ')
-if [ "$members" != "control md5sums " ]; then
+members=$(cd "$work/control" && echo *)
+if [ "$members" != "control md5sums" ]; then
     echo "the package's control members are '$members', expected only control and md5sums"
     exit 1
 fi
