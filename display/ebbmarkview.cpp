@@ -1,0 +1,58 @@
+#include "ebbmarkview.h"
+
+#include "tidepicture.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
+#include <QTimerEvent>
+
+namespace
+{
+
+// 59 seconds, not 60, so that no minute of the clock is skipped.
+constexpr int kRefreshPeriodMs = 59000;
+
+} // namespace
+
+CEbbmarkView::CEbbmarkView(QWidget* parent) : QWidget(parent)
+{
+    // Every paint covers the whole view, so Qt need not erase it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int CEbbmarkView::OnCreate()
+{
+    if (SetRefreshTimer() == 0) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("DAV:Aduzir"),
+                        QStringLiteral("Not enough timers available for this window."),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return -1;
+    }
+    return 0;
+}
+
+int CEbbmarkView::SetRefreshTimer()
+{
+    return startTimer(kRefreshPeriodMs);
+}
+
+void CEbbmarkView::OnTimer(int nIDEvent)
+{
+    Q_UNUSED(nIDEvent);
+    update();
+}
+
+void CEbbmarkView::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    PaintClockPicture(painter, size(), palette().color(QPalette::Base));
+}
+
+void CEbbmarkView::timerEvent(QTimerEvent* event)
+{
+    QWidget::timerEvent(event);
+    OnTimer(event->timerId());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+// The one view of the main window: the tide picture with its texts, repainted every
+// 59 seconds so that the present-moment clock moves on by itself.
+class CEbbmarkView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CEbbmarkView(QWidget* parent = nullptr);
+
+    // Starts the refresh timer; 0 to go on, -1 when no timer could be had (the user has been
+    // told, and the view must not be used).
+    int OnCreate();
+    void OnTimer(int nIDEvent);
+    // The Set High Tide command; defined by the application shell, which owns its dialog
+    // and the settings file.
+    void OnSetHighTide();
+
+protected:
+    // The timer's id, or 0 when no timer can be had.
+    virtual int SetRefreshTimer();
+
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/gdi.h"
+
+#include <QImage>
+#include <QSize>
+
+class QColor;
+class QPainter;
+
+// The tide picture: the drawing space of 875 x 570 logical units stretched over a client
+// area of `client` device units, x and y separately. The clock view, the window icon and the
+// command line's rendering all draw through these.
+
+// The clock view's picture: water and arrow, sand and frame, then the texts.
+void DrawClockPicture(CDC* pDC, QSize client);
+// The minimised picture: a white background, water and arrow, sand and frame; no texts.
+void DrawMinimisedPicture(CDC* pDC, QSize client);
+
+// The clock view's picture on a background cleared to `background` first, so every paint
+// shows one complete, current picture and nothing of the one before.
+void PaintClockPicture(QPainter& painter, QSize client, const QColor& background);
+// The minimised picture as an image of `size`, for the window icon.
+QImage RenderMinimisedPicture(QSize size);

@@ -1,0 +1,317 @@
+#include "displaytest.h"
+
+#include "display/render.h"
+#include "display/tidepicture.h"
+#include "model/tideclock.h"
+#include "platform/qtdc.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace displaytest;
+
+namespace
+{
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kSand(255, 255, 122);
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+// Neither white nor any colour of the scene, so a cleared background is told apart.
+const QColor kBackground(200, 220, 240);
+
+// Half way down a falling tide: the surface at y = 374, the arrow pointing down.
+void midFalling()
+{
+    predictAfterReference(kHalfPeriod / 2);
+}
+
+QImage clockImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintClockPicture(painter, size, kBackground);
+    return image;
+}
+
+QColor colourAt(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y).toRgb();
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+// The rows of `area` that hold a dark pixel: where a text's letters are.
+QList<int> darkRows(const QImage& image, const QRect& area)
+{
+    QList<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isDark(image.pixel(x, y))) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestRendering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { useZone("UTC"); }
+    void cleanup() { theTideClock.m_bUseNow = TRUE; }
+
+    void clockColours_data();
+    void clockColours();
+    void arrowsToldApart();
+    void smallClientArea_data();
+    void smallClientArea();
+    void icon_data();
+    void icon();
+    void lettersKeepTheirSize();
+    void backendRules();
+    void renderFile_data();
+    void renderFile();
+    void renderFailureWritesNothing();
+};
+
+void TestRendering::clockColours_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("water") << QPoint(50, 450) << kBlue;
+    QTest::newRow("above the water") << QPoint(50, 300) << kBackground;
+    QTest::newRow("water against the slope") << QPoint(360, 450) << kBlue;
+    QTest::newRow("sand on the slope") << QPoint(375, 450) << kSand;
+    QTest::newRow("sand") << QPoint(800, 400) << kSand;
+    QTest::newRow("sand's black outline on its top") << QPoint(750, 187) << kBlack;
+    QTest::newRow("arrow") << QPoint(187, 120) << kRed;
+    QTest::newRow("frame, left edge") << QPoint(0, 300) << kRed;
+    QTest::newRow("frame, 10 wide on the left") << QPoint(9, 300) << kRed;
+    QTest::newRow("inside the left frame") << QPoint(10, 300) << kBackground;
+    QTest::newRow("frame, 10 wide on the right") << QPoint(865, 300) << kRed;
+    QTest::newRow("inside the right frame") << QPoint(864, 300) << kSand;
+    QTest::newRow("frame, top") << QPoint(400, 9) << kRed;
+    QTest::newRow("inside the top frame") << QPoint(400, 10) << kBackground;
+    QTest::newRow("frame, bottom") << QPoint(400, 560) << kRed;
+    QTest::newRow("inside the bottom frame") << QPoint(400, 559) << kSand;
+}
+
+void TestRendering::clockColours()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, colour);
+    midFalling();
+    QCOMPARE(colourAt(clockImage(QSize(875, 570)), point.x(), point.y()), colour);
+}
+
+void TestRendering::arrowsToldApart()
+{
+    // Just above the base of the head only the up arrow is wide; just below it only the
+    // down arrow.
+    const QPoint upOnly(140, 95);
+    const QPoint downOnly(140, 105);
+    lowWater();
+    const QImage rising = clockImage(QSize(875, 570));
+    highWater();
+    const QImage falling = clockImage(QSize(875, 570));
+    QCOMPARE(colourAt(rising, upOnly.x(), upOnly.y()), kRed);
+    QCOMPARE(colourAt(rising, downOnly.x(), downOnly.y()), kBackground);
+    QCOMPARE(colourAt(falling, upOnly.x(), upOnly.y()), kBackground);
+    QCOMPARE(colourAt(falling, downOnly.x(), downOnly.y()), kRed);
+}
+
+void TestRendering::smallClientArea_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("colour");
+    // The foot of the slope, (250,570), lands at (100,114).
+    QTest::newRow("water by the foot of the slope") << QPoint(103, 111) << kBlue;
+    QTest::newRow("sand by the foot of the slope") << QPoint(108, 111) << kSand;
+    QTest::newRow("water further up") << QPoint(120, 100) << kBlue;
+    QTest::newRow("sand further up") << QPoint(135, 100) << kSand;
+    // The frame is 10 units wide each way: 4 pixels across, 2 down.
+    QTest::newRow("frame, left") << QPoint(3, 50) << kRed;
+    QTest::newRow("inside the left frame") << QPoint(4, 50) << kBackground;
+    QTest::newRow("frame, right") << QPoint(346, 50) << kRed;
+    QTest::newRow("inside the right frame") << QPoint(345, 50) << kSand;
+    QTest::newRow("frame, top") << QPoint(175, 1) << kRed;
+    QTest::newRow("inside the top frame") << QPoint(175, 2) << kBackground;
+    QTest::newRow("frame, bottom") << QPoint(50, 112) << kRed;
+    QTest::newRow("inside the bottom frame") << QPoint(50, 111) << kBlue;
+}
+
+void TestRendering::smallClientArea()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, colour);
+    midFalling();
+    QCOMPARE(colourAt(clockImage(QSize(350, 114)), point.x(), point.y()), colour);
+}
+
+void TestRendering::icon_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("frame, left") << QPoint(0, 16) << kRed;
+    QTest::newRow("frame, right") << QPoint(31, 16) << kRed;
+    QTest::newRow("frame, top") << QPoint(16, 0) << kRed;
+    QTest::newRow("frame, bottom") << QPoint(16, 31) << kRed;
+    QTest::newRow("white background") << QPoint(16, 8) << kWhite;
+    QTest::newRow("water") << QPoint(3, 25) << kBlue;
+    QTest::newRow("sand") << QPoint(28, 20) << kSand;
+}
+
+void TestRendering::icon()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, colour);
+    midFalling();
+    const QImage image = RenderMinimisedPicture(QSize(32, 32));
+    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(colourAt(image, point.x(), point.y()), colour);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            QCOMPARE(qAlpha(image.pixel(x, y)), 255);
+        }
+    }
+}
+
+void TestRendering::lettersKeepTheirSize()
+{
+    // "High Tide:" at (320,130): only its place follows the window's size.
+    midFalling();
+    const QList<int> normal = darkRows(clockImage(QSize(875, 570)), QRect(320, 130, 60, 40));
+    const QList<int> doubled = darkRows(clockImage(QSize(1750, 1140)), QRect(640, 260, 60, 40));
+    QVERIFY(!normal.isEmpty());
+    QCOMPARE(doubled.size(), normal.size());
+    QCOMPARE(doubled.first() - 260, normal.first() - 130);
+    // The reference point is the top left: the letters hang below it.
+    QVERIFY(normal.first() >= 130 && normal.first() < 140);
+}
+
+void TestRendering::backendRules()
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(kBlue);
+    QPainter painter(&image);
+    CQtDC dc(painter);
+    CPen red;
+    red.CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+    CPen none;
+    none.CreatePen(PS_NULL, 0, 0);
+
+    // A null brush fills nothing; the pen still outlines.
+    dc.SelectObject(red);
+    dc.SelectObject(GetStockObject(NULL_BRUSH));
+    dc.Rectangle(0, 0, 20, 20);
+    const POINT triangle[3] = {{30, 0}, {50, 0}, {30, 20}};
+    dc.Polygon(triangle, 3);
+    // A null pen outlines nothing; the brush still fills, the right and bottom bounds
+    // excluded.
+    dc.SelectObject(none);
+    dc.SelectObject(GetStockObject(WHITE_BRUSH));
+    dc.Rectangle(0, 25, 20, 35);
+    painter.end();
+
+    QCOMPARE(colourAt(image, 0, 10), kRed);
+    QCOMPARE(colourAt(image, 19, 10), kRed);
+    QCOMPARE(colourAt(image, 10, 10), kBlue);
+    QCOMPARE(colourAt(image, 30, 10), kRed);
+    QCOMPARE(colourAt(image, 33, 5), kBlue);
+    QCOMPARE(colourAt(image, 0, 25), kWhite);
+    QCOMPARE(colourAt(image, 19, 34), kWhite);
+    QCOMPARE(colourAt(image, 20, 30), kBlue);
+    QCOMPARE(colourAt(image, 10, 35), kBlue);
+
+    // Text leaves the background alone only when asked to.
+    for (const int mode : {TRANSPARENT, OPAQUE}) {
+        QImage text(80, 30, QImage::Format_RGB32);
+        text.fill(kBlue);
+        QPainter textPainter(&text);
+        CQtDC textDc(textPainter);
+        textDc.SetBkMode(mode);
+        textDc.TextOut(2, 2, "Low Tide:");
+        textPainter.end();
+        bool anyWhite = false;
+        bool anyBlack = false;
+        for (int y = 0; y < text.height(); ++y) {
+            for (int x = 0; x < text.width(); ++x) {
+                anyWhite |= text.pixel(x, y) == kWhite.rgb();
+                anyBlack |= isDark(text.pixel(x, y)) && text.pixel(x, y) != kBlue.rgb();
+            }
+        }
+        QVERIFY(anyBlack);
+        QCOMPARE(anyWhite, mode == OPAQUE);
+    }
+}
+
+void TestRendering::renderFile_data()
+{
+    QTest::addColumn<bool>("icon");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("clock view") << false << QSize(875, 570);
+    QTest::newRow("minimised picture") << true << QSize(32, 32);
+}
+
+void TestRendering::renderFile()
+{
+    QFETCH(bool, icon);
+    QFETCH(QSize, size);
+    midFalling();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tide.png"));
+    QString error;
+
+    QVERIFY(RenderTidePicture(path, size, icon, &error));
+
+    QVERIFY(error.isEmpty());
+    QImage written;
+    QVERIFY(written.load(path, "PNG"));
+    QCOMPARE(written.size(), size);
+    const QImage expected = icon ? RenderMinimisedPicture(size) : QImage();
+    if (icon) {
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+    } else {
+        QCOMPARE(colourAt(written, 50, 450), kBlue);
+        QCOMPARE(colourAt(written, 50, 300), QGuiApplication::palette().color(QPalette::Base));
+    }
+}
+
+void TestRendering::renderFailureWritesNothing()
+{
+    midFalling();
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("not-a-directory"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("kept") == 4);
+    file.close();
+    QString error;
+
+    QVERIFY(
+        !RenderTidePicture(blocker + QStringLiteral("/tide.png"), QSize(875, 570), false, &error));
+    QVERIFY(error.contains(QStringLiteral("tide.png")));
+    QVERIFY(!RenderTidePicture(blocker, QSize(0, 570), false, &error));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"not-a-directory"});
+}
+
+QTEST_MAIN(TestRendering)
+#include "tst_rendering.moc"

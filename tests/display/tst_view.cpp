@@ -1,0 +1,175 @@
+#include "displaytest.h"
+
+#include "display/ebbmarkview.h"
+#include "model/tideclock.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPalette>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <memory>
+
+using namespace displaytest;
+
+namespace
+{
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A view that is refused its timer, as when the system has none left.
+class ViewWithoutTimer : public CEbbmarkView
+{
+protected:
+    int SetRefreshTimer() override { return 0; }
+};
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*>::size_type buttons = 0;
+    QWidget* parent = nullptr;
+};
+
+// Answers the next message box with its OK button and notes what it showed.
+void answerNextBox(SeenBox* seen)
+{
+    QTimer::singleShot(0, [seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(seen);
+            return;
+        }
+        *seen = {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                 box->parentWidget()};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+QColor colourAt(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y).toRgb();
+}
+
+} // namespace
+
+class TestView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createStartsTheRefreshTimer();
+    void noTimerRefusesTheView();
+    void eachTimerRepaints();
+    void everyPaintClearsToTheBase();
+};
+
+void TestView::init()
+{
+    useZone("UTC");
+    highWater();
+}
+
+void TestView::cleanup()
+{
+    theTideClock.m_bUseNow = TRUE;
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestView::createStartsTheRefreshTimer()
+{
+    CEbbmarkView view;
+    QCOMPARE(view.OnCreate(), 0);
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&view);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers[0].interval, 59000);
+    QCOMPARE(timers[0].timerId, 1);
+}
+
+void TestView::noTimerRefusesTheView()
+{
+    ViewWithoutTimer view;
+    SeenBox seen;
+    answerNextBox(&seen);
+
+    QCOMPARE(view.OnCreate(), -1);
+
+    QCOMPARE(seen.title, QStringLiteral("DAV:Aduzir"));
+    QCOMPARE(seen.text, QStringLiteral("Not enough timers available for this window."));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, 1);
+    QCOMPARE(seen.parent, &view);
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(&view).isEmpty());
+}
+
+void TestView::eachTimerRepaints()
+{
+    CEbbmarkView view;
+    view.resize(875, 570);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        view.OnTimer(1);
+        QTRY_COMPARE(counter.paints, tick);
+    }
+    // The timer's own event takes the same way.
+    QTimerEvent event(1);
+    QCoreApplication::sendEvent(&view, &event);
+    QTRY_COMPARE(counter.paints, 4);
+}
+
+void TestView::everyPaintClearsToTheBase()
+{
+    // The system window colour, not the dialog grey of QPalette::Window.
+    const QColor base(10, 200, 30);
+    CEbbmarkView view;
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));
+    view.setPalette(palette);
+    view.resize(875, 570);
+    QImage screen(view.size(), QImage::Format_RGB32);
+    screen.fill(Qt::black);
+
+    // A falling tide after a high one: nothing of the first water may stay above the second.
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(colourAt(screen, 50, 300), QColor(0, 0, 255));
+    lowWater();
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    QCOMPARE(colourAt(screen, 50, 300), base);
+    QCOMPARE(colourAt(screen, 50, 565), QColor(255, 0, 0));
+    // Nor of the old arrow where the new one does not reach.
+    QCOMPARE(colourAt(screen, 140, 105), base);
+    QCOMPARE(colourAt(screen, 140, 95), QColor(255, 0, 0));
+}
+
+QTEST_MAIN(TestView)
+#include "tst_view.moc"
