@@ -21,8 +21,9 @@ public:
     // Optional sign and leading digits; no digits reads as 0; `fallback` only when missing.
     int GetProfileInt(std::string_view section, std::string_view key, int fallback) const;
 
-    // False when the file could not be replaced, or the value holds a line break; the
-    // previous file is then left whole.
+    // False when the file could not be replaced, the value holds a line break, or a name
+    // would not read back as given; the previous file is then left whole. A value the reader
+    // would trim or unquote is written in double quotes, so it reads back unchanged.
     bool WriteProfileString(std::string_view section, std::string_view key,
                             std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view key, int value);

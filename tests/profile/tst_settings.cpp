@@ -1,0 +1,160 @@
+#include "app/settings.h"
+#include "model/tideclock.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+// The program's use of the settings file: the reference high tide in section "Ondavel".
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void loadsDefaultsWithoutCreatingTheFile();
+    void loadsAmPm_data();
+    void loadsAmPm();
+    void loadsInvalidDateSilently();
+    void loadsLongPlaceUpTo259Characters();
+    void storesTheFourKeysInOrder();
+    void storeKeepsTheRestOfTheFile();
+    void storeFailureIsReported();
+
+private:
+    void writeFile(const QByteArray& contents);
+    QByteArray readFile() const;
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void tst_Settings::initTestCase()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+}
+
+void tst_Settings::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+    m_path = DefaultProfilePath();
+    QCOMPARE(m_path, m_dir->filePath(u"tst_settings.INI"_s));
+}
+
+void tst_Settings::writeFile(const QByteArray& contents)
+{
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+QByteArray tst_Settings::readFile() const
+{
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_Settings::loadsDefaultsWithoutCreatingTheFile()
+{
+    CTideClock clock;
+    LoadReference(CProfile(m_path), clock);
+    QCOMPARE(clock.m_strPlace, "DEEP RUN");
+    QCOMPARE(clock.m_strDate, "12/12/92");
+    QCOMPARE(clock.m_strTime, "12:21");
+    QCOMPARE(clock.m_nAmPm, 1);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void tst_Settings::loadsAmPm_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("amPm");
+    QTest::newRow("0 is AM") << QByteArray("[Ondavel]\nAMPM=0\n") << 0;
+    QTest::newRow("absent is PM") << QByteArray("[Ondavel]\nTime=5:07\n") << 1;
+    QTest::newRow("2 kept as it is") << QByteArray("[Ondavel]\nAMPM=2\n") << 2;
+    QTest::newRow("65536 stays PM") << QByteArray("[Ondavel]\nAMPM=65536\n") << 32767;
+    QTest::newRow("-65536 stays PM") << QByteArray("[Ondavel]\nAMPM=-65536\n") << -32768;
+}
+
+void tst_Settings::loadsAmPm()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, amPm);
+    writeFile(file);
+    CTideClock clock;
+    LoadReference(CProfile(m_path), clock);
+    QCOMPARE(clock.m_nAmPm, amPm);
+}
+
+void tst_Settings::loadsInvalidDateSilently()
+{
+    writeFile("[Ondavel]\nDate=13/1/93\n");
+    CTideClock clock;
+    LoadReference(CProfile(m_path), clock);
+    QCOMPARE(clock.m_strDate, "13/1/93");
+    QCOMPARE(clock.m_strTime, "12:21");
+    QVERIFY(!clock.SetTimes(FALSE));
+}
+
+void tst_Settings::loadsLongPlaceUpTo259Characters()
+{
+    const std::string place(300, 'W');
+    writeFile("[Ondavel]\nLocation=" + QByteArray::fromStdString(place) + "\nAMPM=0\n");
+    CTideClock clock;
+    LoadReference(CProfile(m_path), clock);
+    QCOMPARE(clock.m_strPlace, place.substr(0, 259));
+    QCOMPARE(clock.m_nAmPm, 0);
+}
+
+void tst_Settings::storesTheFourKeysInOrder()
+{
+    CProfile profile(m_path);
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
+    QCOMPARE(readFile(),
+             QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
+
+    CTideClock clock;
+    LoadReference(profile, clock);
+    QCOMPARE(clock.m_strPlace, "Harbour");
+    QCOMPARE(clock.m_strDate, "3/4/94");
+    QCOMPARE(clock.m_strTime, "5:07");
+    QCOMPARE(clock.m_nAmPm, 0);
+}
+
+void tst_Settings::storeKeepsTheRestOfTheFile()
+{
+    const QByteArray before = "[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
+                              "[Settings]\r\nPreviewPages=1\r\n"
+                              "[ondavel]\r\n; typed by hand\r\ntime = 11:00\r\nlocation=Cove\r\n";
+    writeFile(before);
+    CProfile profile(m_path);
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}));
+    QCOMPARE(readFile(), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
+                                    "[Settings]\r\nPreviewPages=1\r\n"
+                                    "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
+                                    "location=Harbour\r\nDate=3/4/94\r\nAMPM=1\r\n"));
+}
+
+void tst_Settings::storeFailureIsReported()
+{
+    writeFile("[Ondavel]\nLocation=Cove\n");
+    CProfile profile(m_path);
+    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}));
+    QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"
