@@ -8,7 +8,8 @@
 // A private-profile (INI) file with the old system's rules: the file is kept byte for byte,
 // a store changes only the line of its key, and every store replaces the file atomically.
 // Texts are UTF-8; other bytes are carried through unchanged.
-class CProfile {
+class CProfile
+{
 public:
     explicit CProfile(QString path);
 
@@ -24,8 +25,7 @@ public:
     // False when the file could not be replaced, the value holds a line break, or a name
     // would not read back as given; the previous file is then left whole. A value the reader
     // would trim or unquote is written in double quotes, so it reads back unchanged.
-    bool WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value);
+    bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view key, int value);
 
 private:
