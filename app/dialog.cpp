@@ -53,7 +53,7 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int maxChars)
     }
     if (QString::fromStdString(value).toUcs4().size() > maxChars) {
         AfxMessageBox(FormatString1(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars)),
-                      MB_ICONEXCLAMATION);
+                      MB_ICONEXCLAMATION, AFX_IDP_PARSE_STRING_SIZE);
         dx.Fail();
     }
 }
@@ -71,6 +71,7 @@ int CDialog::DoModal()
         return -1;
     }
     m_pWindow = BuildDialog(*dialogTemplate, m_pParent ? m_pParent : MainWindow());
+    m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });
     if (OnInitDialog()) {

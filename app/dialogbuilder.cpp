@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -124,6 +125,17 @@ void GroupRadioButtons(const DialogTemplate& dialogTemplate, const std::vector<Q
         }
     }
     closeGroup();
+}
+
+// Our font's capitals run wider against its average than the template's font did, so a
+// heading such as "SET HIGH TIDE" would wrap; a static text may grow to the right as far as
+// the client area allows to stay on one line.
+void WidenToText(QRect& rect, const QWidget& label, int clientWidth)
+{
+    const int textWidth = label.sizeHint().width();
+    if (textWidth > rect.width()) {
+        rect.setWidth(std::min(textWidth, clientWidth - rect.x()));
+    }
 }
 
 Qt::FocusPolicy FocusPolicyOf(const DialogControl& control)
@@ -261,6 +273,8 @@ std::unique_ptr<DialogWindow> BuildDialog(const DialogTemplate& dialogTemplate, 
         QRect rect = units.ToPixels(control.rect);
         if (IsIcon(control)) {
             rect.setSize(QSize(kIconSize, kIconSize)); // an icon keeps its own size
+        } else if (control.controlClass == ControlClass::Static) {
+            WidenToText(rect, *widget, frame.width());
         }
         widget->setGeometry(rect);
         widget->setVisible(HasStyle(control, WS_VISIBLE));

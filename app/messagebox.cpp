@@ -43,19 +43,22 @@ QWidget* MessageBoxOwner()
 
 } // namespace
 
-int AfxMessageBox(std::string_view text, unsigned type)
+int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
 {
     QMessageBox box(IconOf(type), FromUtf8(LoadString(AFX_IDS_APP_TITLE)), FromUtf8(text),
                     QMessageBox::Ok, MessageBoxOwner());
     box.setTextFormat(Qt::PlainText);
     ApplyDialogColors(box);
+    if (idHelp != 0) {
+        box.setProperty(kHelpContextProperty, kHelpContextPrompt + idHelp);
+    }
     box.exec();
     return IDOK;
 }
 
 int AfxMessageBox(int idPrompt, unsigned type)
 {
-    return AfxMessageBox(LoadString(idPrompt), type);
+    return AfxMessageBox(LoadString(idPrompt), type, idPrompt);
 }
 
 void MessageBeep(unsigned type)

@@ -11,9 +11,9 @@ inline constexpr unsigned MB_ICONMASK = 0xF0;
 
 // Shows a modal message box with the application title "Ondavel" as caption and one OK
 // button, owned by the open dialog if there is one, else by the main window, and returns
-// IDOK once it is closed.
-int AfxMessageBox(std::string_view text, unsigned type = MB_OK);
-// The same with the text of a string id.
+// IDOK once it is closed. A nonzero idHelp, a string id, gives the box its help context.
+int AfxMessageBox(std::string_view text, unsigned type = MB_OK, int idHelp = 0);
+// The same with the text of a string id, which is also the help id.
 int AfxMessageBox(int idPrompt, unsigned type = MB_OK);
 
 // Sounds the system's warning beep for a message box style.

@@ -1,0 +1,543 @@
+#include "modal.h"
+
+#include "app/aboutdlg.h"
+#include "app/dialogbuilder.h"
+#include "app/predictdlg.h"
+#include "app/sethightidedlg.h"
+#include "res/dialogs.h"
+#include "res/resource.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+QLineEdit* Edit(QWidget* dialog, int id)
+{
+    return qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(dialog)->Control(id));
+}
+
+QAbstractButton* Button(QWidget* dialog, int id)
+{
+    return qobject_cast<QAbstractButton*>(static_cast<DialogWindow*>(dialog)->Control(id));
+}
+
+int ControlId(QWidget* widget)
+{
+    return widget ? widget->property("controlId").toInt() : 0;
+}
+
+enum class Ending { OkButton, CancelButton, Escape, Enter };
+
+void End(QWidget* dialog, Ending ending)
+{
+    switch (ending) {
+    case Ending::OkButton:
+        QTest::mouseClick(Button(dialog, IDOK), Qt::LeftButton);
+        break;
+    case Ending::CancelButton:
+        QTest::mouseClick(Button(dialog, IDCANCEL), Qt::LeftButton);
+        break;
+    case Ending::Escape:
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        break;
+    case Ending::Enter:
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        break;
+    }
+}
+
+// Which radio buttons are checked, as "AM", "PM", "" or "AM+PM".
+QString CheckedPair(QWidget* dialog)
+{
+    QStringList checked;
+    if (Button(dialog, IDC_AM)->isChecked()) {
+        checked << "AM";
+    }
+    if (Button(dialog, IDC_PM)->isChecked()) {
+        checked << "PM";
+    }
+    return checked.join('+');
+}
+
+std::unique_ptr<CDialog> MakeEntryDialog(int templateId, std::int16_t amPm)
+{
+    if (templateId == IDD_SET_HIGH_TIDE) {
+        auto dialog = std::make_unique<CSetHighTideDlg>();
+        dialog->m_nAmPm = amPm;
+        return dialog;
+    }
+    auto dialog = std::make_unique<CPredictDlg>();
+    dialog->m_nAmPm = amPm;
+    return dialog;
+}
+
+std::int16_t AmPmOf(const CDialog& dialog)
+{
+    if (auto* set = dynamic_cast<const CSetHighTideDlg*>(&dialog)) {
+        return set->m_nAmPm;
+    }
+    return dynamic_cast<const CPredictDlg&>(dialog).m_nAmPm;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void setHighTideExchange_data();
+    void setHighTideExchange();
+    void predictExchange_data();
+    void predictExchange();
+    void placeLength_data();
+    void placeLength();
+    void amPm_data();
+    void amPm();
+    void tabOrder_data();
+    void tabOrder();
+    void aboutBox_data();
+    void aboutBox();
+    void placedOnOwnersClientArea_data();
+    void placedOnOwnersClientArea();
+    void colours();
+    void missingTemplate();
+    void radioGroupsFollowGroupStyle();
+
+private:
+    bool m_timedOut = false;
+};
+
+void TestDialogs::initTestCase()
+{
+    SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
+}
+
+void TestDialogs::cleanup()
+{
+    QVERIFY(!m_timedOut);
+    m_timedOut = false;
+    SetMainWindow(nullptr);
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestDialogs::setHighTideExchange_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("readBack");
+    QTest::newRow("OK reads the fields back") << Ending::OkButton << IDOK << true;
+    QTest::newRow("Enter in a field is OK") << Ending::Enter << IDOK << true;
+    QTest::newRow("Cancel leaves the members") << Ending::CancelButton << IDCANCEL << false;
+    QTest::newRow("Escape is Cancel") << Ending::Escape << IDCANCEL << false;
+}
+
+void TestDialogs::setHighTideExchange()
+{
+    QFETCH(Ending, ending);
+    QFETCH(int, result);
+    QFETCH(bool, readBack);
+
+    CSetHighTideDlg dialog;
+    dialog.m_strPlace = "Deep Run";
+    dialog.m_strDate = "12/12/92";
+    dialog.m_strTime = "12:21";
+    dialog.m_nAmPm = 1;
+    QStringList shown;
+    OnNextModal(
+        [&](QWidget* window) {
+            shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
+                  << Edit(window, IDC_TIME)->text() << CheckedPair(window);
+            Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
+            Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
+            Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
+            End(window, ending);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog.DoModal(), result);
+    QCOMPARE(shown, QStringList({"Deep Run", "12/12/92", "12:21", "PM"}));
+    if (readBack) {
+        QCOMPARE(dialog.m_strPlace, std::string("Øresund"));
+        QCOMPARE(dialog.m_strDate, std::string("3/4/94"));
+        QCOMPARE(dialog.m_strTime, std::string("5:07"));
+    } else {
+        QCOMPARE(dialog.m_strPlace, std::string("Deep Run"));
+        QCOMPARE(dialog.m_strDate, std::string("12/12/92"));
+        QCOMPARE(dialog.m_strTime, std::string("12:21"));
+    }
+    QCOMPARE(dialog.m_nAmPm, std::int16_t(1));
+}
+
+void TestDialogs::predictExchange_data()
+{
+    setHighTideExchange_data();
+}
+
+void TestDialogs::predictExchange()
+{
+    QFETCH(Ending, ending);
+    QFETCH(int, result);
+    QFETCH(bool, readBack);
+
+    CPredictDlg dialog;
+    dialog.m_strDate = "3-7-1993";
+    dialog.m_strTime = "9:45";
+    QStringList shown;
+    OnNextModal(
+        [&](QWidget* window) {
+            shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
+                  << CheckedPair(window);
+            Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
+            Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
+            End(window, ending);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog.DoModal(), result);
+    QCOMPARE(shown, QStringList({"3-7-1993", "9:45", "AM"}));
+    QCOMPARE(dialog.m_strDate, std::string(readBack ? "2/30/95" : "3-7-1993"));
+    QCOMPARE(dialog.m_strTime, std::string(readBack ? "11:59" : "9:45"));
+}
+
+void TestDialogs::placeLength_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("23 letters pass") << QString(23, 'x') << true;
+    QTest::newRow("24 letters refused") << QString(24, 'x') << false;
+    QTest::newRow("23 accented letters (46 bytes) pass") << QString(23, QChar(0xE9)) << true;
+    QTest::newRow("24 accented letters refused") << QString(24, QChar(0xE9)) << false;
+    const QString wave = QString::fromUcs4(U"\U0001F30A"); // two UTF-16 units, four bytes
+    QTest::newRow("23 characters beyond the BMP pass") << wave.repeated(23) << true;
+    QTest::newRow("24 characters beyond the BMP refused") << wave.repeated(24) << false;
+}
+
+void TestDialogs::placeLength()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, accepted);
+
+    CSetHighTideDlg dialog;
+    dialog.m_strTime = "5:07";
+    const QString corrected(23, 'y');
+    struct Refusal {
+        QString text;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        bool dialogOpen = false;
+        bool placeFocused = false;
+        QString selected;
+        QString time;
+    };
+    std::optional<Refusal> refusal;
+    OnNextModal(
+        [&](QWidget* window) {
+            Edit(window, IDC_PLACE)->setText(place);
+            Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
+            Edit(window, IDC_TIME)->setFocus();
+            if (!accepted) {
+                OnNextModal(
+                    [&](QWidget* box) {
+                        auto* message = qobject_cast<QMessageBox*>(box);
+                        refusal = Refusal{};
+                        if (message) {
+                            refusal->text = message->text();
+                            refusal->caption = message->windowTitle();
+                            refusal->icon = message->icon();
+                            refusal->buttons = int(message->buttons().size());
+                        }
+                        box->close();
+                    },
+                    window, &m_timedOut);
+            }
+            QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
+            if (refusal) {
+                QLineEdit* placeEdit = Edit(window, IDC_PLACE);
+                refusal->dialogOpen = window->isVisible();
+                refusal->placeFocused = window->focusWidget() == placeEdit;
+                refusal->selected = placeEdit->selectedText();
+                refusal->time = Edit(window, IDC_TIME)->text();
+                placeEdit->setText(corrected);
+                QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
+            }
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog.DoModal(), IDOK);
+    QCOMPARE(refusal.has_value(), !accepted);
+    if (accepted) {
+        QCOMPARE(QString::fromStdString(dialog.m_strPlace), place);
+        return;
+    }
+    QCOMPARE(refusal->text, QStringLiteral("Please enter no more than 23 characters."));
+    QCOMPARE(refusal->caption, QStringLiteral("Ondavel"));
+    QCOMPARE(refusal->icon, QMessageBox::Warning);
+    QCOMPARE(refusal->buttons, 1);
+    QVERIFY(refusal->dialogOpen);
+    QVERIFY(refusal->placeFocused);
+    QCOMPARE(refusal->selected, place);
+    QCOMPARE(refusal->time, QStringLiteral("6:00"));
+    QCOMPARE(QString::fromStdString(dialog.m_strPlace), corrected);
+    QCOMPARE(dialog.m_strTime, std::string("6:00"));
+}
+
+void TestDialogs::amPm_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("checked"); // on opening, then after each click
+    QTest::addColumn<int>("result");
+    for (int templateId : {IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+        const QByteArray name = templateId == IDD_SET_HIGH_TIDE ? "Set: " : "Predict: ";
+        QTest::newRow(name + "AM") << templateId << 0 << QList<int>{} << QStringList{"AM"} << 0;
+        QTest::newRow(name + "PM") << templateId << 1 << QList<int>{} << QStringList{"PM"} << 1;
+        QTest::newRow(name + "2 checks neither and stays 2")
+            << templateId << 2 << QList<int>{} << QStringList{""} << 2;
+        QTest::newRow(name + "PM, then AM")
+            << templateId << 0 << QList<int>{IDC_PM, IDC_AM} << QStringList{"AM", "PM", "AM"} << 0;
+        QTest::newRow(name + "PM clicked again stays PM")
+            << templateId << 1 << QList<int>{IDC_PM} << QStringList{"PM", "PM"} << 1;
+        QTest::newRow(name + "a click from neither")
+            << templateId << 2 << QList<int>{IDC_AM} << QStringList{"", "AM"} << 0;
+    }
+}
+
+void TestDialogs::amPm()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, initial);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, checked);
+    QFETCH(int, result);
+
+    auto dialog = MakeEntryDialog(templateId, std::int16_t(initial));
+    QStringList seen;
+    OnNextModal(
+        [&](QWidget* window) {
+            seen << CheckedPair(window);
+            for (int id : clicks) {
+                QTest::mouseClick(Button(window, id), Qt::LeftButton);
+                seen << CheckedPair(window);
+            }
+            End(window, Ending::OkButton);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog->DoModal(), IDOK);
+    QCOMPARE(seen, checked);
+    QCOMPARE(int(AmPmOf(*dialog)), result);
+}
+
+void TestDialogs::tabOrder_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("Set High Tide")
+        << IDD_SET_HIGH_TIDE
+        << QList<int>{IDC_PLACE, IDC_DATE, IDC_TIME, IDC_AM, IDC_PM, IDOK, IDCANCEL};
+    QTest::newRow("Predict Tide") << IDD_PREDICT << QList<int>{IDC_DATE, IDC_TIME, IDOK, IDCANCEL};
+    QTest::newRow("About") << IDD_ABOUTBOX << QList<int>{IDOK};
+}
+
+void TestDialogs::tabOrder()
+{
+    QFETCH(int, templateId);
+    QFETCH(QList<int>, order);
+
+    std::unique_ptr<CDialog> dialog;
+    if (templateId == IDD_ABOUTBOX) {
+        dialog = std::make_unique<CAboutDlg>();
+    } else {
+        dialog = MakeEntryDialog(templateId, 0);
+    }
+    QList<int> visited;
+    bool okIsDefault = false;
+    OnNextModal(
+        [&](QWidget* window) {
+            okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
+            if (!QTest::qWaitForWindowActive(window)) {
+                window->close();
+                return;
+            }
+            // Once round the whole chain and back to the first control.
+            for (int i = 0; i <= order.size(); ++i) {
+                visited << ControlId(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            End(window, Ending::Escape);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    QVERIFY(okIsDefault);
+    QCOMPARE(visited, order + QList<int>{order.first()});
+}
+
+void TestDialogs::aboutBox_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << Ending::OkButton << IDOK;
+    QTest::newRow("Enter") << Ending::Enter << IDOK;
+    QTest::newRow("Escape") << Ending::Escape << IDCANCEL;
+}
+
+void TestDialogs::aboutBox()
+{
+    QFETCH(Ending, ending);
+    QFETCH(int, result);
+
+    CAboutDlg dialog;
+    QString caption;
+    QStringList texts;
+    QSize iconSize;
+    QPoint iconPos;
+    QPoint expectedIconPos;
+    bool titled = false;
+    OnNextModal(
+        [&](QWidget* window) {
+            caption = window->windowTitle();
+            titled = !(window->windowFlags() & Qt::FramelessWindowHint);
+            for (auto* label : window->findChildren<QLabel*>()) {
+                if (label->pixmap().isNull()) {
+                    texts << label->text();
+                } else {
+                    iconSize = label->pixmap().size();
+                    iconPos = label->pos();
+                }
+            }
+            const DialogBaseUnits units = BaseUnitsOf(window->font());
+            expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
+            End(window, ending);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog.DoModal(), result);
+    QCOMPARE(caption, QStringLiteral("About Ondavel"));
+    QVERIFY(titled);
+    QCOMPARE(texts, QStringList{"Ondavel Version 1.5"});
+    QCOMPARE(iconSize, QSize(32, 32));
+    QCOMPARE(iconPos, expectedIconPos);
+}
+
+void TestDialogs::placedOnOwnersClientArea_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("unitsDown");
+    QTest::addColumn<bool>("frameless");
+    QTest::newRow("Set High Tide at the corner") << IDD_SET_HIGH_TIDE << 0 << true;
+    QTest::newRow("Predict Tide at the corner") << IDD_PREDICT << 0 << true;
+    QTest::newRow("About 15 units lower") << IDD_ABOUTBOX << 15 << false;
+}
+
+void TestDialogs::placedOnOwnersClientArea()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, unitsDown);
+    QFETCH(bool, frameless);
+
+    auto frame = std::make_unique<QWidget>();
+    frame->setGeometry(120, 90, 500, 400);
+    auto* clientArea = new QWidget(frame.get());
+    clientArea->setGeometry(0, 30, 500, 370); // below a menu bar
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    SetMainWindow(clientArea);
+
+    std::unique_ptr<CDialog> dialog;
+    if (templateId == IDD_ABOUTBOX) {
+        dialog = std::make_unique<CAboutDlg>();
+    } else {
+        dialog = MakeEntryDialog(templateId, 0);
+    }
+    QPoint position;
+    QPoint expected;
+    QWidget* owner = nullptr;
+    bool isFrameless = false;
+    OnNextModal(
+        [&](QWidget* window) {
+            position = window->pos();
+            owner = window->parentWidget();
+            isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+            expected = clientArea->mapToGlobal(QPoint(0, 0)) +
+                       QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
+            End(window, Ending::Escape);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    QCOMPARE(position, expected);
+    QCOMPARE(owner, frame.get());
+    QCOMPARE(isFrameless, frameless);
+}
+
+void TestDialogs::colours()
+{
+    CSetHighTideDlg dialog;
+    QColor background;
+    QColor label;
+    QColor radio;
+    QColor base;
+    OnNextModal(
+        [&](QWidget* window) {
+            background = window->palette().color(QPalette::Window);
+            label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
+            radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
+            base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
+            End(window, Ending::Escape);
+        },
+        nullptr, &m_timedOut);
+
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QCOMPARE(background, QColor(192, 192, 192));
+    QCOMPARE(label, QColor(0, 0, 0));
+    QCOMPARE(radio, QColor(0, 0, 0));
+    QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+}
+
+void TestDialogs::missingTemplate()
+{
+    CDialog dialog(IDR_PREDICT_MENU);
+    QCOMPARE(dialog.DoModal(), -1);
+}
+
+void TestDialogs::radioGroupsFollowGroupStyle()
+{
+    constexpr std::uint32_t radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_TABSTOP;
+    constexpr DialogControl controls[] = {
+        {ControlClass::Button, 10, "one", {0, 0, 30, 10}, radio | WS_GROUP},
+        {ControlClass::Button, 11, "two", {0, 10, 30, 10}, radio},
+        {ControlClass::Button, 12, "alone", {0, 20, 30, 10}, radio | WS_GROUP},
+    };
+    constexpr DialogTemplate groups = {WS_POPUP | DS_SETFONT, {0, 0, 40, 40}, {}, {}, 8, controls};
+    auto window = BuildDialog(groups, nullptr);
+    auto* one = qobject_cast<QRadioButton*>(window->Control(10));
+    auto* two = qobject_cast<QRadioButton*>(window->Control(11));
+    auto* alone = qobject_cast<QRadioButton*>(window->Control(12));
+    one->setChecked(true);
+    alone->setChecked(true);
+    two->setChecked(true);
+    QVERIFY(!one->isChecked());
+    QVERIFY(alone->isChecked());
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
