@@ -193,7 +193,8 @@ SParsedLine ParseLine(QByteArrayView text)
 std::vector<SLine> SplitLines(QByteArrayView data)
 {
     std::vector<SLine> lines;
-    qsizetype begin = 0;
+    // Editors on other systems may start a UTF-8 file with a byte order mark; it is no text.
+    qsizetype begin = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < data.size()) {
         const qsizetype newline = data.indexOf('\n', begin);
         SLine line;

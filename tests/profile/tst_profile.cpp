@@ -164,6 +164,8 @@ void tst_Profile::readsValues_data()
         << QByteArray("K=1\n[S]\n") << QByteArray("S") << QByteArray("K") << missing;
     QTest::newRow("CRLF line ends")
         << QByteArray("[S]\r\nK=v\r\nL=w\r\n") << QByteArray("S") << QByteArray("L") << value("w");
+    QTest::newRow("byte order mark")
+        << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << QByteArray("S") << QByteArray("K") << value("v");
     QTest::newRow("no final line break")
         << QByteArray("[S]\nK=v") << QByteArray("S") << QByteArray("K") << value("v");
     QTest::newRow("rich file, quoted first copy") << QByteArray(kRichFile) << QByteArray("Ondavel")
@@ -281,6 +283,9 @@ void tst_Profile::storesChangingOnlyItsLine_data()
         << file(kRichFile) << QByteArray("Ondavel") << QByteArray("location")
         << QByteArray("Harbour")
         << rich("  LOCATION = \"Deep Run\"  \r\n", "  LOCATION = Harbour\r\n");
+    QTest::newRow("byte order mark kept")
+        << file("\xEF\xBB\xBF[S]\r\nK=1\r\n") << QByteArray("S") << QByteArray("K")
+        << QByteArray("2") << QByteArray("\xEF\xBB\xBF[S]\r\nK=2\r\n");
     QTest::newRow("replace first duplicate only")
         << file("[S]\nK=1\nK=2\n") << QByteArray("S") << QByteArray("k") << QByteArray("3")
         << QByteArray("[S]\nK=3\nK=2\n");
