@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The place text in capitals, as the clock draws it. Valid UTF-8 is upper-cased; bytes that
+// are not UTF-8 (a hand-edited settings file may hold them) are carried through unchanged.
+std::string UpperCasePlace(std::string_view text);

@@ -1,0 +1,515 @@
+#include "app/commandline.h"
+#include "platform/textcase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+namespace
+{
+
+const QString kOrderNotice = QStringLiteral("The high tide date & time that are set  must be "
+                                            "earlier \nthan the present and predicted date & "
+                                            "time.\n");
+const QString kInvalidNotice = QStringLiteral("Invalid date or time.\n");
+const QString kPlaceTooLong = QStringLiteral("Please enter no more than 23 characters.\n");
+
+// A target whose tide is worked out by hand from the default reference, 12/12/92 12:21 PM.
+const QStringList kTarget = {"--date", "1/1/95", "--time", "6:00", "--ampm", "PM"};
+
+QStringList setHighTide(const QString& place, const QString& date, const QString& time,
+                        const QString& amPm)
+{
+    return {"--set-high-tide", "--place", place, "--date", date, "--time", time, "--ampm", amPm};
+}
+
+QStringList withTarget(QStringList arguments, const QString& date, const QString& time,
+                       const QString& amPm)
+{
+    return arguments << "--date" << date << "--time" << time << "--ampm" << amPm;
+}
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// As a fuzzer calls it: in this process, one call after another.
+Run runInProcess(const QStringList& arguments)
+{
+    Run result;
+    QTextStream out(&result.out);
+    QTextStream err(&result.err);
+    result.status = RunCommandLine(QStringList{"ebbmark"} + arguments, out, err);
+    out.flush();
+    err.flush();
+    return result;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusals_data();
+    void refusals();
+    void printsTheWindowTexts_data();
+    void printsTheWindowTexts();
+    void jsonPredictionWithoutSettingsFile();
+    void presentMomentShape();
+    void setHighTideStoresTheFourKeys();
+    void placeFromSettingsFileIsDrawnInCapitals();
+    void renders_data();
+    void renders();
+    void renderFailureLeavesNoFile_data();
+    void renderFailureLeavesNoFile();
+    void versionAndHelp();
+    void eachCallStartsAfresh();
+
+    void upperCasePlace_data();
+    void upperCasePlace();
+
+private:
+    // Runs the executable in the settings directory, which is also its working directory.
+    // A picture must come out without any display.
+    Run run(const QStringList& arguments, bool picture = false) const;
+    QString settingsPath() const { return m_config->filePath(QStringLiteral("ebbmark.INI")); }
+    void writeSettings(const QByteArray& content) const;
+    QByteArray readSettings() const;
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    // Keeps the toolkit quiet about a missing runtime directory, so standard error holds
+    // only the program's own messages.
+    QTemporaryDir m_runtime;
+};
+
+void TestCommandLine::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+}
+
+Run TestCommandLine::run(const QStringList& arguments, bool picture) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("PST8PDT"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    if (picture) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_config->path());
+    process.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        result.err = QStringLiteral("did not finish: ") + process.errorString();
+        return result;
+    }
+    result.status = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void TestCommandLine::writeSettings(const QByteArray& content) const
+{
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray TestCommandLine::readSettings() const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestCommandLine::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    // The whole of standard error, or for usage errors the option the message must name.
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("exact");
+
+    const QString twentyFour(24, u'a');
+    const QString render = QStringLiteral("--render");
+    const QString picture = QStringLiteral("out.png");
+
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus" << false;
+    QTest::newRow("missing value") << QStringList{"--print", "--date"} << 2 << "date" << false;
+    QTest::newRow("value on a switch") << QStringList{"--print=yes"} << 2 << "print" << false;
+    QTest::newRow("stray argument") << QStringList{"--print", "today"} << 2 << "today" << false;
+    QTest::newRow("repeated option") << QStringList{"--json", "--json"} << 2 << "--json" << false;
+    QTest::newRow("no mode") << kTarget << 2 << "--print" << false;
+    QTest::newRow("two modes") << QStringList{"--print", render, picture} << 2 << "--render"
+                               << false;
+    QTest::newRow("date without time")
+        << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
+    QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--date" << false;
+    QTest::newRow("am/pm not AM or PM")
+        << withTarget({"--print"}, "1/1/95", "6:00", "noon") << 2 << "--ampm" << false;
+    QTest::newRow("place without set")
+        << QStringList{"--print", "--place", "Harbour"} << 2 << "--place" << false;
+    QTest::newRow("size without render")
+        << QStringList{"--json", "--size", "10x10"} << 2 << "--size" << false;
+    QTest::newRow("icon without render")
+        << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
+    QTest::newRow("set without place")
+        << QStringList{"--set-high-tide", "--date", "3/4/94", "--time", "5:07", "--ampm", "AM"} << 2
+        << "--place" << false;
+    QTest::newRow("set without date")
+        << QStringList{"--set-high-tide", "--place", "Harbour", "--time", "5:07", "--ampm", "AM"}
+        << 2 << "--date" << false;
+    // The date would pass the check (trailing characters are ignored) and then leave a
+    // half-written reference behind.
+    QTest::newRow("line break in the date")
+        << setHighTide("Harbour", "3/4/94\nAMPM=1", "5:07", "AM") << 2 << "--date" << false;
+    QTest::newRow("line break in the place")
+        << setHighTide("Harbour\n[Other]", "3/4/94", "5:07", "AM") << 2 << "--place" << false;
+
+    for (const char* size : {"0x10", "10x0", "8193x10", "10x8193", "100", "+10x10", " 10x10",
+                             "10x10x10", "10x", "x10", "99999999999x10", "-5x5", "10X10"}) {
+        QTest::addRow("size %s", size)
+            << QStringList{render, picture, "--size", size} << 2 << "--size" << false;
+    }
+
+    QTest::newRow("invalid prediction date")
+        << withTarget({"--print"}, "2/30/95", "6:00", "PM") << 3 << kInvalidNotice << true;
+    QTest::newRow("invalid prediction time")
+        << withTarget({"--json"}, "1/1/95", "13:00", "PM") << 3 << kInvalidNotice << true;
+    QTest::newRow("prediction before the reference")
+        << withTarget({"--json"}, "1/1/92", "6:00", "PM") << 4 << kOrderNotice << true;
+    QTest::newRow("prediction at the reference")
+        << withTarget({"--print"}, "12/12/92", "12:21", "PM") << 4 << kOrderNotice << true;
+    QTest::newRow("picture of an invalid target")
+        << withTarget({render, picture}, "2/29/93", "6:00", "AM") << 3 << kInvalidNotice << true;
+    QTest::newRow("picture before the reference")
+        << withTarget({render, picture}, "1/1/90", "6:00", "AM") << 4 << kOrderNotice << true;
+
+    QTest::newRow("set an invalid date")
+        << setHighTide("Harbour", "2/29/93", "5:07", "AM") << 3 << kInvalidNotice << true;
+    QTest::newRow("set a high tide in the future")
+        << setHighTide("Harbour", "1/1/2059", "5:07", "AM") << 4 << kOrderNotice << true;
+    QTest::newRow("place of 24 characters")
+        << setHighTide(twentyFour, "3/4/94", "5:07", "AM") << 2 << kPlaceTooLong << true;
+    QTest::newRow("place checked before the date")
+        << setHighTide(twentyFour, "13/45/99", "5:07", "AM") << 2 << kPlaceTooLong << true;
+    // 46 bytes of UTF-8, but 23 characters: the length passes, the date does not.
+    QTest::newRow("23 accented characters")
+        << setHighTide(QString(23, u'é'), "2/29/93", "5:07", "AM") << 3 << kInvalidNotice << true;
+}
+
+void TestCommandLine::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, exact);
+
+    const QByteArray settings = "; mine\n[Ondavel]\nLocation=Deep Run\nDate=12/12/92\n"
+                                "Time=12:21\nAMPM=1\n";
+    writeSettings(settings);
+
+    const Run result = run(arguments, arguments.contains("--render"));
+    QCOMPARE(result.status, status);
+    if (exact) {
+        QCOMPARE(result.err, message);
+    } else {
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+    QCOMPARE(result.out, QString());
+    QCOMPARE(readSettings(), settings);
+    QCOMPARE(QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"ebbmark.INI"});
+}
+
+void TestCommandLine::printsTheWindowTexts_data()
+{
+    QTest::addColumn<QStringList>("target");
+    QTest::addColumn<QString>("texts");
+
+    QTest::newRow("falling, pm in lower case")
+        << QStringList{"--date", "1/1/95", "--time", "6:00", "--ampm", "pm"}
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+    QTest::newRow("rising, just after midnight")
+        << QStringList{"--date", "1/2/95", "--time", "12:00", "--ampm", "Am"}
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:08 AM\nRising\n";
+}
+
+void TestCommandLine::printsTheWindowTexts()
+{
+    QFETCH(QStringList, target);
+    QFETCH(QString, texts);
+
+    const Run result = run(QStringList{"--print"} + target);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, texts);
+}
+
+void TestCommandLine::jsonPredictionWithoutSettingsFile()
+{
+    const Run result = run(QStringList{"--json"} + kTarget);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+
+    QJsonParseError error{};
+    const QJsonObject tide = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(tide.value("place").toString(), QStringLiteral("DEEP RUN"));
+    QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("1992-12-12T12:21:00-08:00"));
+    QCOMPARE(tide.value("target").toString(), QStringLiteral("1995-01-01T18:00:00-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("1995-01-02T04:56:00-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("1995-01-01T22:43:30-08:00"));
+    QCOMPARE(tide.value("rising").toBool(true), false);
+    const QJsonObject waterline = tide.value("waterline").toObject();
+    QCOMPARE(waterline.size(), 2);
+    QCOMPARE(waterline.value("x").toInt(), 577);
+    QCOMPARE(waterline.value("y").toInt(), 245);
+    QCOMPARE(tide.value("level").toDouble(), 317.0 / 375.0);
+
+    const QStringList keys = {"place",    "mode",   "reference", "target", "next_high",
+                              "next_low", "rising", "waterline", "level"};
+    QCOMPARE(tide.size(), keys.size());
+    qsizetype previous = -1;
+    for (const QString& key : keys) {
+        const qsizetype at = result.out.indexOf(u'"' + key + QStringLiteral("\":"));
+        QVERIFY2(at > previous, qPrintable(key));
+        previous = at;
+    }
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestCommandLine::presentMomentShape()
+{
+    const Run json = run({"--json"});
+    QCOMPARE(json.status, 0);
+    const QJsonObject tide = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(tide.value("mode").toString(), QStringLiteral("present"));
+    const auto time = [&](const char* key) {
+        return QDateTime::fromString(tide.value(key).toString(), Qt::ISODate);
+    };
+    const QDateTime target = time("target");
+    QVERIFY(target.isValid());
+    QVERIFY(qAbs(target.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+    QVERIFY(time("next_high") > target);
+    QVERIFY(time("next_low") > target);
+    QCOMPARE(qAbs(time("next_high").secsTo(time("next_low"))), 22350);
+    QCOMPARE(tide.value("rising").toBool(), time("next_high") < time("next_low"));
+    const QJsonObject waterline = tide.value("waterline").toObject();
+    QCOMPARE(waterline.value("x").toInt() + waterline.value("y").toInt(), 822);
+    const double level = tide.value("level").toDouble(-1);
+    QVERIFY(level >= 0 && level <= 1);
+
+    const Run print = run({"--print"});
+    QCOMPARE(print.status, 0);
+    const QStringList lines = print.out.split(u'\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("DEEP RUN"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("High Tide: ")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("Low Tide: ")));
+    QVERIFY(lines[5] == QStringLiteral("Rising") || lines[5] == QStringLiteral("Falling"));
+    QCOMPARE(lines[6], QString());
+}
+
+void TestCommandLine::setHighTideStoresTheFourKeys()
+{
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"));
+    QCOMPARE(set.err, QString());
+    QCOMPARE(set.status, 0);
+    QCOMPARE(set.out, QString());
+
+    QList<QByteArray> lines = readSettings().split('\n');
+    lines.removeAll(QByteArray());
+    QCOMPARE(lines, (QList<QByteArray>{"[Ondavel]", "Location=Harbour", "Date=3/4/94", "Time=5:07",
+                                       "AMPM=0"}));
+
+    const Run json = run({"--json"});
+    QCOMPARE(json.status, 0);
+    const QJsonObject tide = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(tide.value("place").toString(), QStringLiteral("HARBOUR"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("1994-03-04T05:07:00-08:00"));
+}
+
+void TestCommandLine::placeFromSettingsFileIsDrawnInCapitals()
+{
+    // Quotes, a backslash, a tab and a byte that is not UTF-8, as a hand-edited file may hold.
+    writeSettings("[Ondavel]\nLocation=stra\xc3\x9f"
+                  "e \"a\\b\"\tx \xff end\n");
+    const QString drawn = QStringLiteral("STRASSE \"A\\B\"\tX \uFFFD END");
+
+    const Run json = run({"--json"});
+    QCOMPARE(json.status, 0);
+    QJsonParseError error{};
+    const QJsonObject tide = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(tide.value("place").toString(), drawn);
+
+    const Run print = run({"--print"});
+    QCOMPARE(print.status, 0);
+    QCOMPARE(print.out.section(u'\n', 0, 0), drawn);
+}
+
+void TestCommandLine::renders_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("window picture") << QStringList{} << QSize(875, 570);
+    QTest::newRow("minimised picture") << QStringList{"--icon"} << QSize(32, 32);
+    QTest::newRow("given size") << QStringList{"--size", "100x50"} << QSize(100, 50);
+    QTest::newRow("largest side") << QStringList{"--size", "8192x1"} << QSize(8192, 1);
+    QTest::newRow("minimised at a given size")
+        << QStringList{"--icon", "--size", "64x48"} << QSize(64, 48);
+    QTest::newRow("for a target") << kTarget << QSize(875, 570);
+}
+
+void TestCommandLine::renders()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSize, size);
+
+    const Run result = run(QStringList{"--render", "tide.png"} + options, true);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, QString());
+    const QImage image(m_config->filePath(QStringLiteral("tide.png")), "PNG");
+    QCOMPARE(image.size(), size);
+}
+
+void TestCommandLine::renderFailureLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("missing directory") << "missing/tide.png";
+    QTest::newRow("a directory") << "pictures";
+    QTest::newRow("empty name") << "";
+}
+
+void TestCommandLine::renderFailureLeavesNoFile()
+{
+    QFETCH(QString, path);
+
+    QDir directory(m_config->path());
+    QVERIFY(directory.mkdir(QStringLiteral("pictures")));
+    const Run result = run({"--render", path}, true);
+    QCOMPARE(result.status, 1);
+    QVERIFY(result.err.startsWith(QStringLiteral("ebbmark: ")));
+    QCOMPARE(directory.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"pictures"});
+    QCOMPARE(QDir(directory.filePath(QStringLiteral("pictures"))).isEmpty(), true);
+}
+
+void TestCommandLine::versionAndHelp()
+{
+    const Run version = run({"--version"});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QStringLiteral("ebbmark 1.0.001\n"));
+
+    const Run help = run({"--help"});
+    QCOMPARE(help.status, 0);
+    for (const char* option : {"--print", "--json", "--render", "--size", "--icon",
+                               "--set-high-tide", "--place", "--date", "--time", "--ampm"}) {
+        QVERIFY2(help.out.contains(QString::fromLatin1(option)), option);
+    }
+}
+
+void TestCommandLine::eachCallStartsAfresh()
+{
+    qputenv("TZ", "PST8PDT");
+    tzset();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+    // This program's own settings file, named after its executable.
+    const QString settings = m_config->filePath(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".INI"));
+
+    const Run prediction = runInProcess(QStringList{"--print"} + kTarget);
+    QCOMPARE(prediction.status, 0);
+    QCOMPARE(runInProcess(withTarget({"--json"}, "1/1/92", "6:00", "PM")).status, 4);
+    QCOMPARE(runInProcess(setHighTide("Harbour", "1/1/2059", "5:07", "AM")).status, 4);
+    QCOMPARE(runInProcess(QStringList{"--print"} + kTarget).out, prediction.out);
+
+    const Run present = runInProcess({"--json"});
+    QCOMPARE(present.status, 0);
+    QJsonObject tide = QJsonDocument::fromJson(present.out.toUtf8()).object();
+    QCOMPARE(tide.value("mode").toString(), QStringLiteral("present"));
+    QCOMPARE(tide.value("place").toString(), QStringLiteral("DEEP RUN"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("1992-12-12T12:21:00-08:00"));
+    QVERIFY(!QFile::exists(settings));
+
+    // A stored reference that start-up refuses leaves the clock at the epoch, whatever the
+    // call before had loaded.
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Ondavel]\nDate=13/1/93\n");
+    file.close();
+    tide = QJsonDocument::fromJson(runInProcess({"--json"}).out.toUtf8()).object();
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("1969-12-31T16:00:00-08:00"));
+
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestCommandLine::upperCasePlace_data()
+{
+    QTest::addColumn<QByteArray>("place");
+    QTest::addColumn<QByteArray>("drawn");
+
+    QTest::newRow("letters and a blank") << QByteArray("Deep Run") << QByteArray("DEEP RUN");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("umlaut") << QByteArray("m\xc3\xbcndung") << QByteArray("M\xc3\x9cNDUNG");
+    QTest::newRow("sharp s grows") << QByteArray("stra\xc3\x9f"
+                                                 "e")
+                                   << QByteArray("STRASSE");
+    QTest::newRow("beyond 16 bits")
+        << QByteArray("\xf0\x90\x90\xa8") << QByteArray("\xf0\x90\x90\x80");
+    QTest::newRow("stray byte") << QByteArray("a\xff"
+                                              "b")
+                                << QByteArray("A\xff"
+                                              "B");
+    QTest::newRow("cut-off sequence") << QByteArray("a\xc3") << QByteArray("A\xc3");
+    QTest::newRow("overlong form") << QByteArray("\xc0\xaf"
+                                                 "x")
+                                   << QByteArray("\xc0\xaf"
+                                                 "X");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80"
+                                                     "a")
+                                       << QByteArray("\xed\xa0\x80"
+                                                     "A");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80"
+                                                  "z")
+                                    << QByteArray("\xf4\x90\x80\x80"
+                                                  "Z");
+    QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << QByteArray("A\0B", 3);
+}
+
+void TestCommandLine::upperCasePlace()
+{
+    QFETCH(QByteArray, place);
+    QFETCH(QByteArray, drawn);
+
+    const std::string result = UpperCasePlace(std::string_view(place.constData(), place.size()));
+    QCOMPARE(QByteArray(result.data(), static_cast<qsizetype>(result.size())), drawn);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
