@@ -7,6 +7,7 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "res/version.h"
 #include "sethightide.h"
 #include "settings.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -29,8 +31,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInvalid = 3;
 constexpr int kExitOrder = 4;
 
-// The file version the executable states about itself.
-constexpr const char* kVersionText = "ebbmark 1.0.001";
 // The Set High Tide dialog refuses longer places.
 constexpr int kMaxPlaceCharacters = 23;
 constexpr int kMaxImageSide = 8192;
@@ -102,6 +102,17 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The file version the executable states about itself.
+QString fileVersion()
+{
+    for (const VersionString& entry : ProgramVersion().strings) {
+        if (entry.key == "FileVersion") {
+            return fromUtf8(entry.value);
+        }
+    }
+    return {};
+}
+
 int usageError(QTextStream& err, const QString& message)
 {
     err << "ebbmark: " << message << '\n';
@@ -134,8 +145,8 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(width, height);
 }
 
-// A stored text must stay on its own line of the settings file, and a store that failed
-// half-way would leave a mixed reference behind, so such texts are refused before any write.
+// The settings file refuses a value that would break its line, but only when that key's turn
+// comes, after the keys before it have been stored; such texts are refused before any write.
 bool fitsOneLine(const QString& text)
 {
     return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
@@ -286,7 +297,9 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
     if (request.place.toUcs4().size() > kMaxPlaceCharacters) {
-        err << fromUtf8(LoadString(AFX_IDP_PARSE_STRING_SIZE)).arg(kMaxPlaceCharacters) << '\n';
+        err << fromUtf8(
+                   FormatString1(AFX_IDP_PARSE_STRING_SIZE, std::to_string(kMaxPlaceCharacters)))
+            << '\n';
         return kExitUsage;
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
@@ -396,7 +409,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return kExitDone;
     }
     if (parser.isSet(options.version)) {
-        out << kVersionText << '\n';
+        out << "ebbmark " << fileVersion() << '\n';
         return kExitDone;
     }
     Request request;
