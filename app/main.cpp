@@ -1,9 +1,14 @@
 #include "app/commandline.h"
+#include "app/ebbmarkapp.h"
+#include "res/icons.h"
+#include "res/resource.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -21,11 +26,25 @@ bool wantsPicture(int argc, char* argv[])
     return false;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int runWindowProgram(int argc, char* argv[])
 {
-    const bool headlessWindow = argc < 2;
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ebbmark"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
+    QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
+
+    theApp.InitInstance();
+    int status = 0;
+    if (theApp.m_pMainWnd) {
+        status = application.exec();
+    }
+    theApp.ExitInstance();
+    return status;
+}
+
+int runCommandLine(int argc, char* argv[])
+{
     const bool picture = wantsPicture(argc, argv);
     if (picture) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,10 +59,16 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList arguments = QCoreApplication::arguments();
-    if (headlessWindow) {
-        err << "ebbmark: the window is not available in this build; printing the tide instead\n";
-        arguments << QStringLiteral("--print");
+    return RunCommandLine(QCoreApplication::arguments(), out, err);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // With no arguments EBBMARK is the window program; with any, a command line for scripts.
+    if (argc < 2) {
+        return runWindowProgram(argc, argv);
     }
-    return RunCommandLine(arguments, out, err);
+    return runCommandLine(argc, argv);
 }

@@ -43,3 +43,4 @@ inline constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 inline constexpr int AFX_IDP_INTERNAL_FAILURE = 61704;
 inline constexpr int AFX_IDP_COMMAND_FAILURE = 61705;
 inline constexpr int AFX_IDP_PARSE_STRING_SIZE = 61716;
+inline constexpr int AFX_IDP_FAILED_TO_WRITE_FILE = 61734;

@@ -26,6 +26,7 @@ constexpr StringEntry stringTable[] = {
     {AFX_IDP_INTERNAL_FAILURE, "Internal application error."},
     {AFX_IDP_COMMAND_FAILURE, "Command failed."},
     {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
+    {AFX_IDP_FAILED_TO_WRITE_FILE, "An unexpected error occured while writing %1."},
 };
 
 } // namespace

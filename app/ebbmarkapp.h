@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/profile.h"
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class CEbbmarkDoc;
+class CMainFrame;
+
+// Starts and ends the window program, and carries out the application's own commands:
+// About and help.
+class CEbbmarkApp
+{
+public:
+    CEbbmarkApp();
+    ~CEbbmarkApp();
+    CEbbmarkApp(const CEbbmarkApp&) = delete;
+    CEbbmarkApp& operator=(const CEbbmarkApp&) = delete;
+
+    // Loads the reference, predicts, then opens the window. Always TRUE; without a window
+    // (m_pMainWnd null) the program has nothing to run and ends.
+    BOOL InitInstance();
+    // Closes the window and forgets document and frame, so that a new start can follow.
+    void ExitInstance();
+
+    void OnCommand(int id);
+    void OnAppAbout();
+    void OnHelpIndex();
+    void OnHelpUsing();
+    void OnHelp();
+    void OnContextHelp();
+
+    CProfile& Profile() { return m_profile; }
+    CEbbmarkDoc* Document() const { return m_pDocument.get(); }
+
+    CMainFrame* m_pMainWnd = nullptr;
+
+private:
+    // Opens the help page at `anchor`; tells the user when it cannot be opened.
+    void WinHelp(const QString& anchor);
+    QString HelpPagePath() const;
+    QString ActiveHelpAnchor() const;
+
+    CProfile m_profile;
+    std::unique_ptr<CEbbmarkDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+extern CEbbmarkApp theApp;

@@ -1,0 +1,246 @@
+#include "mainframe.h"
+
+#include "ebbmarkapp.h"
+#include "ebbmarkdoc.h"
+#include "predictdlg.h"
+
+#include "display/ebbmarkview.h"
+#include "display/tidepicture.h"
+#include "model/tideclock.h"
+#include "res/menus.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Lets a separator on the bar push the items after it to the right-hand end, which is where
+// the Help popup belongs.
+class MenuBarStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DrawMenuBarSeparator) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The sizes at which desktops show a window's icon.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    m_menuMain = LoadMenu(IDR_MAINFRAME);
+    m_menuPredict = LoadMenu(IDR_PREDICT_MENU);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QRect CMainFrame::FrameGeometry(QSize screen)
+{
+    const int width = screen.width();
+    const int height = screen.height();
+    return QRect(width / 3, height / 4, (width / 10) * 3, height / 2);
+}
+
+bool CMainFrame::Create()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(fromUtf8(LoadString(IDR_MAINFRAME)));
+    setCursor(Qt::ArrowCursor);
+
+    m_pLayout = new QVBoxLayout(this);
+    m_pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pLayout->setSpacing(0);
+
+    m_pView = new CEbbmarkView(this);
+    if (m_pView->OnCreate() == -1) {
+        delete m_pView;
+        m_pView = nullptr;
+        return false;
+    }
+    m_pView->installEventFilter(this);
+    m_pLayout->addWidget(m_pView);
+    InstallMenu(m_menuMain);
+
+    const QRect geometry = FrameGeometry(screen()->size());
+    move(geometry.topLeft());
+    setFixedSize(geometry.size());
+    return true;
+}
+
+QMenuBar* CMainFrame::LoadMenu(int id)
+{
+    const auto items = ::LoadMenu(id);
+    if (items.empty()) {
+        return nullptr;
+    }
+    auto* bar = new QMenuBar(this);
+    auto* style = new MenuBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    bar->hide();
+
+    auto addCommand = [this](QWidget* owner, const MenuItem& item) {
+        auto* action = new QAction(fromUtf8(item.text), owner);
+        const int command = item.command;
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        owner->addAction(action);
+    };
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItemKind::Command:
+            addCommand(bar, item);
+            break;
+        case MenuItemKind::Separator:
+            bar->addSeparator();
+            break;
+        case MenuItemKind::Popup: {
+            std::string_view text = item.text;
+            if (!text.empty() && text.front() == kMenuRightJustify) {
+                text.remove_prefix(1);
+                bar->addSeparator();
+            }
+            QMenu* popup = bar->addMenu(fromUtf8(text));
+            for (const MenuItem& entry : item.items) {
+                if (entry.kind == MenuItemKind::Separator) {
+                    popup->addSeparator();
+                } else {
+                    addCommand(popup, entry);
+                }
+            }
+            break;
+        }
+        }
+    }
+    return bar;
+}
+
+void CMainFrame::InstallMenu(QMenuBar* menu)
+{
+    if (m_pInstalledMenu) {
+        m_pInstalledMenu->hide();
+    }
+    // The layout keeps a replaced bar alive, so switching never destroys a menu.
+    m_pLayout->setMenuBar(menu);
+    m_pInstalledMenu = menu;
+    if (menu) {
+        menu->show();
+    }
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_SET_HIGH_TIDE:
+        if (m_pView) {
+            m_pView->OnSetHighTide();
+        }
+        break;
+    case ID_PREDICT:
+        OnPredict();
+        break;
+    case ID_RESET:
+        OnReset();
+        break;
+    default:
+        theApp.OnCommand(id);
+        break;
+    }
+}
+
+void CMainFrame::OnPredict()
+{
+    CPredictDlg dlg;
+    dlg.m_strDate = theTideClock.m_strPredictDate;
+    dlg.m_strTime = theTideClock.m_strPredictTime;
+    dlg.m_nAmPm = theTideClock.m_nPredictAmPm;
+    if (dlg.DoModal() == IDOK) {
+        theTideClock.m_strPredictDate = dlg.m_strDate;
+        theTideClock.m_strPredictTime = dlg.m_strTime;
+        theTideClock.m_nPredictAmPm = dlg.m_nAmPm;
+        if (theTideClock.SetTimes(TRUE)) {
+            theTideClock.m_bUseNow = FALSE;
+            InstallMenu(m_menuPredict);
+        } else {
+            SendErrorNotice(*theApp.Document(), theTideClock);
+            theTideClock.m_bUseNow = TRUE;
+            InstallMenu(m_menuMain);
+        }
+    }
+    RepaintWindow();
+}
+
+void CMainFrame::OnReset()
+{
+    theTideClock.m_bUseNow = TRUE;
+    InstallMenu(m_menuMain);
+    theTideClock.Update();
+    RepaintWindow();
+}
+
+void CMainFrame::RepaintWindow()
+{
+    update();
+    if (m_pView) {
+        m_pView->update();
+    }
+    ShowWindowState();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        ShowWindowState();
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
+    // so the picture follows the view's timer instead.
+    if (watched == m_pView && event->type() == QEvent::Timer && isMinimized()) {
+        ShowWindowState();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMainFrame::ShowWindowState()
+{
+    if (isMinimized()) {
+        setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
+        theTideClock.Update();
+        QIcon icon;
+        for (const int size : kIconSizes) {
+            icon.addPixmap(QPixmap::fromImage(RenderMinimisedPicture(QSize(size, size))));
+        }
+        setWindowIcon(icon);
+    } else {
+        setWindowTitle(fromUtf8(LoadString(IDR_MAINFRAME)));
+        setWindowIcon(QIcon());
+    }
+}

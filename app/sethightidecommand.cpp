@@ -1,0 +1,48 @@
+// The view's Set High Tide command. It lives with the application shell because it runs a
+// dialog and writes the settings file, which the drawing layer knows nothing of.
+
+#include "ebbmarkapp.h"
+#include "ebbmarkdoc.h"
+#include "messagebox.h"
+#include "sethightide.h"
+#include "sethightidedlg.h"
+#include "settings.h"
+
+#include "display/ebbmarkview.h"
+#include "model/tideclock.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+#include <QString>
+
+void CEbbmarkView::OnSetHighTide()
+{
+    CSetHighTideDlg dlg;
+    dlg.m_strPlace = theTideClock.m_strPlace;
+    dlg.m_strDate = theTideClock.m_strDate;
+    dlg.m_strTime = theTideClock.m_strTime;
+    dlg.m_nAmPm = theTideClock.m_nAmPm;
+    if (dlg.DoModal() == IDOK) {
+        const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
+        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
+        case SetHighTideOutcome::Stored:
+            break;
+        case SetHighTideOutcome::StoreFailed:
+            // The new reference is in use, but the next start would quietly go back to the
+            // old one: say so rather than let the user believe it was kept.
+            AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
+                              .arg(theApp.Profile().path())
+                              .toStdString(),
+                          MB_ICONEXCLAMATION);
+            break;
+        case SetHighTideOutcome::Invalid:
+        case SetHighTideOutcome::OrderError:
+            SendErrorNotice(*theApp.Document(), theTideClock);
+            break;
+        }
+    } else {
+        LoadReference(theApp.Profile(), theTideClock);
+        theTideClock.SetTimes(FALSE);
+    }
+    update();
+}
