@@ -1,33 +1,48 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 // Answers a modal window from inside the test: once a modal window other than `current` is
-// showing, `action` runs on it. After about five seconds without one it gives up, marks
+// showing, `action` runs on it. A watch over a `current` window ends quietly when that
+// window goes away. After about five seconds without a window it gives up, marks
 // `*timedOut` and closes what is modal, so a missing window fails the test instead of
 // hanging it.
 inline void OnNextModal(std::function<void(QWidget*)> action, QWidget* current = nullptr,
-                        bool* timedOut = nullptr, int triesLeft = 500)
+                        bool* timedOut = nullptr)
 {
-    QTimer::singleShot(10, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != current && modal->isVisible()) {
-            action(modal);
-            return;
-        }
-        if (triesLeft == 0) {
-            if (timedOut) {
-                *timedOut = true;
+    struct Watch {
+        std::function<void(QWidget*)> action;
+        QPointer<QWidget> current;
+        bool overWindow;
+        bool* timedOut;
+        int triesLeft;
+    };
+    auto poll = [](auto& self, Watch watch) -> void {
+        QTimer::singleShot(10, [self, watch]() mutable {
+            if (watch.overWindow && !watch.current) {
+                return;
             }
-            if (modal) {
-                QMetaObject::invokeMethod(modal, "reject");
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != watch.current && modal->isVisible()) {
+                watch.action(modal);
+                return;
             }
-            return;
-        }
-        OnNextModal(action, current, timedOut, triesLeft - 1);
-    });
+            if (--watch.triesLeft == 0) {
+                if (watch.timedOut) {
+                    *watch.timedOut = true;
+                }
+                if (modal) {
+                    QMetaObject::invokeMethod(modal, "reject");
+                }
+                return;
+            }
+            self(self, watch);
+        });
+    };
+    poll(poll, Watch{std::move(action), current, current != nullptr, timedOut, 500});
 }

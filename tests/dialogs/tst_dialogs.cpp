@@ -252,21 +252,20 @@ void TestDialogs::placeLength()
             Edit(window, IDC_PLACE)->setText(place);
             Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
             Edit(window, IDC_TIME)->setFocus();
-            if (!accepted) {
-                OnNextModal(
-                    [&](QWidget* box) {
-                        auto* message = qobject_cast<QMessageBox*>(box);
-                        refusal = Refusal{};
-                        if (message) {
-                            refusal->text = message->text();
-                            refusal->caption = message->windowTitle();
-                            refusal->icon = message->icon();
-                            refusal->buttons = int(message->buttons().size());
-                        }
-                        box->close();
-                    },
-                    window, &m_timedOut);
-            }
+            // Armed in every row, so that a wrongly refused place fails instead of hanging.
+            OnNextModal(
+                [&](QWidget* box) {
+                    auto* message = qobject_cast<QMessageBox*>(box);
+                    refusal = Refusal{};
+                    if (message) {
+                        refusal->text = message->text();
+                        refusal->caption = message->windowTitle();
+                        refusal->icon = message->icon();
+                        refusal->buttons = int(message->buttons().size());
+                    }
+                    box->close();
+                },
+                window, &m_timedOut);
             QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
             if (refusal) {
                 QLineEdit* placeEdit = Edit(window, IDC_PLACE);
@@ -522,7 +521,7 @@ void TestDialogs::missingTemplate()
 void TestDialogs::radioGroupsFollowGroupStyle()
 {
     constexpr std::uint32_t radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_TABSTOP;
-    constexpr DialogControl controls[] = {
+    static constexpr DialogControl controls[] = {
         {ControlClass::Button, 10, "one", {0, 0, 30, 10}, radio | WS_GROUP},
         {ControlClass::Button, 11, "two", {0, 10, 30, 10}, radio},
         {ControlClass::Button, 12, "alone", {0, 20, 30, 10}, radio | WS_GROUP},
