@@ -26,8 +26,13 @@ void LoadReference(const CProfile& profile, CTideClock& clock)
 
 bool StoreReference(CProfile& profile, const HighTideEntry& entry)
 {
-    return profile.WriteProfileString(kSection, "Location", entry.place) &&
-           profile.WriteProfileString(kSection, "Date", entry.date) &&
-           profile.WriteProfileString(kSection, "Time", entry.time) &&
-           profile.WriteProfileInt(kSection, "AMPM", entry.amPm);
+    const std::string amPm = std::to_string(entry.amPm);
+    const CProfile::ProfileEntry entries[] = {
+        {"Location", entry.place},
+        {"Date", entry.date},
+        {"Time", entry.time},
+        {"AMPM", amPm},
+    };
+    // One replacement of the file, so a failure never leaves a new place with an old date.
+    return profile.WriteProfileEntries(kSection, entries);
 }

@@ -17,5 +17,5 @@ struct HighTideEntry {
 // Fills the clock's place, date, time and AM/PM flag from section "Ondavel", with the
 // defaults for missing keys. Never creates the file.
 void LoadReference(const CProfile& profile, CTideClock& clock);
-// Writes Location, Date, Time and AMPM in that order; false at the first failed store.
+// Writes Location, Date, Time and AMPM in that order, all or (false) none.
 bool StoreReference(CProfile& profile, const HighTideEntry& entry);

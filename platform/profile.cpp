@@ -441,11 +441,21 @@ int CProfile::GetProfileInt(std::string_view section, std::string_view key, int 
 bool CProfile::WriteProfileString(std::string_view section, std::string_view key,
                                   std::string_view value)
 {
-    if (!IsStorableName(section) || !IsStorableKey(key))
+    const ProfileEntry entry{key, value};
+    return WriteProfileEntries(section, {&entry, 1});
+}
+
+bool CProfile::WriteProfileEntries(std::string_view section, std::span<const ProfileEntry> entries)
+{
+    if (!IsStorableName(section))
         return false;
-    for (char c : value) {
-        if (IsLineBreak(c))
+    for (const ProfileEntry& entry : entries) {
+        if (!IsStorableKey(entry.key))
             return false;
+        for (char c : entry.value) {
+            if (IsLineBreak(c))
+                return false;
+        }
     }
     const std::optional<QString> real = RealFilePath(m_path);
     if (!real)
@@ -469,7 +479,11 @@ bool CProfile::WriteProfileString(std::string_view section, std::string_view key
             return false; // never replace a file that could not be read
         data = *current;
     }
-    const QByteArray stored = WithKeyStored(data, section, key, value);
+    // Each key changes as a store of its own would change it, in order; the file is then
+    // replaced once, so a failure leaves none of them half-done.
+    QByteArray stored = data;
+    for (const ProfileEntry& entry : entries)
+        stored = WithKeyStored(stored, section, entry.key, entry.value);
     if (info.exists() && stored == data)
         return true;
     return ReplaceFile(*real, stored);

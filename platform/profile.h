@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ public:
     // would trim or unquote is written in double quotes, so it reads back unchanged.
     bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+
+    struct ProfileEntry {
+        std::string_view key;
+        std::string_view value;
+    };
+    // Stores several keys of one section, in order, as one replacement of the file: all of
+    // them or, on failure, none.
+    bool WriteProfileEntries(std::string_view section, std::span<const ProfileEntry> entries);
 
 private:
     QString m_path;
