@@ -7,7 +7,6 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "res/version.h"
 #include "sethightide.h"
 #include "settings.h"
 
@@ -100,17 +99,6 @@ QString dashed(const QCommandLineOption& option)
 QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The file version the executable states about itself.
-QString fileVersion()
-{
-    for (const VersionString& entry : ProgramVersion().strings) {
-        if (entry.key == "FileVersion") {
-            return fromUtf8(entry.value);
-        }
-    }
-    return {};
 }
 
 int usageError(QTextStream& err, const QString& message)
@@ -409,7 +397,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return kExitDone;
     }
     if (parser.isSet(options.version)) {
-        out << "ebbmark " << fileVersion() << '\n';
+        // The release, as the package and the About box give it.
+        out << "ebbmark " << EBBMARK_VERSION << '\n';
         return kExitDone;
     }
     Request request;

@@ -199,12 +199,12 @@ QString CEbbmarkApp::HelpPagePath() const
     if (QFileInfo::exists(besideProgram)) {
         return besideProgram;
     }
-#ifdef EBBMARK_DATA_DIR
-    const QString installed = QDir(QStringLiteral(EBBMARK_DATA_DIR)).filePath(name);
+    // Where an installed program's data lies, relative to the executable, for any prefix.
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral(EBBMARK_DATA_DIR_FROM_BIN "/") + name);
     if (QFileInfo::exists(installed)) {
         return installed;
     }
-#endif
     return {};
 }
 

@@ -424,7 +424,7 @@ void TestCommandLine::versionAndHelp()
 {
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("ebbmark 1.0.001\n"));
+    QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
 
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
