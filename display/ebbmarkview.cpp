@@ -2,6 +2,9 @@
 
 #include "tidepicture.h"
 
+#include "model/tideclock.h"
+#include "model/tideformat.h"
+
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
@@ -49,6 +52,24 @@ void CEbbmarkView::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     PaintClockPicture(painter, size(), palette().color(QPalette::Base));
+    DescribeForScreenReaders();
+}
+
+void CEbbmarkView::DescribeForScreenReaders()
+{
+    const QString name = QString::fromStdString(theTideClock.m_strPlace);
+    const QString description =
+        QStringLiteral("High tide %1, low tide %2, %3")
+            .arg(QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextHigh)),
+                 QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextLow)),
+                 theTideClock.m_bRising == 1 ? QStringLiteral("rising")
+                                             : QStringLiteral("falling"));
+    if (accessibleName() != name) {
+        setAccessibleName(name);
+    }
+    if (accessibleDescription() != description) {
+        setAccessibleDescription(description);
+    }
 }
 
 void CEbbmarkView::timerEvent(QTimerEvent* event)

@@ -25,4 +25,8 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+
+private:
+    // The place, the two tide times and the direction, for screen readers; follows each paint.
+    void DescribeForScreenReaders();
 };

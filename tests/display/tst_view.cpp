@@ -85,6 +85,7 @@ private slots:
     void noTimerRefusesTheView();
     void eachTimerRepaints();
     void everyPaintClearsToTheBase();
+    void screenReadersHearTheTide();
 };
 
 void TestView::init()
@@ -169,6 +170,23 @@ void TestView::everyPaintClearsToTheBase()
     // Nor of the old arrow where the new one does not reach.
     QCOMPARE(colourAt(screen, 140, 105), base);
     QCOMPARE(colourAt(screen, 140, 95), QColor(255, 0, 0));
+}
+
+void TestView::screenReadersHearTheTide()
+{
+    CEbbmarkView view;
+    view.resize(875, 570);
+    QImage screen(view.size(), QImage::Format_RGB32);
+
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(view.accessibleName(), QStringLiteral("DEEP RUN"));
+    QCOMPARE(view.accessibleDescription(),
+             QStringLiteral("High tide 10:10 PM, low tide 3:57 PM, falling"));
+
+    lowWater();
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(view.accessibleDescription(),
+             QStringLiteral("High tide 10:10 PM, low tide 4:22 AM, rising"));
 }
 
 QTEST_MAIN(TestView)
