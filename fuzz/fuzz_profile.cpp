@@ -5,11 +5,11 @@
 // first: NUL place NUL date NUL time NUL AM/PM flag (a decimal number) NUL, then the file.
 //
 // Loading must leave the file as it was. A store succeeds unless a value holds a line break,
-// and stops at the first value that does. Each key written reads back as its value (cut to
-// its first 259 characters), every key not written reads as before, and every line of the
-// old file that the store did not touch is still there, unchanged byte for byte and in
-// order. The store touches only entry lines of its four keys (changed in place, or added with
-// the section's header) and may end an unterminated last line with a line break.
+// and then writes nothing at all. After a store each key reads back as its value (cut to its
+// first 259 characters), and every line of the old file that the store did not touch is still
+// there, unchanged byte for byte and in order. The store touches only entry lines of its four
+// keys (changed in place, or added with the section's header) and may end an unterminated
+// last line with a line break.
 
 #include "app/settings.h"
 #include "model/tideclock.h"
@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -96,15 +97,15 @@ bool sameName(QByteArray name, std::string_view wanted)
            QString::fromUtf8(wanted.data(), static_cast<qsizetype>(wanted.size())).toCaseFolded();
 }
 
-// The key of an entry line among the keys written, or -1.
-int writtenKey(const QByteArray& line, std::size_t keysWritten)
+// Which of the four keys an entry line holds, or -1.
+int keyOfLine(const QByteArray& line)
 {
     const QByteArray text = withoutLineBreak(line);
     const qsizetype equals = text.indexOf('=');
     if (equals < 0 || text.trimmed().startsWith(';') || text.trimmed().startsWith('[')) {
         return -1;
     }
-    for (std::size_t k = 0; k < keysWritten; ++k) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
         if (sameName(text.left(equals), kKeys[k])) {
             return static_cast<int>(k);
         }
@@ -118,8 +119,8 @@ bool isAddedHeader(const QByteArray& line)
 }
 
 // Walks both files side by side: every old line must reappear, except entry lines of the
-// keys written, which may carry a new value.
-void checkUntouchedLines(const QByteArray& before, const QByteArray& after, std::size_t written)
+// four keys, which may carry a new value.
+void checkUntouchedLines(const QByteArray& before, const QByteArray& after)
 {
     const std::vector<QByteArray> oldLines = splitLines(before);
     const std::vector<QByteArray> newLines = splitLines(after);
@@ -137,9 +138,9 @@ void checkUntouchedLines(const QByteArray& before, const QByteArray& after, std:
             ++j;
             continue;
         }
-        const int key = writtenKey(newLines[j], written);
+        const int key = keyOfLine(newLines[j]);
         check(key >= 0 || isAddedHeader(newLines[j]), "a line the store did not touch changed");
-        if (key >= 0 && i < oldLines.size() && writtenKey(oldLines[i], written) == key) {
+        if (key >= 0 && i < oldLines.size() && keyOfLine(oldLines[i]) == key) {
             ++changed;
             ++i;
         } else {
@@ -148,7 +149,7 @@ void checkUntouchedLines(const QByteArray& before, const QByteArray& after, std:
         ++j;
     }
     check(i == oldLines.size(), "a line of the old file is missing");
-    check(changed <= written && added <= written + 1, "the store touched too many lines");
+    check(changed <= kKeys.size() && added <= kKeys.size() + 1, "the store touched too many lines");
 }
 
 std::string readValue(const CProfile& profile, std::string_view key)
@@ -208,36 +209,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadReference(profile, clock);
     check(readAll(settingsPath) == input, "loading changed the file");
 
-    std::array<std::string, 4> before;
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-        before[k] = readValue(profile, kKeys[k]);
-    }
     const std::array<std::string, 4> values = {entry.place, entry.date, entry.time,
                                                std::to_string(entry.amPm)};
-    std::size_t writable = 0;
-    while (writable < values.size() && !holdsLineBreak(values[writable])) {
-        ++writable;
-    }
+    const bool storable = std::none_of(values.begin(), values.end(), holdsLineBreak);
 
     const bool stored = StoreReference(profile, entry);
-    check(stored == (writable == values.size()), "the store's result is wrong");
+    check(stored == storable, "the store's result is wrong");
     check(!QFile::exists(settingsPath + QStringLiteral(".lock")), "a lock file was left");
     const QByteArray after = readAll(settingsPath);
+    if (!stored) {
+        check(after == input, "a failed store changed the file");
+        return 0;
+    }
 
     for (std::size_t k = 0; k < kKeys.size(); ++k) {
         const std::string value = readValue(profile, kKeys[k]);
-        if (k >= writable) {
-            check(value == before[k], "a key not written reads otherwise");
-        } else if (values[k].size() <= kMaxValueCharacters) {
+        if (values[k].size() <= kMaxValueCharacters) {
             check(value == values[k], "a stored value reads back otherwise");
         } else {
             check(values[k].starts_with(value), "a long stored value reads back otherwise");
         }
     }
-    if (stored) {
-        check(profile.GetProfileInt(kSection, "AMPM", -1) == entry.amPm,
-              "the AM/PM flag reads back otherwise");
-    }
-    checkUntouchedLines(input, after, writable);
+    check(profile.GetProfileInt(kSection, "AMPM", -1) == entry.amPm,
+          "the AM/PM flag reads back otherwise");
+    checkUntouchedLines(input, after);
     return 0;
 }
