@@ -1,0 +1,162 @@
+#include "reliabilitytest.h"
+
+#include "display/tidepicture.h"
+#include "platform/gdi.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+
+using namespace reliabilitytest;
+
+namespace
+{
+
+// A week of the view's timer, one paint a tick.
+constexpr int kTicks = 7 * 24 * 60;
+// Ticks before the memory baseline is taken, so that fonts, glyphs and the backing store are
+// all in place by then.
+constexpr int kWarmUpTicks = 600;
+// Every hour of ticks the frame is minimised for this many, then restored.
+constexpr int kTicksPerHour = 60;
+constexpr int kMinimisedTicks = 5;
+// Allocator noise; one leaked icon per minimised tick alone would be some 30 MiB a week.
+constexpr qint64 kMemorySlackKiB = 2 * 1024;
+
+// 2024-06-03 00:00:00 UTC, a Monday.
+constexpr std::int64_t kStart = 1717372800;
+
+// Resident memory of this process, in KiB; -1 when /proc cannot tell.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    static const QRegularExpression line(QStringLiteral("^VmRSS:\\s*(\\d+) kB$"),
+                                         QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// What a desktop does with a window's new icon: it takes every size the icon offers.
+void showIconOnDesktop(const QIcon& icon)
+{
+    for (const QSize& size : icon.availableSizes()) {
+        QPixmap shown = icon.pixmap(size);
+        Q_UNUSED(shown);
+    }
+}
+
+} // namespace
+
+class TestSoak : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aWeekOfTicks();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSoak::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    useZone("UTC");
+}
+
+void TestSoak::cleanupTestCase()
+{
+    theApp.ExitInstance();
+    CTime::SetClock(nullptr);
+}
+
+void TestSoak::aWeekOfTicks()
+{
+    setNow(kStart);
+    const int baseline = LiveGdiObjectCount();
+    theApp.InitInstance();
+    CMainFrame* frame = theApp.m_pMainWnd;
+    QVERIFY(frame);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CEbbmarkView* view = frame->GetActiveView();
+    PaintCounter paints;
+    view->installEventFilter(&paints);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 warmKiB = -1;
+    qsizetype warmWidgets = 0;
+    qsizetype warmChildren = 0;
+    qint64 lastIconKey = 0;
+    for (int tickNo = 0; tickNo < kTicks; ++tickNo) {
+        if (tickNo == kWarmUpTicks) {
+            warmKiB = residentKiB();
+            warmWidgets = QApplication::allWidgets().size();
+            warmChildren = frame->findChildren<QObject*>().size();
+        }
+        if (tickNo % kTicksPerHour == 0) {
+            frame->showMinimized();
+            showIconOnDesktop(frame->windowIcon());
+        } else if (tickNo % kTicksPerHour == kMinimisedTicks) {
+            frame->showNormal();
+        }
+
+        fakeNow += kTickSeconds;
+        const int paintsBefore = paints.paints;
+        tick(view);
+        if (paints.paints != paintsBefore + 1) {
+            QFAIL(qPrintable(QStringLiteral("tick %1 painted %2 times")
+                                 .arg(tickNo)
+                                 .arg(paints.paints - paintsBefore)));
+        }
+        if (LiveGdiObjectCount() != baseline) {
+            QFAIL(qPrintable(QStringLiteral("tick %1 left %2 pens and brushes, not %3")
+                                 .arg(tickNo)
+                                 .arg(LiveGdiObjectCount())
+                                 .arg(baseline)));
+        }
+        if (frame->isMinimized()) {
+            // The icon is drawn afresh at every tick while minimised, at every size once.
+            const QIcon icon = frame->windowIcon();
+            if (icon.cacheKey() == lastIconKey || icon.availableSizes().size() != 6) {
+                QFAIL(qPrintable(
+                    QStringLiteral("tick %1 kept an old icon or added sizes").arg(tickNo)));
+            }
+            lastIconKey = icon.cacheKey();
+            if (tickNo == kWarmUpTicks) {
+                QCOMPARE(
+                    icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                    RenderMinimisedPicture(QSize(32, 32)));
+            }
+            showIconOnDesktop(icon);
+        }
+    }
+    const qint64 endKiB = residentKiB();
+    qInfo("%d ticks in %lld ms; resident memory %lld KiB after warm-up, %lld KiB at the end",
+          kTicks, elapsed.elapsed(), warmKiB, endKiB);
+
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), kStart + kTicks * kTickSeconds);
+    QVERIFY(warmKiB > 0 && endKiB > 0);
+    QVERIFY2(endKiB - warmKiB <= kMemorySlackKiB,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(endKiB - warmKiB)));
+    QCOMPARE(QApplication::allWidgets().size(), warmWidgets);
+    QCOMPARE(frame->findChildren<QObject*>().size(), warmChildren);
+}
+
+QTEST_MAIN(TestSoak)
+#include "tst_soak.moc"
