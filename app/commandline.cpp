@@ -30,8 +30,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInvalid = 3;
 constexpr int kExitOrder = 4;
 
-// The Set High Tide dialog refuses longer places.
-constexpr int kMaxPlaceCharacters = 23;
 constexpr int kMaxImageSide = 8192;
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);

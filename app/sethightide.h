@@ -5,6 +5,9 @@
 class CProfile;
 class CTideClock;
 
+// The longest place, in characters, that the Set High Tide entry accepts.
+inline constexpr int kMaxPlaceCharacters = 23;
+
 enum class SetHighTideOutcome {
     Stored,      // accepted and written to the settings file
     StoreFailed, // accepted, but the settings file could not be written

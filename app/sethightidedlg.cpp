@@ -1,11 +1,8 @@
 #include "sethightidedlg.h"
 
-#include "res/resource.h"
+#include "sethightide.h"
 
-namespace
-{
-constexpr int kMaxPlaceChars = 23;
-}
+#include "res/resource.h"
 
 CSetHighTideDlg::CSetHighTideDlg(QWidget* pParent) : CDialog(IDD_SET_HIGH_TIDE, pParent)
 {
@@ -19,7 +16,7 @@ void CSetHighTideDlg::DoDataExchange(CDataExchange& dx)
 {
     DDX_Text(dx, IDC_DATE, m_strDate);
     DDX_Text(dx, IDC_PLACE, m_strPlace);
-    DDV_MaxChars(dx, m_strPlace, kMaxPlaceChars);
+    DDV_MaxChars(dx, m_strPlace, kMaxPlaceCharacters);
     DDX_Text(dx, IDC_TIME, m_strTime);
 }
 
