@@ -1,0 +1,483 @@
+#include "windowtest.h"
+
+#include "app/messagebox.h"
+
+#include <QSignalSpy>
+
+using namespace windowtest;
+
+namespace
+{
+
+// A typed Predict or Set High Tide entry.
+struct Entry {
+    QString date;
+    QString time;
+    bool pm = false;
+};
+
+const Entry kAccepted{"1/1/95", "6:00", true};
+
+const QByteArray kHarbourSettings = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
+
+enum class Mode { Present, Prediction };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(EntryShown)
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUp_data();
+    void startUp();
+
+    void predictAccepted();
+    void predictRefused_data();
+    void predictRefused();
+    void predictCancelled_data();
+    void predictCancelled();
+    void reset();
+    void predictByKeyboard();
+
+    void setHighTideAccepted();
+    void setHighTideRefused_data();
+    void setHighTideRefused();
+    void setHighTideCancelled_data();
+    void setHighTideCancelled();
+
+private:
+    // Answers the next entry dialog: notes what it showed, types `entry` (and the place,
+    // for Set High Tide) and ends it with `button`.
+    void AnswerEntry(const Entry& entry, int button = IDOK, EntryShown* shown = nullptr,
+                     const QString& place = {});
+    // Chooses Predict or Set High Tide and answers its dialog.
+    EntryShown Predict(const Entry& entry, int button = IDOK);
+    EntryShown SetHighTide(const QString& place, const Entry& entry, int button = IDOK);
+    void EnterPredictionMode();
+    void ExpectPresentMode();
+
+    Session m_session;
+    std::unique_ptr<ModalAnswers> m_modals;
+    QList<unsigned> m_beeps;
+};
+
+void TestCommands::initTestCase()
+{
+    Session::PinZone();
+    SetMessageBeeper([this](unsigned type) { m_beeps << type; });
+}
+
+void TestCommands::init()
+{
+    m_session.NewSettingsDirectory();
+    m_modals = std::make_unique<ModalAnswers>();
+    m_beeps.clear();
+}
+
+void TestCommands::cleanup()
+{
+    Session::Stop();
+    QCOMPARE(m_modals->Unexpected(), QStringList());
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    m_modals.reset();
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    }
+}
+
+void TestCommands::AnswerEntry(const Entry& entry, int button, EntryShown* shown,
+                               const QString& place)
+{
+    m_modals->Expect([=](QWidget* dialog) {
+        if (shown) {
+            *shown = ShownIn(dialog);
+        }
+        if (Edit(dialog, IDC_PLACE)) {
+            TypePlace(dialog, place);
+        }
+        TypeEntry(dialog, entry.date, entry.time, entry.pm);
+        Click(dialog, button);
+    });
+}
+
+EntryShown TestCommands::Predict(const Entry& entry, int button)
+{
+    EntryShown shown;
+    AnswerEntry(entry, button, &shown);
+    if (!Choose("&Predict")) {
+        qWarning("no Predict item");
+    }
+    return shown;
+}
+
+EntryShown TestCommands::SetHighTide(const QString& place, const Entry& entry, int button)
+{
+    EntryShown shown;
+    AnswerEntry(entry, button, &shown, place);
+    if (!Choose("Set     ")) {
+        qWarning("no Set item");
+    }
+    return shown;
+}
+
+void TestCommands::EnterPredictionMode()
+{
+    Predict(kAccepted);
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+}
+
+void TestCommands::ExpectPresentMode()
+{
+    QCOMPARE(MenuBarTexts(), kPresentMenu);
+    QCOMPARE(Frame()->InstalledMenu(), Frame()->m_menuMain);
+    QVERIFY(Frame()->m_menuMain->isVisible());
+    QVERIFY(!Frame()->m_menuPredict->isVisible());
+    QVERIFY(theTideClock.m_bUseNow);
+}
+
+void TestCommands::startUp_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<std::int64_t>("highTide");
+
+    QTest::newRow("no settings file") << QByteArray() << "DEEP RUN"
+                                      << "12/12/92" << LocalTime(1992, 12, 12, 12, 21);
+    // A date that does not parse leaves the reference at the epoch, without a word.
+    QTest::newRow("date 13/1/93") << QByteArray("[Ondavel]\nLocation=Bay\nDate=13/1/93\n") << "BAY"
+                                  << "13/1/93" << std::int64_t(0);
+    QTest::newRow("reference in the future")
+        << QByteArray("[Ondavel]\nLocation=Bay\nDate=1/1/99\nTime=1:00\nAMPM=0\n") << "BAY"
+        << "1/1/99" << std::int64_t(0);
+}
+
+void TestCommands::startUp()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, place);
+    QFETCH(QString, date);
+    QFETCH(std::int64_t, highTide);
+
+    if (!settings.isNull()) {
+        m_session.WriteSettings(settings);
+    }
+    const QStringList filesBefore = m_session.FilesInSettingsDirectory();
+    Session::Start();
+    QCoreApplication::processEvents();
+
+    QVERIFY(Frame()->isVisible());
+    QCOMPARE(Frame()->windowTitle(), QString("Riva Zezev"));
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), place);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strDate), date);
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), highTide);
+    ExpectPresentMode();
+    QCOMPARE(m_modals->Unexpected(), QStringList());
+
+    Session::Stop();
+    QCOMPARE(m_session.FilesInSettingsDirectory(), filesBefore);
+    QCOMPARE(m_session.ReadSettings(), settings);
+}
+
+void TestCommands::predictAccepted()
+{
+    Session::Start();
+    const EntryShown first = Predict(kAccepted);
+    QCOMPARE(first.date, QString());
+    QCOMPARE(first.time, QString());
+    QVERIFY(first.am);
+    QVERIFY(!first.pm);
+
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    QCOMPARE(Frame()->InstalledMenu(), Frame()->m_menuPredict);
+    QVERIFY(!Frame()->m_menuMain->isVisible());
+    QVERIFY(!theTideClock.m_bUseNow);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), LocalTime(1995, 1, 1, 18, 0));
+
+    // The target is fixed: the once-a-minute repaint shows the same tide however late it is.
+    const Prediction predicted = Prediction::Now();
+    for (int minutes : {1, 90, 200}) {
+        Session::now += minutes * 60;
+        TimerTick();
+        QVERIFY(Prediction::Now() == predicted);
+    }
+
+    // In present mode the same ticks move the tide on.
+    QVERIFY(Choose("&Reset"));
+    const Prediction present = Prediction::Now();
+    Session::now += 90 * 60;
+    TimerTick();
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QVERIFY(!(Prediction::Now() == present));
+    QVERIFY(!m_session.SettingsExist());
+}
+
+void TestCommands::predictRefused_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("notice");
+
+    const Entry atReference{"12/12/92", "12:21", true};
+    const Entry beforeReference{"1/1/92", "6:00", false};
+    const Entry noSuchDay{"2/30/95", "6:00", true};
+    const Entry noSuchHour{"1/1/95", "13:00", false};
+    for (const auto& [name, mode] :
+         {std::pair{"present", Mode::Present}, std::pair{"prediction", Mode::Prediction}}) {
+        QTest::addRow("%s mode, target at the reference", name)
+            << mode << atReference << kOrderNotice;
+        QTest::addRow("%s mode, target before the reference", name)
+            << mode << beforeReference << kOrderNotice;
+        QTest::addRow("%s mode, 2/30/95", name) << mode << noSuchDay << kInvalidNotice;
+        QTest::addRow("%s mode, hour 13", name) << mode << noSuchHour << kInvalidNotice;
+    }
+}
+
+void TestCommands::predictRefused()
+{
+    QFETCH(Mode, mode);
+    QFETCH(Entry, entry);
+    QFETCH(QString, notice);
+
+    Session::Start();
+    if (mode == Mode::Prediction) {
+        EnterPredictionMode();
+    }
+    const std::int64_t reference = theTideClock.m_timeHigh.GetTime();
+    m_beeps.clear();
+
+    QString caption;
+    QString text;
+    AnswerEntry(entry);
+    m_modals->ExpectBox(&caption, &text);
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(caption, QString("Ondavel"));
+    QCOMPARE(text, notice);
+    QCOMPARE(m_beeps, QList<unsigned>{MB_ICONEXCLAMATION});
+
+    ExpectPresentMode();
+    QCOMPARE(theTideClock.m_bOrderError, FALSE);
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
+    // The repaint shows the present moment.
+    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+
+    // The rejected texts come back for correction.
+    const EntryShown next = Predict({}, IDCANCEL);
+    QCOMPARE(next.date, entry.date);
+    QCOMPARE(next.time, entry.time);
+    QCOMPARE(next.pm, entry.pm);
+    QCOMPARE(next.am, !entry.pm);
+    QVERIFY(!m_session.SettingsExist());
+}
+
+void TestCommands::predictCancelled_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("present mode") << Mode::Present;
+    QTest::newRow("prediction mode") << Mode::Prediction;
+}
+
+void TestCommands::predictCancelled()
+{
+    QFETCH(Mode, mode);
+
+    Session::Start();
+    if (mode == Mode::Prediction) {
+        EnterPredictionMode();
+    }
+    const QStringList menu = MenuBarTexts();
+    const BOOL useNow = theTideClock.m_bUseNow;
+    const Prediction before = Prediction::Now();
+    PaintCounter counter;
+    Frame()->GetActiveView()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    // Something else typed, then Cancel: nothing of it is taken.
+    Predict({"2/2/95", "3:00", false}, IDCANCEL);
+    QCOMPARE(MenuBarTexts(), menu);
+    QCOMPARE(theTideClock.m_bUseNow, useNow);
+    QVERIFY(Prediction::Now() == before);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPredictDate),
+             mode == Mode::Prediction ? kAccepted.date : QString());
+    QTRY_VERIFY(counter.paints > 0);
+}
+
+void TestCommands::reset()
+{
+    Session::Start();
+    EnterPredictionMode();
+    Session::now += 3600;
+
+    QVERIFY(Choose("&Reset"));
+    ExpectPresentMode();
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+
+    const EntryShown next = Predict({}, IDCANCEL);
+    QCOMPARE(next.date, kAccepted.date);
+    QCOMPARE(next.time, kAccepted.time);
+    QVERIFY(next.pm);
+    QVERIFY(!next.am);
+    ExpectPresentMode();
+}
+
+void TestCommands::predictByKeyboard()
+{
+    Session::Start();
+    Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+
+    // Alt+P opens Predict; Escape leaves it without a change.
+    bool opened = false;
+    m_modals->Expect([&](QWidget* dialog) {
+        opened = true;
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    });
+    QTest::keyClick(Frame(), Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(opened);
+    QCOMPARE(MenuBarTexts(), kPresentMenu);
+    // The offscreen platform hands the activation back to no one when a dialog closes;
+    // a window manager gives it back to the main window.
+    Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+
+    // Enter accepts what was typed.
+    m_modals->Expect([&](QWidget* dialog) {
+        QTest::keyClicks(dialog->focusWidget(), kAccepted.date);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(dialog->focusWidget(), kAccepted.time);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(Frame(), Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(MenuBarTexts(), kPredictionMenu);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), LocalTime(1995, 1, 1, 6, 0));
+}
+
+void TestCommands::setHighTideAccepted()
+{
+    Session::Start();
+    const EntryShown shown = SetHighTide("Harbour", {"3/4/94", "5:07", false});
+    QCOMPARE(shown.place, QString("DEEP RUN"));
+    QCOMPARE(shown.date, QString("12/12/92"));
+    QCOMPARE(shown.time, QString("12:21"));
+    QVERIFY(shown.pm);
+
+    QCOMPARE(QString::fromUtf8(m_session.ReadSettings()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"[Ondavel]", "Location=Harbour", "Date=3/4/94", "Time=5:07", "AMPM=0"}));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    // The view shows the new place at once, and draws it in capitals.
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
+    ExpectPresentMode();
+    QCOMPARE(m_modals->Unexpected(), QStringList());
+}
+
+void TestCommands::setHighTideRefused_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("later than the present") << Entry{"1/1/96", "1:00", true} << kOrderNotice;
+    QTest::newRow("2/29/93") << Entry{"2/29/93", "1:00", true} << kInvalidNotice;
+    QTest::newRow("empty date") << Entry{"", "1:00", true} << kInvalidNotice;
+}
+
+void TestCommands::setHighTideRefused()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QString, notice);
+
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    const std::int64_t reference = theTideClock.m_timeHigh.GetTime();
+    QCOMPARE(reference, LocalTime(1994, 3, 4, 5, 7));
+
+    QString caption;
+    QString text;
+    AnswerEntry(entry, IDOK, nullptr, "Elsewhere");
+    m_modals->ExpectBox(&caption, &text);
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(caption, QString("Ondavel"));
+    QCOMPARE(text, notice);
+    QCOMPARE(m_beeps, QList<unsigned>{MB_ICONEXCLAMATION});
+    QCOMPARE(m_session.ReadSettings(), kHarbourSettings);
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
+    QCOMPARE(theTideClock.m_bOrderError, FALSE);
+    ExpectPresentMode();
+
+    // The rejected date and time come back, with the place from before.
+    const EntryShown next = SetHighTide({}, {}, IDCANCEL);
+    QCOMPARE(next.place, QString("HARBOUR"));
+    QCOMPARE(next.date, entry.date);
+    QCOMPARE(next.time, entry.time);
+    QCOMPARE(next.pm, entry.pm);
+}
+
+void TestCommands::setHighTideCancelled_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<EntryShown>("fromFile");
+    QTest::addColumn<std::int64_t>("reference");
+
+    QTest::newRow("settings file")
+        << kHarbourSettings << EntryShown{"Harbour", "3/4/94", "5:07", true, false}
+        << LocalTime(1994, 3, 4, 5, 7);
+    QTest::newRow("no settings file")
+        << QByteArray() << EntryShown{"DEEP RUN", "12/12/92", "12:21", false, true}
+        << LocalTime(1992, 12, 12, 12, 21);
+}
+
+void TestCommands::setHighTideCancelled()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(EntryShown, fromFile);
+    QFETCH(std::int64_t, reference);
+
+    if (!settings.isNull()) {
+        m_session.WriteSettings(settings);
+    }
+    Session::Start();
+    // A refused Set leaves other texts in the record than in the file.
+    QString caption;
+    QString text;
+    AnswerEntry({"2/29/93", "9:30", !fromFile.pm}, IDOK, nullptr, "Elsewhere");
+    m_modals->ExpectBox(&caption, &text);
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(text, kInvalidNotice);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strDate), QString("2/29/93"));
+
+    PaintCounter counter;
+    Frame()->GetActiveView()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    SetHighTide("Other", {"1/1/94", "1:00", fromFile.pm}, IDCANCEL);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), fromFile.place);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strDate), fromFile.date);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strTime), fromFile.time);
+    QCOMPARE(theTideClock.m_nAmPm, std::int16_t(fromFile.pm ? 1 : 0));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
+    QTRY_VERIFY(counter.paints > 0);
+
+    const EntryShown next = SetHighTide({}, {}, IDCANCEL);
+    QCOMPARE(next.place, fromFile.place.toUpper());
+    QCOMPARE(next.date, fromFile.date);
+    QCOMPARE(next.time, fromFile.time);
+    QCOMPARE(next.pm, fromFile.pm);
+    QCOMPARE(m_session.ReadSettings(), settings);
+    QCOMPARE(m_session.SettingsExist(), !settings.isNull());
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
