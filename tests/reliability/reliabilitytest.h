@@ -60,9 +60,11 @@ protected:
 };
 
 // One tick of the view's timer as the event loop delivers it, so that the minimised frame,
-// which watches the view's timer, sees it too; then the paint it asks for, at once.
+// which watches the view's timer, sees it too; then the paint it asks for, at once. What the
+// window system has queued since the last tick is handled first, as the event loop would.
 inline void tick(CEbbmarkView* view)
 {
+    QCoreApplication::processEvents();
     // The view looks at no timer id.
     QTimerEvent event(1);
     QCoreApplication::sendEvent(view, &event);

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include <malloc.h>
+
 using namespace reliabilitytest;
 
 namespace
@@ -30,6 +32,8 @@ constexpr int kTicksPerHour = 60;
 constexpr int kMinimisedTicks = 5;
 // Allocator noise; one leaked icon per minimised tick alone would be some 30 MiB a week.
 constexpr qint64 kMemorySlackKiB = 2 * 1024;
+// The heap in use is sharper than resident memory: this much is some 26 bytes a tick.
+constexpr qint64 kHeapSlackKiB = 256;
 
 // 2024-06-03 00:00:00 UTC, a Monday.
 constexpr std::int64_t kStart = 1717372800;
@@ -45,6 +49,12 @@ qint64 residentKiB()
                                          QRegularExpression::MultilineOption);
     const auto match = line.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Bytes the allocator has handed out and not yet had back, in KiB.
+qint64 heapInUseKiB()
+{
+    return qint64(mallinfo2().uordblks / 1024);
 }
 
 // What a desktop does with a window's new icon: it takes every size the icon offers.
@@ -100,12 +110,14 @@ void TestSoak::aWeekOfTicks()
     QElapsedTimer elapsed;
     elapsed.start();
     qint64 warmKiB = -1;
+    qint64 warmHeapKiB = 0;
     qsizetype warmWidgets = 0;
     qsizetype warmChildren = 0;
     qint64 lastIconKey = 0;
     for (int tickNo = 0; tickNo < kTicks; ++tickNo) {
         if (tickNo == kWarmUpTicks) {
             warmKiB = residentKiB();
+            warmHeapKiB = heapInUseKiB();
             warmWidgets = QApplication::allWidgets().size();
             warmChildren = frame->findChildren<QObject*>().size();
         }
@@ -147,13 +159,17 @@ void TestSoak::aWeekOfTicks()
         }
     }
     const qint64 endKiB = residentKiB();
-    qInfo("%d ticks in %lld ms; resident memory %lld KiB after warm-up, %lld KiB at the end",
-          kTicks, elapsed.elapsed(), warmKiB, endKiB);
+    const qint64 endHeapKiB = heapInUseKiB();
+    qInfo("%d ticks in %lld ms; resident memory %lld KiB after warm-up, %lld KiB at the end; "
+          "heap in use %lld KiB, then %lld KiB",
+          kTicks, elapsed.elapsed(), warmKiB, endKiB, warmHeapKiB, endHeapKiB);
 
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), kStart + kTicks * kTickSeconds);
     QVERIFY(warmKiB > 0 && endKiB > 0);
     QVERIFY2(endKiB - warmKiB <= kMemorySlackKiB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(endKiB - warmKiB)));
+    QVERIFY2(endHeapKiB - warmHeapKiB <= kHeapSlackKiB,
+             qPrintable(QStringLiteral("heap grew by %1 KiB").arg(endHeapKiB - warmHeapKiB)));
     QCOMPARE(QApplication::allWidgets().size(), warmWidgets);
     QCOMPARE(frame->findChildren<QObject*>().size(), warmChildren);
 }
