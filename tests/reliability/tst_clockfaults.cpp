@@ -4,6 +4,7 @@
 #include "model/tideformat.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
