@@ -35,6 +35,14 @@ constexpr qint64 kMemorySlackKiB = 2 * 1024;
 // The heap in use is sharper than resident memory: this much is some 26 bytes a tick.
 constexpr qint64 kHeapSlackKiB = 256;
 
+// AddressSanitizer keeps freed memory in quarantine and its heap out of malloc's books, so in
+// that build these figures say nothing; LeakSanitizer watches for leaks there instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryFiguresTell = false;
+#else
+constexpr bool kMemoryFiguresTell = true;
+#endif
+
 // 2024-06-03 00:00:00 UTC, a Monday.
 constexpr std::int64_t kStart = 1717372800;
 
@@ -166,10 +174,12 @@ void TestSoak::aWeekOfTicks()
 
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), kStart + kTicks * kTickSeconds);
     QVERIFY(warmKiB > 0 && endKiB > 0);
-    QVERIFY2(endKiB - warmKiB <= kMemorySlackKiB,
-             qPrintable(QStringLiteral("grew by %1 KiB").arg(endKiB - warmKiB)));
-    QVERIFY2(endHeapKiB - warmHeapKiB <= kHeapSlackKiB,
-             qPrintable(QStringLiteral("heap grew by %1 KiB").arg(endHeapKiB - warmHeapKiB)));
+    if (kMemoryFiguresTell) {
+        QVERIFY2(endKiB - warmKiB <= kMemorySlackKiB,
+                 qPrintable(QStringLiteral("grew by %1 KiB").arg(endKiB - warmKiB)));
+        QVERIFY2(endHeapKiB - warmHeapKiB <= kHeapSlackKiB,
+                 qPrintable(QStringLiteral("heap grew by %1 KiB").arg(endHeapKiB - warmHeapKiB)));
+    }
     QCOMPARE(QApplication::allWidgets().size(), warmWidgets);
     QCOMPARE(frame->findChildren<QObject*>().size(), warmChildren);
 }
