@@ -12,6 +12,7 @@
 #include "res/strings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QIconEngine>
@@ -305,6 +306,7 @@ void CMainFrame::ShowWindowState()
         setWindowIcon(QIcon(new MinimisedPictureEngine));
     } else {
         setWindowTitle(fromUtf8(LoadString(IDR_MAINFRAME)));
-        setWindowIcon(QIcon());
+        // A null icon would not fall back to the program's: the window would show none.
+        setWindowIcon(QApplication::windowIcon());
     }
 }
