@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -265,6 +266,7 @@ void TestFrame::helpThatCannotBeOpened()
     // The offscreen platform has no desktop services: without a handler, nothing can open
     // the page, as on a desktop without a browser.
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support .*openUrl"));
     Session::Start();
     QString caption;
     QString text;
