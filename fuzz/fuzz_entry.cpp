@@ -1,9 +1,9 @@
 // Typed entries through CTideClock::SetTimes, checked against a reading of the entry rules
 // written here again on their own.
 //
-// Input: byte 0 picks the mode (bit 0: prediction), the order outcome to provoke (bit 1) and
-// the time zone (bits 2 to 4); byte 1 is the AM/PM flag as a signed value; then the date text,
-// a NUL, and the time text up to the next NUL.
+// Input: byte 0 picks the mode (bit 0: prediction), whether to provoke the order rule (bit 1)
+// and, with its other bits, the time zone; byte 1 is the AM/PM flag as a signed value; then
+// the date text, a NUL, and the time text up to the next NUL.
 //
 // Every accepted entry must be stored as the instant mktime gives for the fields the texts
 // name, and that instant must read back through localtime as the same year, month, day, hour
