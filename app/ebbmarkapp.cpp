@@ -179,6 +179,11 @@ void CEbbmarkApp::OnContextHelp()
     QWhatsThis::enterWhatsThisMode();
 }
 
+void CEbbmarkApp::OnHelpForCommand(int id)
+{
+    WinHelp(anchorForContext(kCommandContext + id));
+}
+
 QString CEbbmarkApp::ActiveHelpAnchor() const
 {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {

@@ -32,6 +32,8 @@ public:
     void OnHelpUsing();
     void OnHelp();
     void OnContextHelp();
+    // Help on a command chosen in help mode.
+    void OnHelpForCommand(int id);
 
     CProfile& Profile() { return m_profile; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }

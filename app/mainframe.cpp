@@ -22,6 +22,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 namespace
 {
@@ -151,6 +152,10 @@ bool CMainFrame::Create()
         return false;
     }
     m_pView->installEventFilter(this);
+    m_pView->setWhatsThis(
+        tr("The tide at your place: the water at its predicted height on the beach, the arrow "
+           "pointing up while the tide rises and down while it falls, the next high and low "
+           "tide, and the date and time predicted for. Press F1 for more."));
     m_pLayout->addWidget(m_pView);
     InstallMenu(m_menuMain);
 
@@ -223,6 +228,12 @@ void CMainFrame::InstallMenu(QMenuBar* menu)
 
 void CMainFrame::OnCommand(int id)
 {
+    if (QWhatsThis::inWhatsThisMode()) {
+        // In help mode a command is chosen for its help, not carried out.
+        QWhatsThis::leaveWhatsThisMode();
+        theApp.OnHelpForCommand(id);
+        return;
+    }
     switch (id) {
     case ID_SET_HIGH_TIDE:
         if (m_pView) {

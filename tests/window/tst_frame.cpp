@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QWhatsThis>
 
 using namespace windowtest;
 
@@ -25,7 +26,9 @@ enum class HelpAsked {
     F1InPredict,
     F1InSetHighTide,
     F1InAbout,
-    F1InNotice
+    F1InNotice,
+    HelpModeThenSet,
+    HelpModeThenReset
 };
 
 enum class Ending { OkButton, Escape };
@@ -198,6 +201,10 @@ void TestFrame::help_data()
         << Mode::Present << HelpAsked::F1InSetHighTide << "set-high-tide";
     QTest::newRow("F1 in About") << Mode::Present << HelpAsked::F1InAbout << "about";
     QTest::newRow("F1 in a notice") << Mode::Present << HelpAsked::F1InNotice << "notices";
+    QTest::newRow("Shift+F1, then Set")
+        << Mode::Present << HelpAsked::HelpModeThenSet << "set-high-tide";
+    QTest::newRow("Shift+F1, then Reset")
+        << Mode::Prediction << HelpAsked::HelpModeThenReset << "reset";
 }
 
 void TestFrame::help()
@@ -249,6 +256,15 @@ void TestFrame::help()
         });
         m_modals->Expect(f1Then(IDOK));
         QVERIFY(Choose("&Predict"));
+        break;
+    case HelpAsked::HelpModeThenSet:
+    case HelpAsked::HelpModeThenReset:
+        // The command chosen in help mode is explained, not carried out.
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QVERIFY(Choose(asked == HelpAsked::HelpModeThenSet ? "Set     " : "&Reset"));
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QCOMPARE(theTideClock.m_bUseNow, mode == Mode::Present ? TRUE : FALSE);
         break;
     }
 
