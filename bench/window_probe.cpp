@@ -7,8 +7,9 @@
 // The first frame counts as painted when the pixel three in from the bottom right corner of
 // the window titled TITLE, belonging to the started process, is pure red: EBBMARK's picture
 // frame, or the rectangle of the bare window program. SETTLE_SECONDS after that frame the
-// process's CPU time and peak resident memory are read; then, when IDLE_SECONDS is not 0, its
-// wake-ups and CPU time over IDLE_SECONDS more. One line of key=value pairs is printed.
+// process's CPU time (in clock ticks, and to the nanosecond) and its peak resident memory are
+// read; then, when IDLE_SECONDS is not 0, its wake-ups and CPU time over IDLE_SECONDS more.
+// One line of key=value pairs is printed.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -132,7 +133,8 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// User and system time of all threads of the process, in milliseconds.
+// User and system time of all threads of the process, in milliseconds, as the kernel counts
+// it in clock ticks.
 double cpuMilliseconds(pid_t pid)
 {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
@@ -161,6 +163,25 @@ long long statusValue(const std::string& status, const std::string& key)
         return -1;
     }
     return std::atoll(status.c_str() + at + key.size() + 2);
+}
+
+// The time that the live threads of the process have run, to the nanosecond, in
+// milliseconds: the clock ticks of the counts above are too coarse for a start-up.
+double runMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(tasks.c_str());
+    if (!directory) {
+        return -1;
+    }
+    long long nanoseconds = 0;
+    while (const dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] != '.') {
+            nanoseconds += std::atoll(readFile(tasks + '/' + entry->d_name + "/schedstat").c_str());
+        }
+    }
+    closedir(directory);
+    return double(nanoseconds) / 1e6;
 }
 
 struct Switches {
@@ -273,19 +294,22 @@ int main(int argc, char* argv[])
 
     std::this_thread::sleep_until(painted + std::chrono::duration<double>(settleSeconds));
     const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
-    std::printf(" cpu_ms=%.0f vmhwm_kb=%lld threads=%lld", cpuMilliseconds(pid),
-                statusValue(status, "VmHWM"), statusValue(status, "Threads"));
+    std::printf(" cpu_ms=%.0f run_ms=%.1f vmhwm_kb=%lld threads=%lld", cpuMilliseconds(pid),
+                runMilliseconds(pid), statusValue(status, "VmHWM"), statusValue(status, "Threads"));
 
     if (idleSeconds > 0) {
         const Switches before = switchesOfAllThreads(pid);
         const double cpuBefore = cpuMilliseconds(pid);
+        const double runBefore = runMilliseconds(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
         const Switches after = switchesOfAllThreads(pid);
         const double cpuAfter = cpuMilliseconds(pid);
+        const double runAfter = runMilliseconds(pid);
         std::printf(" idle_seconds=%.0f wakeups=%lld involuntary=%lld idle_cpu_ms=%.0f"
-                    " idle_threads=%d",
+                    " idle_run_ms=%.2f idle_threads=%d",
                     idleSeconds, after.voluntary - before.voluntary,
-                    after.involuntary - before.involuntary, cpuAfter - cpuBefore, after.threads);
+                    after.involuntary - before.involuntary, cpuAfter - cpuBefore,
+                    runAfter - runBefore, after.threads);
     }
     std::printf("\n");
     stop(pid);
