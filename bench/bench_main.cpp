@@ -120,6 +120,16 @@ void printRows(std::FILE* out, const MedianReporter& medians)
                  : ratio <= kPaintPerFill ? "yes"
                                           : "no");
     }
+    const double background = medians.MedianNs("ViewPart/part:0");
+    const double water = medians.MedianNs("ViewPart/part:1");
+    const double beach = medians.MedianNs("ViewPart/part:2");
+    const double texts = medians.MedianNs("ViewPart/part:3");
+    if (background > 0 && water > 0 && beach > 0 && texts > 0) {
+        printRow(out, "  its parts at 875 x 570, each alone (no goal)",
+                 "background " + duration(background) + ", water and arrow " + duration(water) +
+                     ", sand and frame " + duration(beach) + ", texts " + duration(texts),
+                 "-", "-");
+    }
     const struct {
         const char* name;
         const char* goal;

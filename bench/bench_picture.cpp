@@ -5,7 +5,9 @@
 
 #include "benchsetup.h"
 
+#include "display/beach.h"
 #include "display/tidepicture.h"
+#include "platform/qtdc.h"
 
 #include <QColor>
 #include <QImage>
@@ -82,6 +84,41 @@ void PaintView(benchmark::State& state)
     });
 }
 
+// One part of the view's paint at 875 x 570, to show where the time of the whole goes:
+// 0 the background, 1 the water and the arrow, 2 the sand and the frame, 3 the texts.
+void ViewPart(benchmark::State& state)
+{
+    benchsetup::presentModeAtMidTide();
+    QImage image(875, 570, QImage::Format_RGB32);
+    const auto paintPart = [&image, part = state.range(0)] {
+        QPainter painter(&image);
+        CQtDC dc(painter);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetViewportExt(image.width(), image.height());
+        dc.SetWindowExt(875, 570);
+        switch (part) {
+        case 0:
+            painter.fillRect(image.rect(), kBackground);
+            break;
+        case 1:
+            theTideClock.DrawWater(&dc);
+            break;
+        case 2:
+            CBeach().Draw(&dc);
+            break;
+        default:
+            theTideClock.DrawLabels(&dc);
+            break;
+        }
+    };
+    paintPart();
+    for (auto _ : state) {
+        paintPart();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
 void MinimisedPicture(benchmark::State& state)
 {
     benchsetup::presentModeAtMidTide();
@@ -100,6 +137,7 @@ BENCHMARK(PaintView)
     ->Args({3840, 2160})
     ->UseManualTime()
     ->Apply(benchsetup::measured);
+BENCHMARK(ViewPart)->ArgName("part")->DenseRange(0, 3)->UseRealTime()->Apply(benchsetup::measured);
 BENCHMARK(MinimisedPicture)
     ->Args({32, 32})
     ->Args({256, 256})
