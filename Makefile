@@ -27,13 +27,15 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
-# Every report ends the process with status 86, which no test expects, so it fails the test.
+# Every report ends the process with status 86, which no test expects, so it fails the test;
+# only leaks inside third-party libraries are suppressed (tools/lsan.supp).
 .PHONY: test-sanitize
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 SANITIZE_ENV = \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp
 
 test-sanitize:
 	tools/bootstrap

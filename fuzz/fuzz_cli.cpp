@@ -1,20 +1,25 @@
 // Any arguments to the headless command line, run in-process.
 //
-// Input: the arguments after the program's name, separated by NULs (UTF-8). Each run starts
-// without a settings file in a private XDG_CONFIG_HOME, in UTC, at a fixed present moment.
-// So that nothing is written outside that directory, the value of every --render is replaced
-// by a file in it, and the working directory is that directory too.
+// Input: the arguments after the program's name, separated by NULs (UTF-8). An input holding
+// two NULs in a row starts with a settings file: the bytes before them are the file, the rest
+// the arguments. Each run starts in a private XDG_CONFIG_HOME holding that file or none, in
+// UTC, at a fixed present moment. So that nothing is written outside that directory, the
+// value of every --render is replaced by a file in it, and the working directory is that
+// directory too.
 //
 // The exit status is always one of 0 to 4. A refusal says why on standard error, and a run
-// that fails leaves no picture and no settings file behind.
+// that fails leaves no picture behind and the settings file as it was. What --json prints is
+// one JSON object, and what --print prints is six lines ending in Rising or Falling.
 
 #include "app/commandline.h"
 #include "platform/ctime.h"
+#include "platform/profile.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +44,7 @@ std::int64_t fixedClock()
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;
 QString settingsDir;
+QString settingsPath;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -53,14 +59,14 @@ void check(bool condition, const char* what)
     }
 }
 
-QStringList argumentsOf(const QByteArray& input)
+QStringList argumentsOf(const QByteArray& pieces)
 {
     QStringList arguments{QStringLiteral("ebbmark")};
-    if (input.isEmpty()) {
+    if (pieces.isEmpty()) {
         return arguments;
     }
     bool renderValueNext = false;
-    for (const QByteArray& piece : input.split('\0')) {
+    for (const QByteArray& piece : pieces.split('\0')) {
         QString argument = QString::fromUtf8(piece);
         if (renderValueNext) {
             argument = picturePath;
@@ -71,6 +77,13 @@ QStringList argumentsOf(const QByteArray& input)
         arguments << argument;
     }
     return arguments;
+}
+
+// The settings file as the run left it, or null when there is none.
+QByteArray settingsFile()
+{
+    QFile file(settingsPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -88,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     settingsDir = workDir->filePath(QStringLiteral("config"));
     picturePath = workDir->filePath(QStringLiteral("picture.png"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir));
+    settingsPath = DefaultProfilePath();
     check(QDir::setCurrent(workDir->path()), "cannot enter the temporary directory");
     CTime::SetClock(fixedClock);
     return 0;
@@ -96,8 +110,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype fileEnd = input.indexOf(QByteArrayView("\0\0", 2));
+    const QByteArray file = fileEnd < 0 ? QByteArray() : input.first(fileEnd);
+    const QByteArray pieces = fileEnd < 0 ? input : input.sliced(fileEnd + 2);
+
     check(QDir(settingsDir).removeRecursively(), "cannot clear the settings directory");
     QFile::remove(picturePath);
+    if (fileEnd >= 0) {
+        QFile settings(settingsPath);
+        check(QDir().mkpath(settingsDir) && settings.open(QIODevice::WriteOnly) &&
+                  settings.write(file) == file.size(),
+              "cannot write the settings file");
+    }
 
     QString outText;
     QString errText;
@@ -105,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         QTextStream out(&outText);
         QTextStream err(&errText);
-        status = RunCommandLine(argumentsOf(input), out, err);
+        status = RunCommandLine(argumentsOf(pieces), out, err);
     }
 
     check(status >= 0 && status <= 4, "an exit status outside 0 to 4");
@@ -116,8 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0) {
         check(!errText.isEmpty(), "a failure without a message");
         check(!QFile::exists(picturePath), "a failed run left a picture");
-        check(!QDir(settingsDir).exists() || QDir(settingsDir).isEmpty(),
-              "a failed run left a settings file");
+        check(settingsFile() == file && (fileEnd >= 0 || !QFile::exists(settingsPath)),
+              "a failed run changed the settings file");
+        return 0;
+    }
+    if (outText.startsWith(u'{')) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(outText.toUtf8(), &error);
+        check(error.error == QJsonParseError::NoError && json.isObject(),
+              "--json printed no JSON object");
+    } else if (!outText.isEmpty() && !outText.startsWith(QStringLiteral("Usage: ")) &&
+               !outText.startsWith(QStringLiteral("ebbmark "))) {
+        check(outText.count(u'\n') == 6 && (outText.endsWith(QStringLiteral("\nRising\n")) ||
+                                            outText.endsWith(QStringLiteral("\nFalling\n"))),
+              "--print printed other than six lines");
     }
     return 0;
 }
