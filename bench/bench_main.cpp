@@ -1,7 +1,6 @@
 // Runs the drawing and model benchmarks and turns their medians into rows of the benchmark
 // table: goal, measured, ratio, holds, separated by tabs.
 
-#include <QByteArray>
 #include <QGuiApplication>
 #include <QtGlobal>
 

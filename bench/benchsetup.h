@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-// The state every in-process benchmark starts from: a pinned zone, a clock that stands
-// still, and the default reference tide read as start-up reads it.
+// The state every in-process benchmark starts from (in UTC, which main() pins): a clock that
+// stands still and a reference tide typed and read as start-up reads it.
 namespace benchsetup
 {
 
-// 1993-03-07 12:51:15 UTC, 3 h 6 min 15 s after the reference: present mode then shows a falling
-// tide halfway down, so the water and the sand each cover a fair part of the picture.
+// 1993-03-07 12:51:15 UTC, 3 h 6 min 15 s after the reference: present mode then shows a
+// falling tide halfway down, so the water and the sand each cover a fair part of the picture.
 inline constexpr std::int64_t kNow = 731508675;
 
 inline std::int64_t standingClock()
@@ -21,7 +21,8 @@ inline std::int64_t standingClock()
     return kNow;
 }
 
-// The reference high tide 1993-03-07 9:45 AM in UTC.
+// Present mode, with the reference high tide at 1993-03-07 9:45 AM and a prediction typed
+// for the next day.
 inline void presentModeAtMidTide()
 {
     CTime::SetClock(standingClock);
