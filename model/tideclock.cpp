@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The double nearest to 1/22350, as the reference arithmetic uses it.
 constexpr double kPerHalfPeriod = 1.0 / 22350.0;
@@ -97,8 +98,7 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
 
 CTideClock theTideClock;
 
-CTideClock::CTideClock()
-    : m_ptWater{{0, 570}, {250, 570}, {0, 0}, {0, 0}}
+CTideClock::CTideClock() : m_ptWater{{0, 570}, {250, 570}, {0, 0}, {0, 0}}
 {
     m_brWater.Attach(::CreateSolidBrush(RGB(0, 0, 255)));
 }

@@ -11,7 +11,8 @@ inline constexpr std::int64_t kHalfPeriodSeconds = 22350; // 6 h 12 min 30 s
 
 // Everything the program knows about the tide: the typed reference and prediction entries,
 // the times made of them and the prediction. Texts hold UTF-8.
-class CTideClock {
+class CTideClock
+{
 public:
     CTideClock();
     virtual ~CTideClock();

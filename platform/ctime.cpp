@@ -1,6 +1,7 @@
 #include "ctime.h"
 
-namespace {
+namespace
+{
 
 std::int64_t systemClock()
 {

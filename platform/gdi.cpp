@@ -1,6 +1,7 @@
 #include "gdi.h"
 
-namespace {
+namespace
+{
 
 int liveObjects = 0;
 

@@ -27,9 +27,18 @@ constexpr COLORREF RGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     return COLORREF(red) | (COLORREF(green) << 8) | (COLORREF(blue) << 16);
 }
-constexpr std::uint8_t GetRValue(COLORREF colour) { return std::uint8_t(colour & 0xFF); }
-constexpr std::uint8_t GetGValue(COLORREF colour) { return std::uint8_t((colour >> 8) & 0xFF); }
-constexpr std::uint8_t GetBValue(COLORREF colour) { return std::uint8_t((colour >> 16) & 0xFF); }
+constexpr std::uint8_t GetRValue(COLORREF colour)
+{
+    return std::uint8_t(colour & 0xFF);
+}
+constexpr std::uint8_t GetGValue(COLORREF colour)
+{
+    return std::uint8_t((colour >> 8) & 0xFF);
+}
+constexpr std::uint8_t GetBValue(COLORREF colour)
+{
+    return std::uint8_t((colour >> 16) & 0xFF);
+}
 
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_NULL = 5;
@@ -73,7 +82,8 @@ HGDIOBJ GetStockObject(int index);
 int LiveGdiObjectCount();
 
 // Owns one pen or brush and deletes it with itself.
-class CGdiObject {
+class CGdiObject
+{
 public:
     CGdiObject() = default;
     virtual ~CGdiObject();
@@ -89,19 +99,22 @@ private:
     HGDIOBJ m_hObject = nullptr;
 };
 
-class CPen : public CGdiObject {
+class CPen : public CGdiObject
+{
 public:
     BOOL CreatePen(int style, int width, COLORREF colour);
 };
 
-class CBrush : public CGdiObject {
+class CBrush : public CGdiObject
+{
 public:
     BOOL CreateSolidBrush(COLORREF colour);
 };
 
 // A device context. The state (pen, brush, mapping, background mode) lives here so that
 // every backend keeps the same rules; a backend only puts shapes and texts on its device.
-class CDC {
+class CDC
+{
 public:
     CDC();
     virtual ~CDC() = default;
