@@ -1,4 +1,5 @@
 #include "displaytest.h"
+#include "support/paintcounter.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -19,22 +20,6 @@ using namespace displaytest;
 
 namespace
 {
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A view that is refused its timer, as when the system has none left.
 class ViewWithoutTimer : public CEbbmarkView

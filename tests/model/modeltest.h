@@ -2,6 +2,7 @@
 
 #include "model/tideclock.h"
 #include "platform/ctime.h"
+#include "support/prediction.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -45,22 +46,6 @@ inline QString localText(CTime time)
     std::strftime(text, sizeof text, fields.tm_sec ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M",
                   &fields);
     return QString::fromLatin1(text);
-}
-
-// The result members of the record, to show that a refused call leaves them alone.
-struct Prediction {
-    CTime nextHigh;
-    CTime nextLow;
-    BOOL rising = FALSE;
-    double waterX = 0.0;
-    double waterY = 0.0;
-    bool operator==(const Prediction&) const = default;
-};
-
-inline Prediction predictionOf(const CTideClock& clock)
-{
-    return {clock.m_timeNextHigh, clock.m_timeNextLow, clock.m_bRising, clock.m_dWaterX,
-            clock.m_dWaterY};
 }
 
 // Result members no prediction can produce.

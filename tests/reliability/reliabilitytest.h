@@ -5,6 +5,7 @@
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"
+#include "support/paintcounter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,22 +43,6 @@ inline void useZone(const char* zone)
 
 // The view's refresh period, in seconds.
 inline constexpr std::int64_t kTickSeconds = 59;
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // One tick of the view's timer as the event loop delivers it, so that the minimised frame,
 // which watches the view's timer, sees it too; then the paint it asks for, at once. What the

@@ -1,4 +1,5 @@
 #include "reliabilitytest.h"
+#include "support/prediction.h"
 
 #include "../display/recordingdc.h"
 #include "model/tideformat.h"
@@ -24,22 +25,6 @@ constexpr std::int64_t kDefaultReferenceUtc = 724162860;
 constexpr std::int64_t kHalf = kHalfPeriodSeconds;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kDay = 24 * kHour;
-
-// The result members of the record, to show that a refused prediction leaves them alone.
-struct Prediction {
-    CTime nextHigh;
-    CTime nextLow;
-    BOOL rising = FALSE;
-    double waterX = 0.0;
-    double waterY = 0.0;
-    bool operator==(const Prediction&) const = default;
-};
-
-Prediction currentPrediction()
-{
-    return {theTideClock.m_timeNextHigh, theTideClock.m_timeNextLow, theTideClock.m_bRising,
-            theTideClock.m_dWaterX, theTideClock.m_dWaterY};
-}
 
 // What the view shows, in reading order: the place, "High Tide:", its time, the target's
 // date and time, "Low Tide:", its time.
@@ -178,7 +163,7 @@ void TestClockFaults::clockBackwardsKeepsLastPrediction()
     CEbbmarkView* view = start(running);
     QVERIFY(view);
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), kDefaultReferenceUtc);
-    const Prediction last = currentPrediction();
+    const Prediction last = predictionOf(theTideClock);
     const QStringList lastTexts = shownTexts();
     QVERIFY(pictureShowsWaterAt(view->grab().toImage(), last.waterY));
 
@@ -189,7 +174,7 @@ void TestClockFaults::clockBackwardsKeepsLastPrediction()
     QCOMPARE(m_paints.paints, paintsBefore + 1);
     QCOMPARE(theTideClock.Compute(), FALSE);
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), now);
-    QCOMPARE(currentPrediction(), last);
+    QCOMPARE(predictionOf(theTideClock), last);
     const QStringList texts = shownTexts();
     QCOMPARE(texts[kHighTime], lastTexts[kHighTime]);
     QCOMPARE(texts[kLowTime], lastTexts[kLowTime]);

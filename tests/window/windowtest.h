@@ -11,6 +11,7 @@
 #include "platform/ctime.h"
 #include "platform/profile.h"
 #include "res/resource.h"
+#include "support/paintcounter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -309,22 +310,6 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_configDir;
-};
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 // What the prediction shows, to compare across timer ticks.
