@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QIcon>
+
+// The minimised picture of the tide at this moment, at the sizes desktops show a window's
+// icon, as an icon that keeps its own pictures out of Qt's shared pixmap cache.
+QIcon MinimisedPictureIcon();
