@@ -9,6 +9,7 @@
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
+#include "res/menus.h"
 #include "res/resource.h"
 
 #include <QAction>
@@ -59,21 +60,48 @@ QString anchorForContext(int context)
     }
 }
 
-// F1 anywhere in the program, and Shift+F1 in the main window, as the accelerator table and
-// the dialogs' own F1 handling gave them.
-class HelpKeyFilter : public QObject
+// The command that the accelerator table binds to a key, 0 for none. The table holds
+// function keys only.
+int acceleratorCommand(const QKeyEvent& key)
+{
+    if (key.key() < Qt::Key_F1 || key.key() > Qt::Key_F24 || key.isAutoRepeat()) {
+        return 0;
+    }
+    const auto virtualKey = static_cast<std::uint16_t>(VK_F1 + (key.key() - Qt::Key_F1));
+    std::uint8_t modifiers = 0;
+    if (key.modifiers() & Qt::ShiftModifier) {
+        modifiers |= FSHIFT;
+    }
+    if (key.modifiers() & Qt::ControlModifier) {
+        modifiers |= FCONTROL;
+    }
+    if (key.modifiers() & Qt::AltModifier) {
+        modifiers |= FALT;
+    }
+    for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
+        if ((accelerator.flags & FVIRTKEY) && accelerator.key == virtualKey &&
+            (accelerator.flags & (FSHIFT | FCONTROL | FALT)) == modifiers) {
+            return accelerator.command;
+        }
+    }
+    return 0;
+}
+
+// The main window's accelerators, whichever of its widgets has the focus; in a dialog or an
+// open menu F1 alone asks for help on what is in front.
+class AcceleratorFilter : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit AcceleratorFilter(CMainFrame* frame) : QObject(frame), m_frame(frame) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
             return QObject::eventFilter(watched, event);
         }
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F1 || key->isAutoRepeat() ||
-            (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        const int command = acceleratorCommand(*static_cast<QKeyEvent*>(event));
+        const bool inFront = QApplication::activeModalWidget() || QApplication::activePopupWidget();
+        if (command == 0 || (inFront && command != ID_HELP)) {
             return QObject::eventFilter(watched, event);
         }
         if (event->type() == QEvent::ShortcutOverride) {
@@ -81,13 +109,12 @@ public:
             event->accept();
             return true;
         }
-        const bool shift = key->modifiers() & Qt::ShiftModifier;
-        if (shift && QApplication::activeModalWidget()) {
-            return QObject::eventFilter(watched, event);
-        }
-        theApp.OnCommand(shift ? ID_CONTEXT_HELP : ID_HELP);
+        m_frame->OnCommand(command);
         return true;
     }
+
+private:
+    CMainFrame* m_frame;
 };
 
 } // namespace
@@ -116,7 +143,7 @@ BOOL CEbbmarkApp::InitInstance()
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
     SetMainWindow(m_pMainWnd->GetActiveView());
-    qApp->installEventFilter(new HelpKeyFilter(m_pMainWnd));
+    qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     m_pMainWnd->show();
     return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
@@ -27,6 +28,7 @@ enum class HelpAsked {
     F1InSetHighTide,
     F1InAbout,
     F1InNotice,
+    F1InOpenMenu,
     HelpModeThenSet,
     HelpModeThenReset
 };
@@ -201,6 +203,8 @@ void TestFrame::help_data()
         << Mode::Present << HelpAsked::F1InSetHighTide << "set-high-tide";
     QTest::newRow("F1 in About") << Mode::Present << HelpAsked::F1InAbout << "about";
     QTest::newRow("F1 in a notice") << Mode::Present << HelpAsked::F1InNotice << "notices";
+    QTest::newRow("F1 on About in the open Help menu")
+        << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
     QTest::newRow("Shift+F1, then Set")
         << Mode::Present << HelpAsked::HelpModeThenSet << "set-high-tide";
     QTest::newRow("Shift+F1, then Reset")
@@ -257,6 +261,17 @@ void TestFrame::help()
         m_modals->Expect(f1Then(IDOK));
         QVERIFY(Choose("&Predict"));
         break;
+    case HelpAsked::F1InOpenMenu: {
+        QAction* about = MenuItem("&About Ondavel");
+        QVERIFY(about);
+        QMenu* help = MenuItem("&Help")->menu();
+        help->popup(Frame()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        help->setActiveAction(about);
+        QTest::keyClick(help, Qt::Key_F1);
+        help->close();
+        break;
+    }
     case HelpAsked::HelpModeThenSet:
     case HelpAsked::HelpModeThenReset:
         // The command chosen in help mode is explained, not carried out.
