@@ -73,6 +73,7 @@ private slots:
     void jsonPredictionWithoutSettingsFile();
     void presentMomentShape();
     void setHighTideStoresTheFourKeys();
+    void failedStoreIsReported();
     void placeFromSettingsFileIsDrawnInCapitals();
     void renders_data();
     void renders();
@@ -351,6 +352,18 @@ void TestCommandLine::setHighTideStoresTheFourKeys()
     const QJsonObject tide = QJsonDocument::fromJson(json.out.toUtf8()).object();
     QCOMPARE(tide.value("place").toString(), QStringLiteral("HARBOUR"));
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1994-03-04T05:07:00-08:00"));
+}
+
+void TestCommandLine::failedStoreIsReported()
+{
+    // A directory where the file belongs cannot be replaced, not even by root.
+    QVERIFY(QDir().mkpath(settingsPath()));
+
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"));
+    QCOMPARE(set.status, 1);
+    QVERIFY2(set.err.contains(settingsPath()), qPrintable(set.err));
+    QCOMPARE(set.out, QString());
+    QVERIFY(QFileInfo(settingsPath()).isDir());
 }
 
 void TestCommandLine::placeFromSettingsFileIsDrawnInCapitals()

@@ -1,5 +1,9 @@
 #include "windowtest.h"
 
+#include <QFileInfo>
+
+#include <QDir>
+
 #include "app/messagebox.h"
 
 #include <QSignalSpy>
@@ -49,6 +53,7 @@ private slots:
     void predictByKeyboard();
 
     void setHighTideAccepted();
+    void setHighTideNotStored();
     void setHighTideRefused_data();
     void setHighTideRefused();
     void setHighTideCancelled_data();
@@ -380,6 +385,27 @@ void TestCommands::setHighTideAccepted()
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
     ExpectPresentMode();
     QCOMPARE(m_modals->Unexpected(), QStringList());
+}
+
+void TestCommands::setHighTideNotStored()
+{
+    // A directory where the settings file belongs: the store fails, even for root.
+    QVERIFY(QDir().mkpath(m_session.SettingsPath()));
+    Session::Start();
+
+    QString caption;
+    QString text;
+    AnswerEntry({"3/4/94", "5:07", false}, IDOK, nullptr, "Harbour");
+    m_modals->ExpectBox(&caption, &text);
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(caption, QString("Ondavel"));
+    QCOMPARE(
+        text,
+        QString("An unexpected error occured while writing %1.").arg(m_session.SettingsPath()));
+    // The new reference is used for this run all the same.
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
+    QVERIFY(QFileInfo(m_session.SettingsPath()).isDir());
 }
 
 void TestCommands::setHighTideRefused_data()
