@@ -1,11 +1,9 @@
 #include "windowtest.h"
 
-#include <QFileInfo>
-
-#include <QDir>
-
 #include "app/messagebox.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace windowtest;
