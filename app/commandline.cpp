@@ -94,11 +94,6 @@ QString dashed(const QCommandLineOption& option)
     return QStringLiteral("--") + option.names().constFirst();
 }
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 int usageError(QTextStream& err, const QString& message)
 {
     err << "ebbmark: " << message << '\n';
@@ -272,10 +267,10 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
 {
     if (clock.m_bOrderError == 1) {
         clock.m_bOrderError = FALSE;
-        err << fromUtf8(LoadString(IDS_ORDER_ERROR)) << '\n';
+        err << QString::fromUtf8(LoadString(IDS_ORDER_ERROR)) << '\n';
         return kExitOrder;
     }
-    err << fromUtf8(LoadString(IDS_INVALID_DATE)) << '\n';
+    err << QString::fromUtf8(LoadString(IDS_INVALID_DATE)) << '\n';
     return kExitInvalid;
 }
 
@@ -283,7 +278,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
     if (request.place.toUcs4().size() > kMaxPlaceCharacters) {
-        err << fromUtf8(
+        err << QString::fromUtf8(
                    FormatString1(AFX_IDP_PARSE_STRING_SIZE, std::to_string(kMaxPlaceCharacters)))
             << '\n';
         return kExitUsage;
@@ -305,11 +300,11 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 
 void writeTexts(const CTideClock& clock, QTextStream& out)
 {
-    out << fromUtf8(UpperCasePlace(clock.m_strPlace)) << '\n'
-        << "High Tide: " << fromUtf8(FormatTimeOfDay(clock.m_timeNextHigh)) << '\n'
-        << fromUtf8(FormatDate(clock.m_timeTarget)) << '\n'
-        << fromUtf8(FormatTimeOfDay(clock.m_timeTarget)) << '\n'
-        << "Low Tide: " << fromUtf8(FormatTimeOfDay(clock.m_timeNextLow)) << '\n'
+    out << QString::fromUtf8(UpperCasePlace(clock.m_strPlace)) << '\n'
+        << "High Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextHigh)) << '\n'
+        << QString::fromUtf8(FormatDate(clock.m_timeTarget)) << '\n'
+        << QString::fromUtf8(FormatTimeOfDay(clock.m_timeTarget)) << '\n'
+        << "Low Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextLow)) << '\n'
         << (clock.m_bRising == 1 ? "Rising" : "Falling") << '\n';
 }
 
@@ -364,7 +359,8 @@ void writeJson(const CTideClock& clock, QTextStream& out)
     const auto x = static_cast<int>(clock.m_dWaterX);
     const auto y = static_cast<int>(clock.m_dWaterY);
     out << "{\n"
-        << "  \"place\": " << jsonString(fromUtf8(UpperCasePlace(clock.m_strPlace))) << ",\n"
+        << "  \"place\": " << jsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
+        << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
         << "  \"reference\": " << jsonLocalTime(clock.m_timeHigh) << ",\n"
         << "  \"target\": " << jsonLocalTime(clock.m_timeTarget) << ",\n"

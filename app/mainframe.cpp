@@ -25,11 +25,6 @@
 namespace
 {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // Lets a separator on the bar push the items after it to the right-hand end, which is where
 // the Help popup belongs.
 class MenuBarStyle : public QProxyStyle
@@ -67,7 +62,7 @@ bool CMainFrame::Create()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(fromUtf8(LoadString(IDR_MAINFRAME)));
+    setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
     setCursor(Qt::ArrowCursor);
 
     m_pLayout = new QVBoxLayout(this);
@@ -107,7 +102,7 @@ QMenuBar* CMainFrame::LoadMenu(int id)
     bar->hide();
 
     auto addCommand = [this](QWidget* owner, const MenuItem& item) {
-        auto* action = new QAction(fromUtf8(item.text), owner);
+        auto* action = new QAction(QString::fromUtf8(item.text), owner);
         const int command = item.command;
         action->setData(command);
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
@@ -127,7 +122,7 @@ QMenuBar* CMainFrame::LoadMenu(int id)
                 text.remove_prefix(1);
                 bar->addSeparator();
             }
-            QMenu* popup = bar->addMenu(fromUtf8(text));
+            QMenu* popup = bar->addMenu(QString::fromUtf8(text));
             for (const MenuItem& entry : item.items) {
                 if (entry.kind == MenuItemKind::Separator) {
                     popup->addSeparator();
@@ -245,7 +240,7 @@ void CMainFrame::ShowWindowState()
         // Each picture brings the tide up to date before it is drawn.
         setWindowIcon(MinimisedPictureIcon());
     } else {
-        setWindowTitle(fromUtf8(LoadString(IDR_MAINFRAME)));
+        setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
         // A null icon would not fall back to the program's: the window would show none.
         setWindowIcon(QApplication::windowIcon());
     }

@@ -28,11 +28,6 @@ QMessageBox::Icon IconOf(unsigned type)
     }
 }
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QWidget* MessageBoxOwner()
 {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -45,8 +40,8 @@ QWidget* MessageBoxOwner()
 
 int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
 {
-    QMessageBox box(IconOf(type), FromUtf8(LoadString(AFX_IDS_APP_TITLE)), FromUtf8(text),
-                    QMessageBox::Ok, MessageBoxOwner());
+    QMessageBox box(IconOf(type), QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+                    QString::fromUtf8(text), QMessageBox::Ok, MessageBoxOwner());
     box.setTextFormat(Qt::PlainText);
     ApplyDialogColors(box);
     if (idHelp != 0) {
