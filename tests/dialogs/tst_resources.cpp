@@ -3,6 +3,7 @@
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "res/version.h"
 
 #include <QImage>
 #include <QSet>
@@ -52,6 +53,7 @@ private slots:
     void templates();
     void tideIcon();
     void secondIcon();
+    void versionBlock();
 };
 
 void TestResources::strings_data()
@@ -180,6 +182,33 @@ void TestResources::secondIcon()
     }
     QCOMPARE(QColor(icon.pixel(12, 6)), QColor(0, 191, 191));
     QVERIFY(!LoadIconXpm(IDD_ABOUTBOX));
+}
+
+void TestResources::versionBlock()
+{
+    const VersionInfo& version = ProgramVersion();
+    // 1.0.0.1 as file and product version, an application for 16-bit Windows.
+    QCOMPARE(version.fixed.fileVersionMS, 0x00010000u);
+    QCOMPARE(version.fixed.fileVersionLS, 0x00000001u);
+    QCOMPARE(version.fixed.productVersionMS, 0x00010000u);
+    QCOMPARE(version.fixed.productVersionLS, 0x00000001u);
+    QCOMPARE(version.fixed.fileFlagsMask, 0x3Fu);
+    QCOMPARE(version.fixed.fileOS, 0x00010001u);
+    QCOMPARE(version.fixed.fileType, 1u);
+    QCOMPARE(version.stringBlock, std::string_view("040904E4"));
+    QCOMPARE(version.language, std::uint16_t(0x0409));
+    QCOMPARE(version.codePage, std::uint16_t(0x04E4));
+
+    QStringList strings;
+    for (const VersionString& entry : version.strings) {
+        strings << QString::fromUtf8(entry.key) + '=' + QString::fromUtf8(entry.value);
+    }
+    QCOMPARE(strings, QStringList({"CompanyName=", "FileDescription=EBBMARK MFC Application",
+                                   "FileVersion=1.0.001", "InternalName=EBBMARK", "LegalCopyright=",
+                                   "LegalTrademarks=", "OriginalFilename=EBBMARK.EXE",
+                                   "ProductName=EBBMARK", "ProductVersion=1.0.001"}));
+    QCOMPARE(version.moduleName, std::string_view("EBBMARK"));
+    QCOMPARE(version.moduleDescription, std::string_view("EBBMARK Windows Application"));
 }
 
 QTEST_MAIN(TestResources)
