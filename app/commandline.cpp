@@ -1,8 +1,8 @@
 #include "commandline.h"
 
+#include "display/clocktexts.h"
 #include "display/render.h"
 #include "model/tideclock.h"
-#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -300,12 +300,9 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 
 void writeTexts(const CTideClock& clock, QTextStream& out)
 {
-    out << QString::fromUtf8(UpperCasePlace(clock.m_strPlace)) << '\n'
-        << "High Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextHigh)) << '\n'
-        << QString::fromUtf8(FormatDate(clock.m_timeTarget)) << '\n'
-        << QString::fromUtf8(FormatTimeOfDay(clock.m_timeTarget)) << '\n'
-        << "Low Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextLow)) << '\n'
-        << (clock.m_bRising == 1 ? "Rising" : "Falling") << '\n';
+    for (const std::string& line : ClockTextLines(clock)) {
+        out << QString::fromStdString(line) << '\n';
+    }
 }
 
 QString jsonString(const QString& text)

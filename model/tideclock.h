@@ -31,7 +31,6 @@ public:
 
     BOOL DrawWater(CDC* pDC);
     BOOL DrawLabels(CDC* pDC);
-    BOOL DrawTime(CDC* pDC, CTime time, int x, int y);
 
     std::string m_strDate;
     std::string m_strTime;

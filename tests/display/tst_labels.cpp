@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "recordingdc.h"
 
+#include "display/clocktexts.h"
 #include "display/tidepicture.h"
 #include "model/tideclock.h"
 
@@ -86,12 +87,10 @@ void TestLabels::timeOfDay()
     QFETCH(int, minute);
     QFETCH(int, second);
     QFETCH(QByteArray, text);
+    theTideClock.m_timeTarget = CTime(1993, 3, 7, hour, minute, second);
     CRecordingDC dc;
-    QCOMPARE(theTideClock.DrawTime(&dc, CTime(1993, 3, 7, hour, minute, second), 17, 23), TRUE);
-    QCOMPARE(dc.calls.size(), 1u);
-    QCOMPARE(dc.calls[0].kind, Kind::Text);
-    QCOMPARE(dc.calls[0].points[0], (POINT{17, 23}));
-    QCOMPARE(QByteArray::fromStdString(dc.calls[0].text), text);
+    theTideClock.DrawLabels(&dc);
+    QCOMPARE(textsOf(dc).at(kTargetTime), (Text{555, 365, text.toStdString()}));
 }
 
 void TestLabels::textBlock()
@@ -112,6 +111,10 @@ void TestLabels::textBlock()
         {600, 508, "1:12 PM"},
     };
     QCOMPARE(textsOf(dc), expected);
+    // Read out row by row, the way the command line prints them.
+    const std::vector<std::string> lines = {"DEEP RUN", "High Tide: 7:25 PM", "12-31-1999",
+                                            "12:00 PM", "Low Tide: 1:12 PM",  "Falling"};
+    QCOMPARE(ClockTextLines(theTideClock), lines);
     for (const auto& call : dc.calls) {
         QCOMPARE(call.bkMode, call.kind == Kind::Text ? TRANSPARENT : OPAQUE);
     }
