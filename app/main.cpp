@@ -1,12 +1,12 @@
 #include "app/commandline.h"
 #include "app/ebbmarkapp.h"
+#include "display/cachefreeicon.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPixmap>
 
 #include <memory>
@@ -32,7 +32,7 @@ int runWindowProgram(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ebbmark"));
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
-    QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
+    QApplication::setWindowIcon(CacheFreeIcon({QPixmap(LoadIconXpm(IDR_MAINFRAME))}));
 
     theApp.InitInstance();
     int status = 0;
