@@ -10,6 +10,8 @@
 #include "platform/qtdc.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QImage>
 #include <QPainter>
 
@@ -77,7 +79,7 @@ void PaintView(benchmark::State& state)
     QImage image(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32);
     againstFill(state, image, [&image] {
         QPainter painter(&image);
-        PaintClockPicture(painter, image.size(), kBackground);
+        PaintClockPicture(painter, image.size(), QGuiApplication::palette());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();

@@ -51,7 +51,7 @@ void CEbbmarkView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    PaintClockPicture(painter, size(), palette().color(QPalette::Base));
+    PaintClockPicture(painter, size(), palette(), &m_texts);
     DescribeForScreenReaders();
 }
 

@@ -4,8 +4,10 @@
 #include "model/tideclock.h"
 #include "platform/qtdc.h"
 
-#include <QColor>
 #include <QPainter>
+#include <QPalette>
+
+#include <cmath>
 
 namespace
 {
@@ -41,10 +43,26 @@ void DrawMinimisedPicture(CDC* pDC, QSize client)
     beach.Draw(pDC);
 }
 
-void PaintClockPicture(QPainter& painter, QSize client, const QColor& background)
+void PaintClockPicture(QPainter& painter, QSize client, const QPalette& palette,
+                       CQtTextCache* texts)
 {
-    painter.fillRect(QRect(QPoint(0, 0), client), background);
-    CQtDC dc(painter);
+    CQtDC dc(painter, palette.color(QPalette::Text), texts);
+    setPictureMapping(&dc, client);
+    // The background goes only where the frame and the top right block of sand will not
+    // paint over it. The frame's border is never thinner than its 10 units rounded; the
+    // block starts one pixel inside the sand's corner at (625,187), whatever its rounding.
+    const int frameX = int(std::lround(dc.LogicalToDeviceX(10)));
+    const int frameY = int(std::lround(dc.LogicalToDeviceY(10)));
+    const QRect inside(frameX, frameY, client.width() - 2 * frameX, client.height() - 2 * frameY);
+    const QPoint sandCorner(int(std::lround(dc.LogicalToDeviceX(625))),
+                            int(std::lround(dc.LogicalToDeviceY(187))));
+    const QColor background = palette.color(QPalette::Base);
+    painter.fillRect(
+        inside.intersected(QRect(QPoint(0, 0), QPoint(client.width(), sandCorner.y()))),
+        background);
+    painter.fillRect(inside.intersected(QRect(QPoint(0, sandCorner.y() + 1),
+                                              QPoint(sandCorner.x(), client.height()))),
+                     background);
     DrawClockPicture(&dc, client);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 #include <QRect>
@@ -40,7 +42,32 @@ int deviceWidth(int logicalWidth, double scale)
 
 } // namespace
 
-CQtDC::CQtDC(QPainter& painter) : m_painter(painter)
+bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters)
+{
+    const qreal devicePixelRatio = painter.device()->devicePixelRatio();
+    if (devicePixelRatio != std::floor(devicePixelRatio)) {
+        return false;
+    }
+    if (painter.font() != m_font || devicePixelRatio != m_devicePixelRatio) {
+        m_texts.clear();
+        m_font = painter.font();
+        m_devicePixelRatio = devicePixelRatio;
+        m_baselineShift = QFontMetrics(m_font, painter.device()).ascent() -
+                          QFontMetricsF(m_font, painter.device()).ascent();
+    }
+    QStaticText& text = m_texts[{x, y}];
+    if (text.text() != letters || text.textFormat() != Qt::PlainText) {
+        text.setText(letters);
+        // Never markup: a place may hold '<' and '&'.
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(painter.transform(), m_font);
+    }
+    painter.drawStaticText(QPointF(topLeft) + QPointF(0, m_baselineShift), text);
+    return true;
+}
+
+CQtDC::CQtDC(QPainter& painter, const QColor& textColour, CQtTextCache* texts)
+    : m_painter(painter), m_textColour(textColour), m_texts(texts)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -101,11 +128,13 @@ void CQtDC::DrawText(int x, int y, std::string_view text)
 {
     const QString letters = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QPoint topLeft = ToDevice(x, y);
-    const QFontMetrics metrics = m_painter.fontMetrics();
     if (GetBkMode() != TRANSPARENT) {
+        const QFontMetrics metrics = m_painter.fontMetrics();
         m_painter.fillRect(
             QRect(topLeft, QSize(metrics.horizontalAdvance(letters), metrics.height())), Qt::white);
     }
-    m_painter.setPen(Qt::black);
-    m_painter.drawText(topLeft + QPoint(0, metrics.ascent()), letters);
+    m_painter.setPen(m_textColour);
+    if (!m_texts || !m_texts->Draw(m_painter, x, y, topLeft, letters)) {
+        m_painter.drawText(topLeft + QPoint(0, m_painter.fontMetrics().ascent()), letters);
+    }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +35,10 @@ QImage clockImage(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintClockPicture(painter, size, kBackground);
+    QPalette palette;
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Text, kBlack);
+    PaintClockPicture(painter, size, palette);
     return image;
 }
 
@@ -82,6 +86,9 @@ private slots:
     void icon();
     void lettersKeepTheirSize();
     void backendRules();
+    void paintCoversEveryPixel_data();
+    void paintCoversEveryPixel();
+    void keptTextsFollowTheirChanges();
     void renderFile_data();
     void renderFile();
     void renderFailureWritesNothing();
@@ -256,6 +263,85 @@ void TestRendering::backendRules()
         QVERIFY(anyBlack);
         QCOMPARE(anyWhite, mode == OPAQUE);
     }
+}
+
+void TestRendering::paintCoversEveryPixel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::newRow("one pixel") << QSize(1, 1) << 1.0 << qint64(100);
+    QTest::newRow("a sliver") << QSize(3, 7) << 1.0 << qint64(100);
+    QTest::newRow("icon size") << QSize(32, 32) << 1.0 << qint64(kHalfPeriod / 3);
+    QTest::newRow("thin frame") << QSize(88, 88) << 1.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("window, high water") << QSize(875, 570) << 1.0 << qint64(1);
+    QTest::newRow("window, mid tide") << QSize(875, 570) << 1.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("window, low water") << QSize(875, 570) << 1.0 << qint64(kHalfPeriod + 1);
+    QTest::newRow("odd size") << QSize(876, 571) << 1.0 << qint64(kHalfPeriod / 4);
+    QTest::newRow("tall") << QSize(300, 900) << 1.0 << qint64(kHalfPeriod * 3 / 2);
+    QTest::newRow("wide") << QSize(2000, 200) << 1.0 << qint64(kHalfPeriod / 5);
+    QTest::newRow("double pixels") << QSize(875, 570) << 2.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("fractional pixels") << QSize(700, 456) << 1.25 << qint64(kHalfPeriod / 2);
+}
+
+void TestRendering::paintCoversEveryPixel()
+{
+    // The paint skips what the sand and the frame cover and keeps its texts' layout: it must
+    // still give, pixel for pixel, the background cleared whole with every text laid out anew.
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(qint64, elapsed);
+    predictAfterReference(elapsed, "Île d'Yeu");
+    QPalette palette;
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Text, kBlack);
+    QImage whole(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(ratio);
+    whole.fill(kBackground);
+    {
+        QPainter painter(&whole);
+        CQtDC dc(painter, kBlack);
+        DrawClockPicture(&dc, size);
+    }
+    CQtTextCache texts;
+    for (const QColor& stale : {QColor(1, 2, 3), QColor(250, 0, 250)}) {
+        QImage painted(whole.size(), whole.format());
+        painted.setDevicePixelRatio(ratio);
+        painted.fill(stale);
+        QPainter painter(&painted);
+        PaintClockPicture(painter, size, palette, &texts);
+        painter.end();
+        QCOMPARE(painted, whole);
+    }
+}
+
+void TestRendering::keptTextsFollowTheirChanges()
+{
+    QPalette palette;
+    const auto paint = [&palette](const QFont& font, qreal ratio, CQtTextCache* texts) {
+        QImage image(QSize(875, 570) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.setFont(font);
+        PaintClockPicture(painter, QSize(875, 570), palette, texts);
+        return image;
+    };
+    QFont larger;
+    larger.setPointSize(larger.pointSize() * 2);
+    CQtTextCache texts;
+    predictAfterReference(kHalfPeriod / 2, "Deep Run");
+    paint(QFont(), 1.0, &texts);
+
+    // Another place, a later time, another font, another pixel ratio: each paint shows what a
+    // paint without kept texts shows.
+    predictAfterReference(kHalfPeriod / 2, "Harbour");
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    predictAfterReference(kHalfPeriod * 3 / 4, "Harbour");
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    QCOMPARE(paint(larger, 1.0, &texts), paint(larger, 1.0, nullptr));
+    QCOMPARE(paint(larger, 2.0, &texts), paint(larger, 2.0, nullptr));
+    QCOMPARE(paint(larger, 1.5, &texts), paint(larger, 1.5, nullptr));
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
 }
 
 void TestRendering::renderFile_data()
