@@ -2,8 +2,9 @@
 
 #include <QColor>
 #include <QFontMetrics>
-#include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QRect>
@@ -42,27 +43,133 @@ int deviceWidth(int logicalWidth, double scale)
 
 } // namespace
 
-bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters)
+bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters,
+                        const QColor& colour)
 {
-    const qreal devicePixelRatio = painter.device()->devicePixelRatio();
-    if (devicePixelRatio != std::floor(devicePixelRatio)) {
+    const QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) {
         return false;
     }
-    if (painter.font() != m_font || devicePixelRatio != m_devicePixelRatio) {
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    const qreal devicePixelRatio = painter.device()->devicePixelRatio();
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) ||
+        devicePixelRatio != std::floor(devicePixelRatio)) {
+        return false;
+    }
+    const int dpiX = painter.device()->logicalDpiX();
+    const int dpiY = painter.device()->logicalDpiY();
+    if (painter.font() != m_font || colour != m_colour || devicePixelRatio != m_devicePixelRatio ||
+        format != m_format || dpiX != m_dpiX || dpiY != m_dpiY) {
         m_texts.clear();
         m_font = painter.font();
+        m_colour = colour;
         m_devicePixelRatio = devicePixelRatio;
-        m_baselineShift = QFontMetrics(m_font, painter.device()).ascent() -
-                          QFontMetricsF(m_font, painter.device()).ascent();
+        m_format = format;
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+        m_exact = Exact::Unchecked;
     }
-    QStaticText& text = m_texts[{x, y}];
-    if (text.text() != letters || text.textFormat() != Qt::PlainText) {
-        text.setText(letters);
-        // Never markup: a place may hold '<' and '&'.
-        text.setTextFormat(Qt::PlainText);
-        text.prepare(painter.transform(), m_font);
+    if (m_exact == Exact::No) {
+        return false;
     }
-    painter.drawStaticText(QPointF(topLeft) + QPointF(0, m_baselineShift), text);
+    const auto [kept, added] = m_texts.try_emplace({x, y});
+    Glyphs& glyphs = kept->second;
+    if (added || glyphs.letters != letters) {
+        glyphs = Render(letters);
+        // A text that touches no pixel proves nothing.
+        if (m_exact == Exact::Unchecked && !glyphs.image.isNull()) {
+            m_exact = BlendsAsText(glyphs) ? Exact::Yes : Exact::No;
+            if (m_exact == Exact::No) {
+                m_texts.clear();
+                return false;
+            }
+        }
+    }
+    painter.drawImage(QPointF(topLeft) + glyphs.offset, glyphs.image);
+    return true;
+}
+
+namespace
+{
+
+// Room all round a text for what its glyphs draw beyond its advance and its line: overhangs,
+// marks, letters of a fallback font.
+int glyphMargin(const QFontMetrics& metrics)
+{
+    return metrics.height();
+}
+
+// An image on which a font resolves to the same size as on the device drawn to.
+QImage canvasLike(QSize size, qreal devicePixelRatio, QImage::Format format, int dpiX, int dpiY)
+{
+    QImage canvas(size * devicePixelRatio, format);
+    canvas.setDevicePixelRatio(devicePixelRatio);
+    canvas.setDotsPerMeterX(int(std::lround(dpiX / 0.0254)));
+    canvas.setDotsPerMeterY(int(std::lround(dpiY / 0.0254)));
+    return canvas;
+}
+
+} // namespace
+
+CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters) const
+{
+    QImage probe = canvasLike(QSize(1, 1), m_devicePixelRatio, m_format, m_dpiX, m_dpiY);
+    const QFontMetrics metrics(m_font, &probe);
+    const int margin = glyphMargin(metrics);
+    QImage canvas = canvasLike(
+        QSize(metrics.horizontalAdvance(letters), metrics.height()) + QSize(2 * margin, 2 * margin),
+        m_devicePixelRatio, QImage::Format_ARGB32_Premultiplied, m_dpiX, m_dpiY);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setFont(m_font);
+    painter.setPen(m_colour);
+    painter.drawText(QPoint(margin, margin + metrics.ascent()), letters);
+    painter.end();
+
+    // Only the pixels the glyphs touched.
+    QRect touched;
+    for (int row = 0; row < canvas.height(); ++row) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(canvas.constScanLine(row));
+        for (int column = 0; column < canvas.width(); ++column) {
+            if (qAlpha(pixels[column]) != 0) {
+                touched |= QRect(column, row, 1, 1);
+            }
+        }
+    }
+    if (touched.isEmpty()) {
+        return {letters, QImage(), {}};
+    }
+    Glyphs glyphs{letters, canvas.copy(touched), {}};
+    glyphs.image.setDevicePixelRatio(m_devicePixelRatio);
+    glyphs.offset = QPointF(touched.topLeft()) / m_devicePixelRatio - QPointF(margin, margin);
+    return glyphs;
+}
+
+bool CQtTextCache::BlendsAsText(const Glyphs& glyphs) const
+{
+    QImage probe = canvasLike(QSize(1, 1), m_devicePixelRatio, m_format, m_dpiX, m_dpiY);
+    const QFontMetrics metrics(m_font, &probe);
+    const int margin = glyphMargin(metrics);
+    const QSize size =
+        QSize(metrics.horizontalAdvance(glyphs.letters), metrics.height()) + QSize(2, 2) * margin;
+    const QPoint topLeft(margin, margin);
+    for (const QColor& background : {QColor(Qt::white), QColor(Qt::black), QColor(Qt::gray)}) {
+        QImage text = canvasLike(size, m_devicePixelRatio, m_format, m_dpiX, m_dpiY);
+        QImage image = text;
+        text.fill(background);
+        image.fill(background);
+        QPainter textPainter(&text);
+        textPainter.setFont(m_font);
+        textPainter.setPen(m_colour);
+        textPainter.drawText(topLeft + QPoint(0, metrics.ascent()), glyphs.letters);
+        textPainter.end();
+        QPainter imagePainter(&image);
+        imagePainter.drawImage(QPointF(topLeft) + glyphs.offset, glyphs.image);
+        imagePainter.end();
+        if (text != image) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -134,7 +241,7 @@ void CQtDC::DrawText(int x, int y, std::string_view text)
             QRect(topLeft, QSize(metrics.horizontalAdvance(letters), metrics.height())), Qt::white);
     }
     m_painter.setPen(m_textColour);
-    if (!m_texts || !m_texts->Draw(m_painter, x, y, topLeft, letters)) {
+    if (!m_texts || !m_texts->Draw(m_painter, x, y, topLeft, letters, m_textColour)) {
         m_painter.drawText(topLeft + QPoint(0, m_painter.fontMetrics().ascent()), letters);
     }
 }

@@ -4,8 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPoint>
-#include <QStaticText>
+#include <QPointF>
 #include <QString>
 
 #include <map>
@@ -13,24 +14,42 @@
 
 class QPainter;
 
-// Texts laid out once and drawn again from the same glyphs while the letters, the font and
-// the device pixel ratio stay the same. One text is kept for each position it is drawn at: a
-// picture that is painted over and over draws its few texts at the same places each time.
+// Texts drawn once into images of their glyphs, and from then on drawn from those while the
+// letters, the font, the colour and the device pixel ratio stay the same: blending an image
+// costs a fifth of laying out and drawing the text again. One text is kept for each position
+// it is drawn at, as a picture painted over and over draws its few texts at the same places.
 class CQtTextCache
 {
 public:
-    // Draws `letters` kept for the position (x, y), their top left at `topLeft`, pixel for
-    // pixel as QPainter::drawText would. False, having drawn nothing, where a kept layout
-    // could not promise that: at a fractional device pixel ratio the glyphs land apart.
-    bool Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters);
+    // Draws `letters` in `colour` with its top left at `topLeft`, kept for the position (x, y),
+    // pixel for pixel as QPainter::drawText would. False, having drawn nothing, where the
+    // kept glyphs could not promise that: at a fractional device pixel ratio, on a device that
+    // is not a 32-bit image, or where the glyphs blend other than the text (subpixel
+    // antialiasing), which the first text drawn on each font is checked for.
+    bool Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters,
+              const QColor& colour);
 
 private:
+    struct Glyphs {
+        QString letters;
+        QImage image;
+        // From the text's top left to the image's, in the device's logical pixels.
+        QPointF offset;
+    };
+
+    Glyphs Render(const QString& letters) const;
+    bool BlendsAsText(const Glyphs& glyphs) const;
+
     QFont m_font;
+    QColor m_colour;
     qreal m_devicePixelRatio = 0;
-    // A kept layout puts the baseline at the font's exact ascent, drawText at the ascent in
-    // whole pixels.
-    qreal m_baselineShift = 0;
-    std::map<std::pair<int, int>, QStaticText> m_texts;
+    QImage::Format m_format = QImage::Format_Invalid;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    // Whether images of the glyphs show what the text shows, once the first text has been
+    // checked.
+    enum class Exact { Unchecked, Yes, No } m_exact = Exact::Unchecked;
+    std::map<std::pair<int, int>, Glyphs> m_texts;
 };
 
 // A device context that draws through a QPainter: on a widget, an image or a pixmap. The

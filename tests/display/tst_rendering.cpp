@@ -280,6 +280,8 @@ void TestRendering::paintCoversEveryPixel_data()
     QTest::newRow("odd size") << QSize(876, 571) << 1.0 << qint64(kHalfPeriod / 4);
     QTest::newRow("tall") << QSize(300, 900) << 1.0 << qint64(kHalfPeriod * 3 / 2);
     QTest::newRow("wide") << QSize(2000, 200) << 1.0 << qint64(kHalfPeriod / 5);
+    QTest::newRow("large, its background filled whole")
+        << QSize(2000, 1300) << 1.0 << qint64(kHalfPeriod / 2);
     QTest::newRow("double pixels") << QSize(875, 570) << 2.0 << qint64(kHalfPeriod / 2);
     QTest::newRow("fractional pixels") << QSize(700, 456) << 1.25 << qint64(kHalfPeriod / 2);
 }
@@ -332,8 +334,8 @@ void TestRendering::keptTextsFollowTheirChanges()
     predictAfterReference(kHalfPeriod / 2, "Deep Run");
     paint(QFont(), 1.0, &texts);
 
-    // Another place, a later time, another font, another pixel ratio: each paint shows what a
-    // paint without kept texts shows.
+    // Another place, a later time, another font, another pixel ratio, another colour: each
+    // paint shows what a paint without kept texts shows.
     predictAfterReference(kHalfPeriod / 2, "Harbour");
     QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
     predictAfterReference(kHalfPeriod * 3 / 4, "Harbour");
@@ -341,6 +343,8 @@ void TestRendering::keptTextsFollowTheirChanges()
     QCOMPARE(paint(larger, 1.0, &texts), paint(larger, 1.0, nullptr));
     QCOMPARE(paint(larger, 2.0, &texts), paint(larger, 2.0, nullptr));
     QCOMPARE(paint(larger, 1.5, &texts), paint(larger, 1.5, nullptr));
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    palette.setColor(QPalette::Text, QColor(238, 238, 236));
     QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
 }
 
