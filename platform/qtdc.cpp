@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 
@@ -179,16 +180,16 @@ CQtDC::CQtDC(QPainter& painter, const QColor& textColour, CQtTextCache* texts)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-QPoint CQtDC::ToDevice(int x, int y) const
+QPoint CQtDC::ToDevice(double x, double y) const
 {
     return QPoint(int(std::lround(LogicalToDeviceX(x))), int(std::lround(LogicalToDeviceY(y))));
 }
 
 void CQtDC::DrawPolygon(const POINT* points, int count)
 {
-    QPolygon polygon(count);
+    QPolygonF polygon(count);
     for (int i = 0; i < count; ++i) {
-        polygon.setPoint(i, ToDevice(points[i].x, points[i].y));
+        polygon[i] = QPointF(LogicalToDeviceX(points[i].x), LogicalToDeviceY(points[i].y));
     }
     const HPEN pen = GetCurrentPen();
     const HBRUSH brush = GetCurrentBrush();
@@ -218,17 +219,32 @@ void CQtDC::DrawRectangle(int left, int top, int right, int bottom)
     }
     const int widthX = deviceWidth(pen->width, LogicalToDeviceX(1.0));
     const int widthY = deviceWidth(pen->width, LogicalToDeviceY(1.0));
-    // An inside-frame pen stays within the bounds; any other wide pen straddles them.
-    const int outX = pen->style == PS_INSIDEFRAME ? 0 : (widthX - 1) / 2;
-    const int outY = pen->style == PS_INSIDEFRAME ? 0 : (widthY - 1) / 2;
-    const QRect outer = bounds.adjusted(-outX, -outY, outX, outY);
+    QRect outer = bounds;
+    QMargins border(widthX, widthY, widthX, widthY);
+    if (pen->style == PS_INSIDEFRAME) {
+        // Within the bounds, and at least up to the pixel inside the pen's centre line,
+        // mapped as every corner is: a shape drawn up to that line, as the minimised picture's
+        // white sky is, then ends under the border however the sizes round.
+        const double half = pen->width / 2.0;
+        const QPoint centreTopLeft = ToDevice(left + half, top + half);
+        const QPoint centreBottomRight = ToDevice(right - half, bottom - half);
+        border.setLeft(std::max(widthX, centreTopLeft.x() - bounds.left() + 1));
+        border.setTop(std::max(widthY, centreTopLeft.y() - bounds.top() + 1));
+        border.setRight(std::max(widthX, bounds.right() - centreBottomRight.x() + 2));
+        border.setBottom(std::max(widthY, bounds.bottom() - centreBottomRight.y() + 2));
+    } else {
+        // Any other wide pen straddles the bounds.
+        outer.adjust(-(widthX - 1) / 2, -(widthY - 1) / 2, (widthX - 1) / 2, (widthY - 1) / 2);
+    }
     const QColor colour = toQColor(pen->colour);
-    m_painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), widthY), colour);
-    m_painter.fillRect(QRect(outer.left(), outer.bottom() - widthY + 1, outer.width(), widthY),
-                       colour);
-    m_painter.fillRect(QRect(outer.left(), outer.top(), widthX, outer.height()), colour);
-    m_painter.fillRect(QRect(outer.right() - widthX + 1, outer.top(), widthX, outer.height()),
-                       colour);
+    m_painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), border.top()), colour);
+    m_painter.fillRect(
+        QRect(outer.left(), outer.bottom() - border.bottom() + 1, outer.width(), border.bottom()),
+        colour);
+    m_painter.fillRect(QRect(outer.left(), outer.top(), border.left(), outer.height()), colour);
+    m_painter.fillRect(
+        QRect(outer.right() - border.right() + 1, outer.top(), border.right(), outer.height()),
+        colour);
 }
 
 void CQtDC::DrawText(int x, int y, std::string_view text)

@@ -69,7 +69,7 @@ protected:
 
 private:
     // Device pixels are whole: the mapped position is rounded to the nearest one.
-    QPoint ToDevice(int x, int y) const;
+    QPoint ToDevice(double x, double y) const;
 
     QPainter& m_painter;
     QColor m_textColour;

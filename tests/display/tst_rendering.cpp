@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace displaytest;
 
 namespace
@@ -84,6 +86,7 @@ private slots:
     void smallClientArea();
     void icon_data();
     void icon();
+    void minimisedShapesMeet();
     void lettersKeepTheirSize();
     void backendRules();
     void paintCoversEveryPixel_data();
@@ -192,6 +195,51 @@ void TestRendering::icon()
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             QCOMPARE(qAlpha(image.pixel(x, y)), 255);
+        }
+    }
+}
+
+void TestRendering::minimisedShapesMeet()
+{
+    // At every icon size, at every height of the water: no black column shows between the
+    // white sky and the red frame, and no white pixel between the water and the sand.
+    const QRgb black = kBlack.rgb();
+    const QRgb white = kWhite.rgb();
+    const QRgb red = kRed.rgb();
+    const QRgb blue = kBlue.rgb();
+    for (int step = 0; step < 12; ++step) {
+        predictAfterReference(1 + step * kHalfPeriod / 6);
+        for (int side = 16; side <= 512; ++side) {
+            const QImage image = RenderMinimisedPicture(QSize(side, side));
+            bool belowTheSurface = false;
+            for (int y = 1; y + 1 < side; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                // Just inside the frame's right border.
+                int x = side - 1;
+                while (x > 0 && row[x] == red) {
+                    --x;
+                }
+                if (x > 0 && row[x] == black && row[x - 1] == white) {
+                    QFAIL(qPrintable(QStringLiteral("%1 px, step %2: black at (%3,%4) before "
+                                                    "the frame")
+                                         .arg(side)
+                                         .arg(step)
+                                         .arg(x)
+                                         .arg(y)));
+                }
+                for (x = 1; x + 1 < side; ++x) {
+                    if (belowTheSurface && row[x] == white) {
+                        QFAIL(qPrintable(QStringLiteral("%1 px, step %2: white at (%3,%4) under "
+                                                        "the water's surface")
+                                             .arg(side)
+                                             .arg(step)
+                                             .arg(x)
+                                             .arg(y)));
+                    }
+                }
+                // The row under the first row of water.
+                belowTheSurface = belowTheSurface || std::find(row, row + side, blue) != row + side;
+            }
         }
     }
 }
