@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -35,11 +36,21 @@ void fill(QImage& image)
     benchmark::ClobberMemory();
 }
 
+// A clock that moves on by one repaint period at each reading, within the hour after kNow:
+// each paint then shows another minute, as each timer tick does.
+std::int64_t tickingClock()
+{
+    static int tick = 0;
+    tick = (tick + 1) % 60;
+    return benchsetup::kNow + tick * 59;
+}
+
 // As the view paints itself on each timer tick: a painter begun on the device, then the
-// whole picture, the texts' layout kept from the paint before.
+// whole picture a minute on, the texts that did not change kept from the paint before.
 benchsetup::Comparison viewAgainstFill(QSize size)
 {
     benchsetup::presentModeAtMidTide();
+    CTime::SetClock(tickingClock);
     QImage image(size, kBackingStoreFormat);
     const QPalette palette = QGuiApplication::palette();
     CQtTextCache texts;

@@ -76,6 +76,12 @@ bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const Q
     const auto [kept, added] = m_texts.try_emplace({x, y});
     Glyphs& glyphs = kept->second;
     if (added || glyphs.letters != letters) {
+        // Drawing the glyphs into an image costs more than drawing the text: a text that
+        // changes at every paint, as the present time does, is drawn directly.
+        glyphs = Glyphs{letters, QImage(), {}, false};
+        return false;
+    }
+    if (!glyphs.rendered) {
         glyphs = Render(letters);
         // A text that touches no pixel proves nothing.
         if (m_exact == Exact::Unchecked && !glyphs.image.isNull()) {
@@ -138,9 +144,9 @@ CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters) const
         }
     }
     if (touched.isEmpty()) {
-        return {letters, QImage(), {}};
+        return {letters, QImage(), {}, true};
     }
-    Glyphs glyphs{letters, canvas.copy(touched), {}};
+    Glyphs glyphs{letters, canvas.copy(touched), {}, true};
     glyphs.image.setDevicePixelRatio(m_devicePixelRatio);
     glyphs.offset = QPointF(touched.topLeft()) / m_devicePixelRatio - QPointF(margin, margin);
     return glyphs;

@@ -14,18 +14,20 @@
 
 class QPainter;
 
-// Texts drawn once into images of their glyphs, and from then on drawn from those while the
-// letters, the font, the colour and the device pixel ratio stay the same: blending an image
-// costs a fifth of laying out and drawing the text again. One text is kept for each position
-// it is drawn at, as a picture painted over and over draws its few texts at the same places.
+// Texts drawn into images of their glyphs once they are drawn a second time, and from then on
+// drawn from those while the letters, the font, the colour and the device pixel ratio stay
+// the same: blending an image costs a fifth of laying out and drawing the text again. One
+// text is kept for each position it is drawn at, as a picture painted over and over draws its
+// few texts at the same places.
 class CQtTextCache
 {
 public:
     // Draws `letters` in `colour` with its top left at `topLeft`, kept for the position (x, y),
-    // pixel for pixel as QPainter::drawText would. False, having drawn nothing, where the
-    // kept glyphs could not promise that: at a fractional device pixel ratio, on a device that
-    // is not a 32-bit image, or where the glyphs blend other than the text (subpixel
-    // antialiasing), which the first text drawn on each font is checked for.
+    // pixel for pixel as QPainter::drawText would. False, having drawn nothing, for a text new
+    // at its position, and where kept glyphs could not promise the same pixels: at a
+    // fractional device pixel ratio, on a device that is not a 32-bit image, or where the
+    // glyphs blend other than the text (subpixel antialiasing), which the first text kept on
+    // each font is checked for.
     bool Draw(QPainter& painter, int x, int y, QPoint topLeft, const QString& letters,
               const QColor& colour);
 
@@ -35,6 +37,8 @@ private:
         QImage image;
         // From the text's top left to the image's, in the device's logical pixels.
         QPointF offset;
+        // Whether `image` holds the glyphs yet: only a text drawn a second time is kept.
+        bool rendered = false;
     };
 
     Glyphs Render(const QString& letters) const;
