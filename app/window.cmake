@@ -1,7 +1,7 @@
 # The main frame and the application object.
 
 # The help page sits beside the executable, where the program looks for it first.
-configure_file(${PROJECT_SOURCE_DIR}/res/ebbmark.html ${CMAKE_BINARY_DIR}/ebbmark.html COPYONLY)
+ebbmark_copy_help_page(${CMAKE_BINARY_DIR})
 
 target_sources(ebbmark_app PRIVATE
     ebbmarkapp.cpp ebbmarkapp.h
