@@ -4,6 +4,7 @@
 #include "messagebox.h"
 
 #include "res/dialogs.h"
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -71,7 +72,7 @@ int CDialog::DoModal()
         return -1;
     }
     m_pWindow = BuildDialog(*dialogTemplate, m_pParent ? m_pParent : MainWindow());
-    m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
+    m_pWindow->setProperty(kHelpContextProperty, kHelpContextResource + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });
     if (OnInitDialog()) {

@@ -2,6 +2,7 @@
 
 #include "dialogbuilder.h"
 
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 

@@ -1,4 +1,4 @@
-# The main frame and the application object.
+# The main frame, the application object and its help viewer.
 
 # The help page sits beside the executable, where the program looks for it first.
 ebbmark_copy_help_page(${CMAKE_BINARY_DIR})
@@ -6,5 +6,6 @@ ebbmark_copy_help_page(${CMAKE_BINARY_DIR})
 target_sources(ebbmark_app PRIVATE
     ebbmarkapp.cpp ebbmarkapp.h
     mainframe.cpp mainframe.h
+    helpviewer.cpp helpviewer.h
     sethightidecommand.cpp
 )
