@@ -133,8 +133,8 @@ bool fitsOneLine(const QString& text)
     return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
 }
 
-// Fills `request` from the parsed options; returns the problem for the user, empty when none.
-QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
+// No stray arguments and no option twice.
+QString checkArguments(const QCommandLineParser& parser)
 {
     if (!parser.positionalArguments().isEmpty()) {
         return QStringLiteral("unexpected argument '%1'")
@@ -146,7 +146,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("--%1 is given more than once").arg(name);
         }
     }
+    return {};
+}
 
+// Exactly one of the modes.
+QString readMode(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     const std::pair<const QCommandLineOption*, Mode> modes[] = {
         {&options.print, Mode::Print},
         {&options.json, Mode::Json},
@@ -168,7 +173,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
     if (!chosen) {
         return QStringLiteral("give one of --print, --json, --render or --set-high-tide");
     }
+    return {};
+}
 
+// The options that belong to one mode, and those that come only together.
+QString checkCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
+{
     for (const auto& [option, owner] :
          {std::pair{&options.place, &options.setHighTide},
           std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render}}) {
@@ -177,8 +187,7 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         }
     }
 
-    const bool setting = request->mode == Mode::SetHighTide;
-    if (setting) {
+    if (mode == Mode::SetHighTide) {
         for (const auto* option : {&options.place, &options.date, &options.time, &options.ampm}) {
             if (!parser.isSet(*option)) {
                 return QStringLiteral("--set-high-tide needs %1").arg(dashed(*option));
@@ -198,7 +207,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("%1 needs %2").arg(dashed(*present), dashed(*missing));
         }
     }
+    return {};
+}
 
+// The --date, --time and --ampm entry, and for --set-high-tide the place.
+QString readEntry(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     request->hasEntry = parser.isSet(options.date);
     if (request->hasEntry) {
         request->date = parser.value(options.date);
@@ -213,7 +227,7 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         }
     }
 
-    if (setting) {
+    if (request->mode == Mode::SetHighTide) {
         request->place = parser.value(options.place);
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
@@ -223,22 +237,48 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             }
         }
     }
+    return {};
+}
 
-    if (request->mode == Mode::Render) {
-        request->renderPath = parser.value(options.render);
-        request->icon = parser.isSet(options.icon);
-        request->size = request->icon ? kIconSize : kViewSize;
-        if (parser.isSet(options.size)) {
-            const std::optional<QSize> size = parseSize(parser.value(options.size));
-            if (!size) {
-                return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
-                    .arg(kMaxImageSide)
-                    .arg(parser.value(options.size));
-            }
-            request->size = *size;
+// The picture's file, kind and size for --render.
+QString readPicture(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    if (request->mode != Mode::Render) {
+        return {};
+    }
+    request->renderPath = parser.value(options.render);
+    request->icon = parser.isSet(options.icon);
+    request->size = request->icon ? kIconSize : kViewSize;
+    if (parser.isSet(options.size)) {
+        const std::optional<QSize> size = parseSize(parser.value(options.size));
+        if (!size) {
+            return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
+                .arg(kMaxImageSide)
+                .arg(parser.value(options.size));
         }
+        request->size = *size;
     }
     return {};
+}
+
+// Fills `request` from the parsed options; returns the problem for the user, empty when none.
+QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    // Each step relies on the ones before it: the entry's checks on the mode, for one.
+    QString problem = checkArguments(parser);
+    if (problem.isEmpty()) {
+        problem = readMode(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = checkCompanions(parser, options, request->mode);
+    }
+    if (problem.isEmpty()) {
+        problem = readEntry(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = readPicture(parser, options, request);
+    }
+    return problem;
 }
 
 // The state of the record when the program starts, then the reference from the settings file,
