@@ -9,6 +9,7 @@
 #include "res/strings.h"
 #include "sethightide.h"
 #include "settings.h"
+#include "toolkitoptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -76,8 +77,10 @@ struct Options {
                             QStringLiteral("time")};
     QCommandLineOption ampm{QStringLiteral("ampm"), QStringLiteral("AM or PM, any letter case."),
                             QStringLiteral("AM|PM")};
-    QCommandLineOption help{QStringLiteral("help"), QStringLiteral("Show this help.")};
-    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the version.")};
 };
 
 constexpr const char* kDescription =
@@ -418,13 +421,24 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     const Options options;
     QCommandLineParser parser;
+    // As Qt reads its own options: -platform is one option, not eight.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
                        options.setHighTide, options.place, options.date, options.time, options.ampm,
                        options.help, options.version});
+    const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
+    parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
     if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("ebbmark")} : arguments)) {
         return usageError(err, parser.errorText());
+    }
+    for (const QCommandLineOption& option : toolkitOptions) {
+        if (parser.isSet(option)) {
+            return usageError(err, QStringLiteral("-%1 is for the window and goes with no other "
+                                                  "options")
+                                       .arg(option.names().constFirst()));
+        }
     }
     if (parser.isSet(options.help)) {
         out << parser.helpText();
