@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "accepthightide.h"
 #include "display/render.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
@@ -7,8 +8,7 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "sethightide.h"
-#include "settings.h"
+#include "storedreference.h"
 #include "toolkitoptions.h"
 
 #include <QCommandLineOption>
