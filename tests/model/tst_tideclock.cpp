@@ -44,6 +44,7 @@ private slots:
         useZone("UTC");
     }
 
+    void constructorState_data();
     void constructorState();
     void destructorDeletesWaterBrush();
     void compute_data();
@@ -57,9 +58,41 @@ private slots:
     void daylightSavingChange();
 };
 
+void TestTideClock::constructorState_data()
+{
+    QTest::addColumn<bool>("usedThenReset");
+    QTest::newRow("constructed") << false;
+    // As the command line and the tests start afresh in one process.
+    QTest::newRow("used, then reset") << true;
+}
+
 void TestTideClock::constructorState()
 {
-    const CTideClock clock;
+    QFETCH(bool, usedThenReset);
+
+    CTideClock clock;
+    if (usedThenReset) {
+        clock.m_strDate = "3/4/94";
+        clock.m_strTime = "5:07";
+        clock.m_strPlace = "Harbour";
+        clock.m_strPredictTime = "6:00";
+        clock.m_strPredictDate = "1/1/95";
+        clock.m_nAmPm = 1;
+        clock.m_nPredictAmPm = 1;
+        clock.m_bUseNow = FALSE;
+        clock.m_bOrderError = TRUE;
+        clock.m_timeSaved = CTime(1);
+        clock.m_timeHigh = CTime(2);
+        clock.m_timeTarget = CTime(3);
+        clock.m_timeNextHigh = CTime(4);
+        clock.m_timeNextLow = CTime(5);
+        clock.m_dWaterX = 400;
+        clock.m_dWaterY = 300;
+        clock.m_bRising = TRUE;
+        clock.m_ptWater[2] = {400, 300};
+        clock.m_ptWater[3] = {0, 300};
+        clock.Reset();
+    }
     QCOMPARE(clock.m_ptWater[0], (POINT{0, 570}));
     QCOMPARE(clock.m_ptWater[1], (POINT{250, 570}));
     QCOMPARE(clock.m_ptWater[2], (POINT{0, 0}));
