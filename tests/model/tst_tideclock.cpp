@@ -37,13 +37,6 @@ class TestTideClock : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup()
-    {
-        CTime::SetClock(nullptr);
-        useZone("UTC");
-    }
-
     void constructorState_data();
     void constructorState();
     void destructorDeletesWaterBrush();
@@ -56,6 +49,9 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestTideClock::constructorState_data()
@@ -193,10 +189,9 @@ void TestTideClock::compute()
         CTideClock clock;
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
-        if (presentMode) {
-            setNow(target);
-        } else {
-            setNow(kFarFuture); // must not be looked at
+        // In prediction mode the present moment must not be looked at.
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
+        if (!presentMode) {
             clock.m_timeTarget = target;
         }
 
@@ -213,7 +208,7 @@ void TestTideClock::compute()
 
 void TestTideClock::workedExample()
 {
-    useZone("America/Los_Angeles");
+    const ZoneGuard zoneGuard("America/Los_Angeles");
     CTideClock clock;
     clock.m_bUseNow = FALSE;
     clock.m_timeHigh = CTime(1993, 3, 7, 0, 0, 0);
@@ -230,7 +225,7 @@ void TestTideClock::workedExample()
 
     // A fixed target gives the same prediction however often it is asked for.
     const Prediction first = predictionOf(clock);
-    setNow(kFarFuture);
+    const FakeClock fakeClock(kFarFuture);
     QCOMPARE(clock.Update(), TRUE);
     QVERIFY(predictionOf(clock) == first);
 }
@@ -253,7 +248,7 @@ void TestTideClock::targetNotLater()
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
         clock.m_timeTarget = presentMode ? CTime(5) : target;
-        setNow(presentMode ? target : kFarFuture);
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
         fillWithMarkers(clock);
         const Prediction before = predictionOf(clock);
 
@@ -333,8 +328,8 @@ void TestTideClock::daylightSavingChange()
     QFETCH(qint64, elapsed);
     QFETCH(QString, nextHigh);
     QFETCH(QString, nextLow);
-    useZone("America/Los_Angeles");
-    setNow(kFarFuture);
+    const ZoneGuard zoneGuard("America/Los_Angeles");
+    const FakeClock fakeClock(kFarFuture);
 
     CTideClock clock;
     clock.m_strDate = referenceDate.toStdString();
