@@ -21,6 +21,10 @@ public:
     // The window's place and size on a screen of `screen` logical pixels.
     static QRect FrameGeometry(QSize screen);
 
+    // Makes the view of a frame; null restores the program's own.
+    using ViewFactory = CEbbmarkView* (*)(QWidget* parent);
+    static void SetViewFactory(ViewFactory factory);
+
     // Creates the view and places the window; false when the view could not be created.
     bool Create();
 
@@ -40,7 +44,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMenuBar* LoadMenu(int id);
