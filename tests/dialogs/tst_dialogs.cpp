@@ -403,22 +403,20 @@ void TestDialogs::altLetterTypesNothing()
     auto dialog = MakeEntryDialog(templateId, 0);
     QString before;
     QString after;
-    OnNextModal(
-        [&](QWidget* window) {
-            QLineEdit* edit = Edit(window, field);
-            edit->setText(QStringLiteral("12:21"));
-            edit->setFocus();
-            edit->selectAll();
-            before = edit->text();
-            // The letters of the dialogs' texts (OK, Cancel, AM, PM, Place, Date, Time) and
-            // one that matches none.
-            for (const char letter : {'p', 'x', 'o', 'c', 'a', 'd', 't'}) {
-                QTest::keyClick(edit, letter, modifiers);
-            }
-            after = edit->text();
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        QLineEdit* edit = Edit(window, field);
+        edit->setText(QStringLiteral("12:21"));
+        edit->setFocus();
+        edit->selectAll();
+        before = edit->text();
+        // The letters of the dialogs' texts (OK, Cancel, AM, PM, Place, Date, Time) and
+        // one that matches none.
+        for (const char letter : {'p', 'x', 'o', 'c', 'a', 'd', 't'}) {
+            QTest::keyClick(edit, letter, modifiers);
+        }
+        after = edit->text();
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     SetMessageBeeper(previous);
@@ -445,21 +443,19 @@ void TestDialogs::arrowKeysKeepFocusOnAmPm()
     auto dialog = MakeEntryDialog(templateId, 0);
     QList<int> focused;
     QStringList checked;
-    OnNextModal(
-        [&](QWidget* window) {
-            if (!QTest::qWaitForWindowActive(window)) {
-                window->close();
-                return;
-            }
-            Button(window, button)->setFocus();
-            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
-                QTest::keyClick(QApplication::focusWidget(), key);
-                focused << ControlId(QApplication::focusWidget());
-                checked << CheckedPair(window);
-            }
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        Button(window, button)->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            focused << ControlId(QApplication::focusWidget());
+            checked << CheckedPair(window);
+        }
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QCOMPARE(focused, QList<int>(4, button));
@@ -593,14 +589,12 @@ void TestDialogs::buttonsGreyOnDarkDesktop()
 
     CPredictDlg dialog;
     QList<QPalette> buttons;
-    OnNextModal(
-        [&](QWidget* window) {
-            for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
-                buttons << Button(window, id)->palette();
-            }
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
+            buttons << Button(window, id)->palette();
+        }
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QApplication::setPalette(desktop);

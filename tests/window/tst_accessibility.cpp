@@ -35,7 +35,6 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -47,11 +46,6 @@ private:
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
 };
-
-void TestAccessibility::initTestCase()
-{
-    Session::PinZone();
-}
 
 void TestAccessibility::init()
 {
@@ -117,7 +111,7 @@ void TestAccessibility::dialogs()
         dialogRole = dialog->role();
         dialogName = Name(dialog);
         for (const LabelledField& field : fields) {
-            QAccessibleInterface* edit = Interface(AsDialog(window)->Control(field.id));
+            QAccessibleInterface* edit = Interface(Edit(window, field.id));
             const auto labels = edit->relations(QAccessible::Label);
             QStringList labelNames;
             for (const auto& [label, relation] : labels) {
@@ -134,7 +128,7 @@ void TestAccessibility::dialogs()
         }
         if (amPm) {
             for (int id : {IDC_AM, IDC_PM}) {
-                QAccessibleInterface* radio = Interface(AsDialog(window)->Control(id));
+                QAccessibleInterface* radio = Interface(Button(window, id));
                 radiosSeen << QStringLiteral("%1 %2 %3")
                                   .arg(int(radio->role()))
                                   .arg(Name(radio))

@@ -200,7 +200,6 @@ void TestDesktop::initTestCase()
     if (!m_onXServer || QGuiApplication::platformName() != QLatin1String("xcb")) {
         QSKIP("no X server could be started (Xvfb)");
     }
-    Session::PinZone();
 }
 
 void TestDesktop::init()
@@ -310,8 +309,8 @@ void TestDesktop::indicatorInTheStatusArea()
 
     // Half an hour on, the tick of the view moves the water in the status area too.
     const QImage before = shown();
-    Session::now += 30 * 60;
-    TimerTick();
+    m_session.Clock().Advance(30 * 60);
+    TimerTick(Frame()->GetActiveView());
     QTRY_COMPARE(shown(), picture());
     QVERIFY(shown() != before);
 

@@ -400,9 +400,9 @@ void TestFrame::statusIndicator()
 
     // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
     // water.
-    Session::now += 30 * 60;
+    m_session.Clock().Advance(30 * 60);
     const QImage before = indicator->icon().pixmap(32).toImage();
-    TimerTick();
+    TimerTick(Frame()->GetActiveView());
     QVERIFY(indicator->icon().pixmap(32).toImage() != before);
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
@@ -432,7 +432,7 @@ void TestFrame::noStatusArea()
     });
     Session::Start();
     Frame()->showMinimized();
-    TimerTick();
+    TimerTick(Frame()->GetActiveView());
     QVERIFY(asked > 0);
     QVERIFY(!Frame()->StatusIndicator());
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), MinimisedPicture());
