@@ -11,7 +11,7 @@
 // keys (changed in place, or added with the section's header) and may end an unterminated
 // last line with a line break.
 
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 

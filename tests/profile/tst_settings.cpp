@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 
