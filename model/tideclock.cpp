@@ -113,6 +113,9 @@ BOOL CTideClock::Compute()
     if (m_bUseNow) {
         m_timeTarget = CTime::GetCurrentTime();
     }
+    if (m_pSource) {
+        return m_pSource->Predict(*this) ? TRUE : FALSE;
+    }
     if (m_timeHigh >= m_timeTarget) {
         return FALSE;
     }
