@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
 #include "support/commandrun.h"
+#include "support/zoneguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -474,8 +475,7 @@ void TestCommandLine::toolkitOptionsReachTheWindow()
 
 void TestCommandLine::eachCallStartsAfresh()
 {
-    qputenv("TZ", "PST8PDT");
-    tzset();
+    const ZoneGuard zone("PST8PDT");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     // This program's own settings file, named after its executable.
     const QString settings = m_config->filePath(

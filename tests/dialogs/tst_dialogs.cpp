@@ -1,4 +1,5 @@
-#include "modal.h"
+#include "support/dialogcontrols.h"
+#include "support/modalanswers.h"
 
 #include "app/aboutdlg.h"
 #include "app/dialogbuilder.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-
-QLineEdit* Edit(QWidget* dialog, int id)
-{
-    return qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
-
-QAbstractButton* Button(QWidget* dialog, int id)
-{
-    return qobject_cast<QAbstractButton*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
 
 int ControlId(QWidget* widget)
 {
@@ -99,6 +90,7 @@ class TestDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void setHighTideExchange_data();
@@ -120,7 +112,7 @@ private slots:
     void radioGroupsFollowGroupStyle();
 
 private:
-    bool m_timedOut = false;
+    std::unique_ptr<ModalAnswers> m_modals;
 };
 
 void TestDialogs::initTestCase()
@@ -128,10 +120,16 @@ void TestDialogs::initTestCase()
     SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
 }
 
+void TestDialogs::init()
+{
+    m_modals = std::make_unique<ModalAnswers>();
+}
+
 void TestDialogs::cleanup()
 {
-    QVERIFY(!m_timedOut);
-    m_timedOut = false;
+    QCOMPARE(m_modals->Unexpected(), QStringList());
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    m_modals.reset();
     SetMainWindow(nullptr);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -159,16 +157,14 @@ void TestDialogs::setHighTideExchange()
     dialog.m_strTime = "12:21";
     dialog.m_nAmPm = 1;
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
-                  << Edit(window, IDC_TIME)->text() << CheckedPair(window);
-            Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
-            Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
+              << Edit(window, IDC_TIME)->text() << CheckedPair(window);
+        Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
+        Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"Deep Run", "12/12/92", "12:21", "PM"}));
@@ -199,15 +195,13 @@ void TestDialogs::predictExchange()
     dialog.m_strDate = "3-7-1993";
     dialog.m_strTime = "9:45";
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
-                  << CheckedPair(window);
-            Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
+              << CheckedPair(window);
+        Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"3-7-1993", "9:45", "AM"}));
@@ -237,47 +231,35 @@ void TestDialogs::placeLength()
     dialog.m_strTime = "5:07";
     const QString corrected(23, 'y');
     struct Refusal {
-        QString text;
-        QString caption;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = 0;
+        ShownBox box;
         bool dialogOpen = false;
         bool placeFocused = false;
         QString selected;
         QString time;
     };
     std::optional<Refusal> refusal;
-    OnNextModal(
-        [&](QWidget* window) {
-            Edit(window, IDC_PLACE)->setText(place);
-            Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
-            Edit(window, IDC_TIME)->setFocus();
-            // Armed in every row, so that a wrongly refused place fails instead of hanging.
-            OnNextModal(
-                [&](QWidget* box) {
-                    auto* message = qobject_cast<QMessageBox*>(box);
-                    refusal = Refusal{};
-                    if (message) {
-                        refusal->text = message->text();
-                        refusal->caption = message->windowTitle();
-                        refusal->icon = message->icon();
-                        refusal->buttons = int(message->buttons().size());
-                    }
-                    box->close();
-                },
-                window, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        Edit(window, IDC_PLACE)->setText(place);
+        Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
+        Edit(window, IDC_TIME)->setFocus();
+        QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
+        if (refusal) {
+            QLineEdit* placeEdit = Edit(window, IDC_PLACE);
+            refusal->dialogOpen = window->isVisible();
+            refusal->placeFocused = window->focusWidget() == placeEdit;
+            refusal->selected = placeEdit->selectedText();
+            refusal->time = Edit(window, IDC_TIME)->text();
+            placeEdit->setText(corrected);
             QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            if (refusal) {
-                QLineEdit* placeEdit = Edit(window, IDC_PLACE);
-                refusal->dialogOpen = window->isVisible();
-                refusal->placeFocused = window->focusWidget() == placeEdit;
-                refusal->selected = placeEdit->selectedText();
-                refusal->time = Edit(window, IDC_TIME)->text();
-                placeEdit->setText(corrected);
-                QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            }
-        },
-        nullptr, &m_timedOut);
+        }
+    });
+    // A place wrongly refused shows a box nobody expects, which fails the test.
+    if (!accepted) {
+        m_modals->ExpectBox([&](const ShownBox& box) {
+            refusal.emplace();
+            refusal->box = box;
+        });
+    }
 
     QCOMPARE(dialog.DoModal(), IDOK);
     QCOMPARE(refusal.has_value(), !accepted);
@@ -285,10 +267,10 @@ void TestDialogs::placeLength()
         QCOMPARE(QString::fromStdString(dialog.m_strPlace), place);
         return;
     }
-    QCOMPARE(refusal->text, QStringLiteral("Please enter no more than 23 characters."));
-    QCOMPARE(refusal->caption, QStringLiteral("Ondavel"));
-    QCOMPARE(refusal->icon, QMessageBox::Warning);
-    QCOMPARE(refusal->buttons, 1);
+    QCOMPARE(refusal->box.text, QStringLiteral("Please enter no more than 23 characters."));
+    QCOMPARE(refusal->box.caption, QStringLiteral("Ondavel"));
+    QCOMPARE(refusal->box.icon, QMessageBox::Warning);
+    QCOMPARE(refusal->box.buttons, qsizetype(1));
     QVERIFY(refusal->dialogOpen);
     QVERIFY(refusal->placeFocused);
     QCOMPARE(refusal->selected, place);
@@ -329,16 +311,14 @@ void TestDialogs::amPm()
 
     auto dialog = MakeEntryDialog(templateId, std::int16_t(initial));
     QStringList seen;
-    OnNextModal(
-        [&](QWidget* window) {
+    m_modals->Expect([&](QWidget* window) {
+        seen << CheckedPair(window);
+        for (int id : clicks) {
+            QTest::mouseClick(Button(window, id), Qt::LeftButton);
             seen << CheckedPair(window);
-            for (int id : clicks) {
-                QTest::mouseClick(Button(window, id), Qt::LeftButton);
-                seen << CheckedPair(window);
-            }
-            End(window, Ending::OkButton);
-        },
-        nullptr, &m_timedOut);
+        }
+        End(window, Ending::OkButton);
+    });
 
     QCOMPARE(dialog->DoModal(), IDOK);
     QCOMPARE(seen, checked);
@@ -369,21 +349,19 @@ void TestDialogs::tabOrder()
     }
     QList<int> visited;
     bool okIsDefault = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
-            if (!QTest::qWaitForWindowActive(window)) {
-                window->close();
-                return;
-            }
-            // Once round the whole chain and back to the first control.
-            for (int i = 0; i <= order.size(); ++i) {
-                visited << ControlId(QApplication::focusWidget());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        // Once round the whole chain and back to the first control.
+        for (int i = 0; i <= order.size(); ++i) {
+            visited << ControlId(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QVERIFY(okIsDefault);
@@ -411,23 +389,21 @@ void TestDialogs::aboutBox()
     QPoint iconPos;
     QPoint expectedIconPos;
     bool titled = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            caption = window->windowTitle();
-            titled = !(window->windowFlags() & Qt::FramelessWindowHint);
-            for (auto* label : window->findChildren<QLabel*>()) {
-                if (label->pixmap().isNull()) {
-                    texts << label->text();
-                } else {
-                    iconSize = label->pixmap().size();
-                    iconPos = label->pos();
-                }
+    m_modals->Expect([&](QWidget* window) {
+        caption = window->windowTitle();
+        titled = !(window->windowFlags() & Qt::FramelessWindowHint);
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull()) {
+                texts << label->text();
+            } else {
+                iconSize = label->pixmap().size();
+                iconPos = label->pos();
             }
-            const DialogBaseUnits units = BaseUnitsOf(window->font());
-            expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+        }
+        const DialogBaseUnits units = BaseUnitsOf(window->font());
+        expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(caption, QStringLiteral("About Ondavel"));
@@ -471,16 +447,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QPoint expected;
     QWidget* owner = nullptr;
     bool isFrameless = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            position = window->pos();
-            owner = window->parentWidget();
-            isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
-            expected = clientArea->mapToGlobal(QPoint(0, 0)) +
-                       QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        position = window->pos();
+        owner = window->parentWidget();
+        isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        expected = clientArea->mapToGlobal(QPoint(0, 0)) +
+                   QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QCOMPARE(position, expected);
@@ -495,15 +469,13 @@ void TestDialogs::colours()
     QColor label;
     QColor radio;
     QColor base;
-    OnNextModal(
-        [&](QWidget* window) {
-            background = window->palette().color(QPalette::Window);
-            label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
-            radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
-            base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        background = window->palette().color(QPalette::Window);
+        label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
+        radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
+        base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QCOMPARE(background, QColor(192, 192, 192));

@@ -94,7 +94,6 @@ private:
 
 void TestFrame::initTestCase()
 {
-    Session::PinZone();
     // As the program's main() gives it: the icon a restored window shows.
     QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
 }
@@ -351,12 +350,12 @@ void TestFrame::minimisedIconFollowsTheTide()
     QVERIFY(before != programIcon);
 
     // Three hours on, the water stands elsewhere; the next tick of the view shows it.
-    Session::now += 3 * 3600;
-    TimerTick();
+    m_session.Clock().Advance(3 * 3600);
+    TimerTick(Frame()->GetActiveView());
     const QImage after = Frame()->windowIcon().pixmap(32).toImage();
     QVERIFY(after != before);
     QCOMPARE(after, MinimisedPicture());
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     Frame()->showNormal();
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
