@@ -51,6 +51,7 @@ private slots:
     void predictByKeyboard();
 
     void setHighTideAccepted();
+    void setHighTideTakesTheDrawnPlace();
     void setHighTideNotStored();
     void setHighTideRefused_data();
     void setHighTideRefused();
@@ -386,6 +387,28 @@ void TestCommands::setHighTideAccepted()
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
     ExpectPresentMode();
     QCOMPARE(m_modals->Unexpected(), QStringList());
+}
+
+void TestCommands::setHighTideTakesTheDrawnPlace()
+{
+    // The longest place, with letters that have no capital of their own: drawn in capitals it
+    // keeps its 23 characters, so the dialog filled from the record takes it back.
+    const QString stored = QString(22, u'ß') + u'a';
+    const QString drawn = QString(22, u'ß') + u'A';
+    m_session.WriteSettings("[Ondavel]\nLocation=" + stored.toUtf8() + "\n");
+    Session::Start();
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), drawn);
+
+    EntryShown shown;
+    m_modals->Expect([&shown](QWidget* dialog) {
+        shown = ShownIn(dialog);
+        TypeEntry(dialog, "3/4/94", "5:07", false);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(shown.place, drawn);
+    QVERIFY(m_session.ReadSettings().contains("Location=" + drawn.toUtf8() + '\n'));
 }
 
 void TestCommands::setHighTideNotStored()
