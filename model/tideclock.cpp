@@ -129,12 +129,16 @@ void CTideClock::Reset()
     m_dWaterX = 0.0;
     m_dWaterY = 0.0;
     m_bRising = FALSE;
+    m_pSource = nullptr;
 }
 
 BOOL CTideClock::Compute()
 {
     if (m_bUseNow) {
         m_timeTarget = CTime::GetCurrentTime();
+    }
+    if (m_pSource) {
+        return m_pSource->Predict(*this) ? TRUE : FALSE;
     }
     if (m_timeHigh >= m_timeTarget) {
         return FALSE;
