@@ -285,7 +285,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
                               request.time.toStdString(), request.amPm};
-    switch (AcceptHighTide(theTideClock, profile, entry)) {
+    switch (AcceptHighTide(theTideClock, profile, entry, FollowedStation::Removed)) {
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:

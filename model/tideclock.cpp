@@ -1,5 +1,6 @@
 #include "tideclock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@ namespace
 constexpr double kPerHalfPeriod = 1.0 / 22350.0;
 // The six-decimal constant of the rule of twelfths, not 1/12.
 constexpr double kTwelfth = 0.083333;
+// The water's rise from low to high water, in drawing units.
+constexpr double kWaterRange = 375;
 
 // Finds the first `separator` in `text`; false when there is none or it comes first.
 bool splitAtFirst(const char* text, char separator, const char** after)
@@ -113,6 +116,9 @@ BOOL CTideClock::Compute()
     if (m_bUseNow) {
         m_timeTarget = CTime::GetCurrentTime();
     }
+    if (m_pStation) {
+        return ComputeFromStation();
+    }
     if (m_timeHigh >= m_timeTarget) {
         return FALSE;
     }
@@ -128,17 +134,17 @@ BOOL CTideClock::Compute()
         p = std::floor(187.5 * f);
         break;
     case 1:
-        p = std::floor((f - kTwelfth) * 375);
+        p = std::floor((f - kTwelfth) * kWaterRange);
         break;
     case 2:
     case 3:
-        p = std::floor((1.5 * f - 0.25) * 375);
+        p = std::floor((1.5 * f - 0.25) * kWaterRange);
         break;
     case 4:
-        p = std::floor((kTwelfth + f) * 375);
+        p = std::floor((kTwelfth + f) * kWaterRange);
         break;
     default:
-        p = std::floor((0.5 * f + 0.5) * 375);
+        p = std::floor((0.5 * f + 0.5) * kWaterRange);
         break;
     }
 
@@ -157,6 +163,22 @@ BOOL CTideClock::Compute()
         m_dWaterX = 260 + p;
         m_dWaterY = 562 - p;
     }
+    return TRUE;
+}
+
+BOOL CTideClock::ComputeFromStation()
+{
+    StationTide tide;
+    if (!m_pStation->PredictAt(m_timeTarget, &tide)) {
+        return FALSE;
+    }
+    m_timeNextHigh = tide.nextHigh;
+    m_timeNextLow = tide.nextLow;
+    m_bRising = tide.rising ? TRUE : FALSE;
+    // The same line as the one-tide model's: (260,562) at low water to (635,187) at high.
+    const double p = std::floor(std::clamp(tide.level, 0.0, 1.0) * kWaterRange);
+    m_dWaterX = 260 + p;
+    m_dWaterY = 562 - p;
     return TRUE;
 }
 
@@ -186,7 +208,8 @@ BOOL CTideClock::SetTimes(BOOL bPredict)
     if (Compute()) {
         return TRUE;
     }
-    m_bOrderError = TRUE;
+    // A followed station has no reference to be out of order with: it lacks the moment.
+    m_bOrderError = m_pStation ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
 }

@@ -30,6 +30,32 @@ static_assert(span(6, 12, 30) == kHalf);
 static_assert(span(12, 25, 0) == 2 * kHalf);
 static_assert(span(18, 37, 30) == 3 * kHalf);
 
+// A station that predicts the same tide for every moment it covers.
+class FixedStation : public CStationPrediction
+{
+public:
+    explicit FixedStation(StationTide tide, CTime coveredUntil = kFarFuture)
+        : m_tide(tide), m_coveredUntil(coveredUntil)
+    {
+    }
+
+    bool PredictAt(CTime target, StationTide* tide) const override
+    {
+        if (target >= m_coveredUntil) {
+            return false;
+        }
+        m_asked = target;
+        *tide = m_tide;
+        return true;
+    }
+
+    mutable CTime m_asked;
+
+private:
+    StationTide m_tide;
+    CTime m_coveredUntil;
+};
+
 } // namespace
 
 class TestTideClock : public QObject
@@ -55,6 +81,9 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
+    void followsAStation_data();
+    void followsAStation();
+    void stationWithoutPredictionRefuses();
 };
 
 void TestTideClock::constructorState()
@@ -322,6 +351,66 @@ void TestTideClock::daylightSavingChange()
     QVERIFY(low > elapsed && low <= elapsed + 2 * kHalfPeriodSeconds);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextHigh)), nextHigh);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextLow)), nextLow);
+}
+
+void TestTideClock::followsAStation_data()
+{
+    QTest::addColumn<bool>("rising");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<double>("waterX");
+    QTest::addColumn<double>("waterY");
+    QTest::newRow("low water") << true << 0.0 << 260.0 << 562.0;
+    QTest::newRow("high water") << false << 1.0 << 635.0 << 187.0;
+    QTest::newRow("half way, rounded down") << true << 0.5 << 447.0 << 375.0;
+    QTest::newRow("just below high") << false << 0.999 << 634.0 << 188.0;
+    // A level a little outside its neighbouring extremes stays on the picture.
+    QTest::newRow("below low water") << false << -0.02 << 260.0 << 562.0;
+    QTest::newRow("above high water") << true << 1.03 << 635.0 << 187.0;
+}
+
+void TestTideClock::followsAStation()
+{
+    QFETCH(bool, rising);
+    QFETCH(double, level);
+    QFETCH(double, waterX);
+    QFETCH(double, waterY);
+    const CTime now = kReference + CTimeSpan(5000);
+    const StationTide tide{now + CTimeSpan(3600), now + CTimeSpan(7 * 3600), rising, level};
+    const FixedStation station(tide);
+    setNow(now);
+
+    CTideClock clock;
+    // The reference is no part of a station's prediction, even one after the target.
+    clock.m_timeHigh = now + CTimeSpan(60);
+    clock.m_pStation = &station;
+    QCOMPARE(clock.Compute(), TRUE);
+    QCOMPARE(station.m_asked, now);
+    QCOMPARE(clock.m_timeTarget, now);
+    QCOMPARE(clock.m_timeNextHigh, tide.nextHigh);
+    QCOMPARE(clock.m_timeNextLow, tide.nextLow);
+    QCOMPARE(clock.m_bRising, rising ? TRUE : FALSE);
+    QCOMPARE(clock.m_dWaterX, waterX);
+    QCOMPARE(clock.m_dWaterY, waterY);
+}
+
+void TestTideClock::stationWithoutPredictionRefuses()
+{
+    const CTime coveredUntil(2040, 1, 1, 0, 0, 0);
+    const FixedStation station({coveredUntil, coveredUntil, true, 0.5}, coveredUntil);
+    setNow(kReference);
+    CTideClock clock;
+    clock.m_pStation = &station;
+    clock.m_strPredictDate = "6/1/2039";
+    clock.m_strPredictTime = "1:00";
+    QCOMPARE(clock.SetTimes(TRUE), TRUE);
+    const Prediction covered = predictionOf(clock);
+
+    // Past the station's years the entry is refused as invalid, not for its order.
+    clock.m_strPredictDate = "6/1/2041";
+    QCOMPARE(clock.SetTimes(TRUE), FALSE);
+    QCOMPARE(clock.m_bOrderError, FALSE);
+    QCOMPARE(clock.m_timeTarget, CTime(2039, 6, 1, 1, 0, 0));
+    QCOMPARE(predictionOf(clock), covered);
 }
 
 QTEST_GUILESS_MAIN(TestTideClock)
