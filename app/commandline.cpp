@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "display/render.h"
+#include "followedstation.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
@@ -243,7 +244,8 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-void startAfresh(CTideClock& clock, const CProfile& profile)
+// Returns the station the record follows, if any.
+std::unique_ptr<CFollowedStation> startAfresh(CTideClock& clock, const CProfile& profile)
 {
     clock.m_strPredictDate.clear();
     clock.m_strPredictTime.clear();
@@ -258,8 +260,9 @@ void startAfresh(CTideClock& clock, const CProfile& profile)
     clock.m_dWaterX = 0.0;
     clock.m_dWaterY = 0.0;
     clock.m_bRising = FALSE;
-    LoadReference(profile, clock);
+    std::unique_ptr<CFollowedStation> station = LoadTideRecord(profile, clock);
     clock.SetTimes(FALSE);
+    return station;
 }
 
 // The notice the window shows for a refused entry, chosen by the same rule.
@@ -401,7 +404,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
 
     CProfile profile(DefaultProfilePath());
-    startAfresh(theTideClock, profile);
+    // Kept after the run, as long as theTideClock may point to it.
+    static std::unique_ptr<CFollowedStation> followedStation;
+    followedStation = startAfresh(theTideClock, profile);
     if (request.mode == Mode::SetHighTide) {
         return setHighTide(request, profile, err);
     }

@@ -41,8 +41,7 @@ void CEbbmarkView::OnSetHighTide()
             break;
         }
     } else {
-        LoadReference(theApp.Profile(), theTideClock);
-        theTideClock.SetTimes(FALSE);
+        theApp.LoadSettings();
     }
     update();
 }
