@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "accepthightide.h"
 #include "display/render.h"
 #include "followedstation.h"
 #include "model/tideclock.h"
@@ -8,8 +9,8 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "sethightide.h"
-#include "settings.h"
+#include "storedreference.h"
+#include "toolkitoptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -77,8 +78,10 @@ struct Options {
                             QStringLiteral("time")};
     QCommandLineOption ampm{QStringLiteral("ampm"), QStringLiteral("AM or PM, any letter case."),
                             QStringLiteral("AM|PM")};
-    QCommandLineOption help{QStringLiteral("help"), QStringLiteral("Show this help.")};
-    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the version.")};
 };
 
 constexpr const char* kDescription =
@@ -134,8 +137,8 @@ bool fitsOneLine(const QString& text)
     return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
 }
 
-// Fills `request` from the parsed options; returns the problem for the user, empty when none.
-QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
+// No stray arguments and no option twice.
+QString checkArguments(const QCommandLineParser& parser)
 {
     if (!parser.positionalArguments().isEmpty()) {
         return QStringLiteral("unexpected argument '%1'")
@@ -147,7 +150,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("--%1 is given more than once").arg(name);
         }
     }
+    return {};
+}
 
+// Exactly one of the modes.
+QString readMode(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     const std::pair<const QCommandLineOption*, Mode> modes[] = {
         {&options.print, Mode::Print},
         {&options.json, Mode::Json},
@@ -169,7 +177,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
     if (!chosen) {
         return QStringLiteral("give one of --print, --json, --render or --set-high-tide");
     }
+    return {};
+}
 
+// The options that belong to one mode, and those that come only together.
+QString checkCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
+{
     for (const auto& [option, owner] :
          {std::pair{&options.place, &options.setHighTide},
           std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render}}) {
@@ -178,8 +191,7 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         }
     }
 
-    const bool setting = request->mode == Mode::SetHighTide;
-    if (setting) {
+    if (mode == Mode::SetHighTide) {
         for (const auto* option : {&options.place, &options.date, &options.time, &options.ampm}) {
             if (!parser.isSet(*option)) {
                 return QStringLiteral("--set-high-tide needs %1").arg(dashed(*option));
@@ -199,7 +211,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("%1 needs %2").arg(dashed(*present), dashed(*missing));
         }
     }
+    return {};
+}
 
+// The --date, --time and --ampm entry, and for --set-high-tide the place.
+QString readEntry(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     request->hasEntry = parser.isSet(options.date);
     if (request->hasEntry) {
         request->date = parser.value(options.date);
@@ -214,7 +231,7 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         }
     }
 
-    if (setting) {
+    if (request->mode == Mode::SetHighTide) {
         request->place = parser.value(options.place);
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
@@ -224,22 +241,48 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             }
         }
     }
+    return {};
+}
 
-    if (request->mode == Mode::Render) {
-        request->renderPath = parser.value(options.render);
-        request->icon = parser.isSet(options.icon);
-        request->size = request->icon ? kIconSize : kViewSize;
-        if (parser.isSet(options.size)) {
-            const std::optional<QSize> size = parseSize(parser.value(options.size));
-            if (!size) {
-                return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
-                    .arg(kMaxImageSide)
-                    .arg(parser.value(options.size));
-            }
-            request->size = *size;
+// The picture's file, kind and size for --render.
+QString readPicture(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    if (request->mode != Mode::Render) {
+        return {};
+    }
+    request->renderPath = parser.value(options.render);
+    request->icon = parser.isSet(options.icon);
+    request->size = request->icon ? kIconSize : kViewSize;
+    if (parser.isSet(options.size)) {
+        const std::optional<QSize> size = parseSize(parser.value(options.size));
+        if (!size) {
+            return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
+                .arg(kMaxImageSide)
+                .arg(parser.value(options.size));
         }
+        request->size = *size;
     }
     return {};
+}
+
+// Fills `request` from the parsed options; returns the problem for the user, empty when none.
+QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    // Each step relies on the ones before it: the entry's checks on the mode, for one.
+    QString problem = checkArguments(parser);
+    if (problem.isEmpty()) {
+        problem = readMode(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = checkCompanions(parser, options, request->mode);
+    }
+    if (problem.isEmpty()) {
+        problem = readEntry(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = readPicture(parser, options, request);
+    }
+    return problem;
 }
 
 // The state of the record when the program starts, then the reference from the settings file,
@@ -288,7 +331,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
                               request.time.toStdString(), request.amPm};
-    switch (AcceptHighTide(theTideClock, profile, entry, FollowedStation::Removed)) {
+    switch (AcceptHighTide(theTideClock, profile, entry, StationKey::Removed)) {
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
@@ -381,13 +424,24 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     const Options options;
     QCommandLineParser parser;
+    // As Qt reads its own options: -platform is one option, not eight.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
                        options.setHighTide, options.place, options.date, options.time, options.ampm,
                        options.help, options.version});
+    const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
+    parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
     if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("ebbmark")} : arguments)) {
         return usageError(err, parser.errorText());
+    }
+    for (const QCommandLineOption& option : toolkitOptions) {
+        if (parser.isSet(option)) {
+            return usageError(err, QStringLiteral("-%1 is for the window and goes with no other "
+                                                  "options")
+                                       .arg(option.names().constFirst()));
+        }
     }
     if (parser.isSet(options.help)) {
         out << parser.helpText();

@@ -1,6 +1,6 @@
 #include "followedstation.h"
 
-#include "settings.h"
+#include "storedreference.h"
 
 #include "platform/profile.h"
 #include "tides/harmonics.h"

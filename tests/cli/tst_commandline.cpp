@@ -41,6 +41,7 @@ QStringList withTarget(QStringList arguments, const QString& date, const QString
 
 struct Run {
     int status = -1;
+    bool crashed = false;
     QString out;
     QString err;
 };
@@ -80,6 +81,8 @@ private slots:
     void renderFailureLeavesNoFile_data();
     void renderFailureLeavesNoFile();
     void versionAndHelp();
+    void toolkitOptionsReachTheWindow_data();
+    void toolkitOptionsReachTheWindow();
     void eachCallStartsAfresh();
 
     void upperCasePlace_data();
@@ -122,11 +125,12 @@ Run TestCommandLine::run(const QStringList& arguments, bool picture) const
     process.setWorkingDirectory(m_config->path());
     process.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
     Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(60000)) {
         result.err = QStringLiteral("did not finish: ") + process.errorString();
         return result;
     }
-    result.status = process.exitCode();
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.status = result.crashed ? -1 : process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
@@ -176,6 +180,12 @@ void TestCommandLine::refusals_data()
         << QStringList{"--json", "--size", "10x10"} << 2 << "--size" << false;
     QTest::newRow("icon without render")
         << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
+    QTest::newRow("toolkit option with a mode")
+        << QStringList{"--print", "-reverse"} << 2 << "-reverse" << false;
+    QTest::newRow("toolkit option with its value and a mode")
+        << QStringList{"-style", "fusion", "--json"} << 2 << "-style" << false;
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"-session"} << 2 << "session" << false;
     QTest::newRow("set without place")
         << QStringList{"--set-high-tide", "--date", "3/4/94", "--time", "5:07", "--ampm", "AM"} << 2
         << "--place" << false;
@@ -435,16 +445,45 @@ void TestCommandLine::renderFailureLeavesNoFile()
 
 void TestCommandLine::versionAndHelp()
 {
-    const Run version = run({"--version"});
-    QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    for (const char* option : {"--version", "-v"}) {
+        const Run version = run({option});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    }
 
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
-    for (const char* option : {"--print", "--json", "--render", "--size", "--icon",
-                               "--set-high-tide", "--place", "--date", "--time", "--ampm"}) {
+    for (const char* option :
+         {"--print", "--json", "--render", "--size", "--icon", "--set-high-tide", "--place",
+          "--date", "--time", "--ampm", "-h", "-v"}) {
         QVERIFY2(help.out.contains(QString::fromLatin1(option)), option);
     }
+    QCOMPARE(run({"-h"}).out, help.out);
+    // The toolkit's options are not the command line's.
+    QVERIFY2(!help.out.contains(QStringLiteral("-session")), qPrintable(help.out));
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("session manager's restart") << QStringList{"-session", "1a2b3c"};
+    QTest::newRow("style attached") << QStringList{"-style=fusion"};
+    QTest::newRow("right to left") << QStringList{"-reverse"};
+    QTest::newRow("two dashes") << QStringList{"--qwindowtitle", "Tide"};
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow()
+{
+    QFETCH(QStringList, arguments);
+
+    // The window program hands the arguments to the toolkit, which then cannot start on a
+    // platform that does not exist; the headless command line would have refused them.
+    const Run result = run(arguments << "-platform"
+                                     << "no-such-platform");
+    QVERIFY2(result.crashed, qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("\"no-such-platform\"")), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("ebbmark: ")), qPrintable(result.err));
 }
 
 void TestCommandLine::eachCallStartsAfresh()

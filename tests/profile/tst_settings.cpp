@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 
@@ -125,7 +125,7 @@ void tst_Settings::loadsLongPlaceUpTo259Characters()
 void tst_Settings::storesTheFourKeysInOrder()
 {
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}, FollowedStation::Kept));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}, StationKey::Kept));
     QCOMPARE(readFile(),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 
@@ -144,7 +144,7 @@ void tst_Settings::storeKeepsTheRestOfTheFile()
                               "[ondavel]\r\n; typed by hand\r\ntime = 11:00\r\nlocation=Cove\r\n";
     writeFile(before);
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}, FollowedStation::Kept));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}, StationKey::Kept));
     QCOMPARE(readFile(), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
                                     "[Settings]\r\nPreviewPages=1\r\n"
                                     "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
@@ -155,8 +155,7 @@ void tst_Settings::storeFailureIsReported()
 {
     writeFile("[Ondavel]\nLocation=Cove\n");
     CProfile profile(m_path);
-    QVERIFY(
-        !StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}, FollowedStation::Removed));
+    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}, StationKey::Removed));
     QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 
@@ -165,10 +164,10 @@ void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation_data()
     QTest::addColumn<int>("station");
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("observed tide removes it")
-        << int(FollowedStation::Removed)
+        << int(StationKey::Removed)
         << QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
     QTest::newRow("station's tide keeps it")
-        << int(FollowedStation::Kept)
+        << int(StationKey::Kept)
         << QByteArray("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n"
                       "Location=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
 }
@@ -180,7 +179,7 @@ void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation()
     writeFile("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n");
     CProfile profile(m_path);
     QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0},
-                           static_cast<FollowedStation>(station)));
+                           static_cast<StationKey>(station)));
     QCOMPARE(readFile(), after);
 }
 

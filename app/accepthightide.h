@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings.h"
+#include "storedreference.h"
 
 class CProfile;
 class CTideClock;
@@ -21,4 +21,4 @@ enum class SetHighTideOutcome {
 // reference replaces it. A refused entry leaves the clock as it was, with m_bOrderError for
 // the caller's notice.
 SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
-                                  FollowedStation station);
+                                  StationKey station);

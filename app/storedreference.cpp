@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "storedreference.h"
 
 #include "model/tideclock.h"
 #include "platform/profile.h"
@@ -27,7 +27,7 @@ void LoadReference(const CProfile& profile, CTideClock& clock)
         std::clamp(profile.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
 }
 
-bool StoreReference(CProfile& profile, const HighTideEntry& entry, FollowedStation station)
+bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)
 {
     const std::string amPm = std::to_string(entry.amPm);
     const CProfile::ProfileEntry entries[] = {
@@ -35,7 +35,7 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry, FollowedStati
         {kStationKey, std::nullopt},
     };
     // One replacement of the file, so a failure never leaves a new place with an old date.
-    const size_t count = station == FollowedStation::Removed ? 5 : 4;
+    const size_t count = station == StationKey::Removed ? 5 : 4;
     return profile.WriteProfileEntries(kSection, std::span(entries).first(count));
 }
 

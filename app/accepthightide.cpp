@@ -1,11 +1,11 @@
-#include "sethightide.h"
+#include "accepthightide.h"
 
 #include "model/tideclock.h"
 
 #include <utility>
 
 SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
-                                  FollowedStation station)
+                                  StationKey station)
 {
     clock.m_strDate = entry.date;
     clock.m_strTime = entry.time;
@@ -17,7 +17,7 @@ SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const Hi
         return clock.m_bOrderError == 1 ? SetHighTideOutcome::OrderError
                                         : SetHighTideOutcome::Invalid;
     }
-    if (followed && station == FollowedStation::Kept) {
+    if (followed && station == StationKey::Kept) {
         clock.m_pStation = followed;
         clock.Update();
     } else {
