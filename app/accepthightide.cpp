@@ -11,14 +11,14 @@ SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const Hi
     clock.m_strTime = entry.time;
     clock.m_nAmPm = entry.amPm;
     // The reference is checked as the one-tide model uses it, whatever the clock follows.
-    const CStationPrediction* followed = std::exchange(clock.m_pStation, nullptr);
+    const CTideSource* followed = std::exchange(clock.m_pSource, nullptr);
     if (!clock.SetTimes(FALSE)) {
-        clock.m_pStation = followed;
+        clock.m_pSource = followed;
         return clock.m_bOrderError == 1 ? SetHighTideOutcome::OrderError
                                         : SetHighTideOutcome::Invalid;
     }
     if (followed && station == StationKey::Kept) {
-        clock.m_pStation = followed;
+        clock.m_pSource = followed;
         clock.Update();
     } else {
         clock.m_strPlace = entry.place;

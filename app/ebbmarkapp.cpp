@@ -158,7 +158,7 @@ void CEbbmarkApp::ExitInstance()
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
-    theTideClock.m_pStation = nullptr;
+    theTideClock.m_pSource = nullptr;
     m_pStation.reset();
 }
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 class CEbbmarkDoc;
-class CFollowedStation;
 class CMainFrame;
 class CSettingsWatcher;
+class StationTideSource;
 
 // Starts and ends the window program, and carries out the application's own commands:
 // About and help.
@@ -55,7 +55,7 @@ private:
     QString ActiveHelpAnchor() const;
 
     CProfile m_profile;
-    std::unique_ptr<CFollowedStation> m_pStation;
+    std::unique_ptr<StationTideSource> m_pStation;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;

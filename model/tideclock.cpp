@@ -1,6 +1,5 @@
 #include "tideclock.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +10,6 @@ namespace
 constexpr double kPerHalfPeriod = 1.0 / 22350.0;
 // The six-decimal constant of the rule of twelfths, not 1/12.
 constexpr double kTwelfth = 0.083333;
-// The water's rise from low to high water, in drawing units.
-constexpr double kWaterRange = 375;
 
 // Finds the first `separator` in `text`; false when there is none or it comes first.
 bool splitAtFirst(const char* text, char separator, const char** after)
@@ -116,8 +113,8 @@ BOOL CTideClock::Compute()
     if (m_bUseNow) {
         m_timeTarget = CTime::GetCurrentTime();
     }
-    if (m_pStation) {
-        return ComputeFromStation();
+    if (m_pSource) {
+        return m_pSource->Predict(*this) ? TRUE : FALSE;
     }
     if (m_timeHigh >= m_timeTarget) {
         return FALSE;
@@ -134,17 +131,17 @@ BOOL CTideClock::Compute()
         p = std::floor(187.5 * f);
         break;
     case 1:
-        p = std::floor((f - kTwelfth) * kWaterRange);
+        p = std::floor((f - kTwelfth) * 375);
         break;
     case 2:
     case 3:
-        p = std::floor((1.5 * f - 0.25) * kWaterRange);
+        p = std::floor((1.5 * f - 0.25) * 375);
         break;
     case 4:
-        p = std::floor((kTwelfth + f) * kWaterRange);
+        p = std::floor((kTwelfth + f) * 375);
         break;
     default:
-        p = std::floor((0.5 * f + 0.5) * kWaterRange);
+        p = std::floor((0.5 * f + 0.5) * 375);
         break;
     }
 
@@ -163,22 +160,6 @@ BOOL CTideClock::Compute()
         m_dWaterX = 260 + p;
         m_dWaterY = 562 - p;
     }
-    return TRUE;
-}
-
-BOOL CTideClock::ComputeFromStation()
-{
-    StationTide tide;
-    if (!m_pStation->PredictAt(m_timeTarget, &tide)) {
-        return FALSE;
-    }
-    m_timeNextHigh = tide.nextHigh;
-    m_timeNextLow = tide.nextLow;
-    m_bRising = tide.rising ? TRUE : FALSE;
-    // The same line as the one-tide model's: (260,562) at low water to (635,187) at high.
-    const double p = std::floor(std::clamp(tide.level, 0.0, 1.0) * kWaterRange);
-    m_dWaterX = 260 + p;
-    m_dWaterY = 562 - p;
     return TRUE;
 }
 
@@ -208,8 +189,8 @@ BOOL CTideClock::SetTimes(BOOL bPredict)
     if (Compute()) {
         return TRUE;
     }
-    // A followed station has no reference to be out of order with: it lacks the moment.
-    m_bOrderError = m_pStation ? FALSE : TRUE;
+    // A station has no reference to be out of order with: it lacks the moment.
+    m_bOrderError = m_pSource ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
 }

@@ -9,23 +9,17 @@
 
 inline constexpr std::int64_t kHalfPeriodSeconds = 22350; // 6 h 12 min 30 s
 
-// The tide at one moment as a real station predicts it.
-struct StationTide {
-    CTime nextHigh;
-    CTime nextLow;
-    bool rising = false;
-    // Between the neighbouring low (0) and high (1) water.
-    double level = 0.0;
-};
+class CTideClock;
 
-// A real station's prediction, which the record follows in place of its own one-tide model.
-// It lives outside the model, which knows nothing of stations.
-class CStationPrediction
+// Where the prediction comes from when it is not the one-tide model's: a real station's.
+class CTideSource
 {
 public:
-    virtual ~CStationPrediction() = default;
-    // False where the station has no prediction for `target`.
-    virtual bool PredictAt(CTime target, StationTide* tide) const = 0;
+    virtual ~CTideSource() = default;
+    // Fills m_timeHigh (the last high water before m_timeTarget), m_timeNextHigh,
+    // m_timeNextLow, m_bRising and the water line for the record's target; false when the
+    // source has no prediction for it.
+    virtual bool Predict(CTideClock& clock) const = 0;
 };
 
 // Everything the program knows about the tide: the typed reference and prediction entries,
@@ -42,8 +36,8 @@ public:
     // and predicts. On failure m_bOrderError tells an invalid entry (0) from one that would
     // put the reference at or after the target (1).
     BOOL SetTimes(BOOL bPredict);
-    // FALSE when the reference is not earlier than the target, or while following a station
-    // when it has no prediction for the target; nothing but the target has been written then.
+    // FALSE when the reference is not earlier than the target; nothing but the target
+    // has been written then.
     BOOL Compute();
     // Predicts afresh; always TRUE.
     BOOL Update();
@@ -71,12 +65,9 @@ public:
     double m_dWaterX = 0.0;
     double m_dWaterY = 0.0;
     BOOL m_bRising = FALSE;
-    // The station whose prediction takes the place of the reference high tide; null for the
-    // one-tide model. Not owned.
-    const CStationPrediction* m_pStation = nullptr;
-
-private:
-    BOOL ComputeFromStation();
+    // Not owned; none: the one-tide model from m_timeHigh. With a source the reference plays
+    // no part, so no order rule applies.
+    const CTideSource* m_pSource = nullptr;
 };
 
 extern CTideClock theTideClock;

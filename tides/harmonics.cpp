@@ -6,7 +6,8 @@
 #include <tcd.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <numbers>
 
 namespace tides
@@ -92,6 +93,40 @@ std::chrono::seconds fromHoursMinutes(int encoded)
     return std::chrono::seconds{sign * ((magnitude / 100) * 3600 + (magnitude % 100) * 60)};
 }
 
+// A harmonics file starts with a text header: "[VERSION] = ...", "[HEADER SIZE] = N", ...,
+// "[END OF FILE] = SIZE", "[END OF ASCII HEADER DATA]", all within its first N bytes. libtcd
+// stops the process on some files that are not its own and when it reads a record beyond the
+// end of one cut short: it gets only files whose header looks right and that are whole.
+bool looksWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(file, line) || !line.starts_with("[VERSION] = ")) {
+        return false;
+    }
+    std::streamoff headerSize = 0;
+    std::streamoff endOfFile = 0;
+    constexpr std::string_view kHeaderSize = "[HEADER SIZE] = ";
+    constexpr std::string_view kEndOfFile = "[END OF FILE] = ";
+    constexpr std::string_view kEnd = "[END OF ASCII HEADER DATA]";
+    while (std::getline(file, line)) {
+        if (line.starts_with(kHeaderSize)) {
+            headerSize = std::atoll(line.c_str() + kHeaderSize.size());
+        } else if (line.starts_with(kEndOfFile)) {
+            endOfFile = std::atoll(line.c_str() + kEndOfFile.size());
+        } else if (line.starts_with(kEnd)) {
+            const std::streamoff textEnd = file.tellg();
+            file.seekg(0, std::ios::end);
+            return headerSize > 0 && textEnd > 0 && textEnd <= headerSize &&
+                   endOfFile > headerSize && file.tellg() >= endOfFile;
+        }
+        if (headerSize > 0 && file.tellg() > headerSize) {
+            return false;
+        }
+    }
+    return false;
+}
+
 double ratioOrOne(float multiply)
 {
     return multiply == 0 ? 1.0 : static_cast<double>(multiply);
@@ -119,6 +154,8 @@ struct Harmonics::Index {
         TIDE_STATION_HEADER station;
         for (NV_U_INT32 i = 0; i < header.number_of_records; ++i) {
             if (!get_partial_tide_record(static_cast<NV_INT32>(i), &station)) {
+                close_tide_db();
+                attached = nullptr;
                 throw HarmonicsError("cannot read the harmonics file " + path);
             }
             Entry entry;
@@ -151,14 +188,8 @@ struct Harmonics::Index {
         if (attached == this) {
             return;
         }
-        // libtcd reports a file it cannot open on standard error; the caller says it once.
-        if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-            std::fclose(probe);
-        } else {
-            throw HarmonicsError("cannot read the harmonics file " + path);
-        }
-        if (!open_tide_db(const_cast<char*>(path.c_str()))) {
-            attached = nullptr;
+        attached = nullptr;
+        if (!looksWhole(path) || !open_tide_db(const_cast<char*>(path.c_str()))) {
             throw HarmonicsError("cannot read the harmonics file " + path);
         }
         attached = this;

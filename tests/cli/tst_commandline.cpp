@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
+#include "support/commandrun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,12 +40,7 @@ QStringList withTarget(QStringList arguments, const QString& date, const QString
     return arguments << "--date" << date << "--time" << time << "--ampm" << amPm;
 }
 
-struct Run {
-    int status = -1;
-    bool crashed = false;
-    QString out;
-    QString err;
-};
+using Run = CommandRun;
 
 // As a fuzzer calls it: in this process, one call after another.
 Run runInProcess(const QStringList& arguments)
@@ -110,30 +106,8 @@ void TestCommandLine::init()
 
 Run TestCommandLine::run(const QStringList& arguments, bool picture) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("PST8PDT"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    if (picture) {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_config->path());
-    process.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
-    Run result;
-    if (!process.waitForFinished(60000)) {
-        result.err = QStringLiteral("did not finish: ") + process.errorString();
-        return result;
-    }
-    result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.status = result.crashed ? -1 : process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                      m_runtime.path(), QStringLiteral("PST8PDT"), picture);
 }
 
 void TestCommandLine::writeSettings(const QByteArray& content) const
@@ -300,9 +274,21 @@ void TestCommandLine::jsonPredictionWithoutSettingsFile()
     QCOMPARE(waterline.value("x").toInt(), 577);
     QCOMPARE(waterline.value("y").toInt(), 245);
     QCOMPARE(tide.value("level").toDouble(), 317.0 / 375.0);
+    // Whole minutes from 6:00 PM: 10 h 56 min to the high, 4 h 43 min 30 s to the low.
+    QCOMPARE(tide.value("minutes_to_next_high").toInt(-1), 656);
+    QCOMPARE(tide.value("minutes_to_next_low").toInt(-1), 283);
 
-    const QStringList keys = {"place",    "mode",   "reference", "target", "next_high",
-                              "next_low", "rising", "waterline", "level"};
+    const QStringList keys = {"place",
+                              "mode",
+                              "reference",
+                              "target",
+                              "next_high",
+                              "next_low",
+                              "rising",
+                              "waterline",
+                              "level",
+                              "minutes_to_next_high",
+                              "minutes_to_next_low"};
     QCOMPARE(tide.size(), keys.size());
     qsizetype previous = -1;
     for (const QString& key : keys) {

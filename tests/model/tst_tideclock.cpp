@@ -30,30 +30,27 @@ static_assert(span(6, 12, 30) == kHalf);
 static_assert(span(12, 25, 0) == 2 * kHalf);
 static_assert(span(18, 37, 30) == 3 * kHalf);
 
-// A station that predicts the same tide for every moment it covers.
-class FixedStation : public CStationPrediction
+// A real station's stand-in: the same tide for every moment before its end.
+class FixedSource : public CTideSource
 {
 public:
-    explicit FixedStation(StationTide tide, CTime coveredUntil = kFarFuture)
-        : m_tide(tide), m_coveredUntil(coveredUntil)
-    {
-    }
+    explicit FixedSource(CTime end) : m_end(end) {}
 
-    bool PredictAt(CTime target, StationTide* tide) const override
+    bool Predict(CTideClock& clock) const override
     {
-        if (target >= m_coveredUntil) {
+        if (clock.m_timeTarget >= m_end) {
             return false;
         }
-        m_asked = target;
-        *tide = m_tide;
+        clock.m_timeNextHigh = clock.m_timeTarget + CTimeSpan(3600);
+        clock.m_timeNextLow = clock.m_timeTarget + CTimeSpan(7 * 3600);
+        clock.m_bRising = TRUE;
+        clock.m_dWaterX = 447;
+        clock.m_dWaterY = 375;
         return true;
     }
 
-    mutable CTime m_asked;
-
 private:
-    StationTide m_tide;
-    CTime m_coveredUntil;
+    CTime m_end;
 };
 
 } // namespace
@@ -81,9 +78,8 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
-    void followsAStation_data();
-    void followsAStation();
-    void stationWithoutPredictionRefuses();
+    void followsASource();
+    void sourceWithoutPredictionRefuses();
 };
 
 void TestTideClock::constructorState()
@@ -353,53 +349,29 @@ void TestTideClock::daylightSavingChange()
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextLow)), nextLow);
 }
 
-void TestTideClock::followsAStation_data()
+void TestTideClock::followsASource()
 {
-    QTest::addColumn<bool>("rising");
-    QTest::addColumn<double>("level");
-    QTest::addColumn<double>("waterX");
-    QTest::addColumn<double>("waterY");
-    QTest::newRow("low water") << true << 0.0 << 260.0 << 562.0;
-    QTest::newRow("high water") << false << 1.0 << 635.0 << 187.0;
-    QTest::newRow("half way, rounded down") << true << 0.5 << 447.0 << 375.0;
-    QTest::newRow("just below high") << false << 0.999 << 634.0 << 188.0;
-    // A level a little outside its neighbouring extremes stays on the picture.
-    QTest::newRow("below low water") << false << -0.02 << 260.0 << 562.0;
-    QTest::newRow("above high water") << true << 1.03 << 635.0 << 187.0;
-}
-
-void TestTideClock::followsAStation()
-{
-    QFETCH(bool, rising);
-    QFETCH(double, level);
-    QFETCH(double, waterX);
-    QFETCH(double, waterY);
     const CTime now = kReference + CTimeSpan(5000);
-    const StationTide tide{now + CTimeSpan(3600), now + CTimeSpan(7 * 3600), rising, level};
-    const FixedStation station(tide);
+    const FixedSource source(kFarFuture);
     setNow(now);
-
     CTideClock clock;
-    // The reference is no part of a station's prediction, even one after the target.
+    // A station has no reference high tide, so none after the target is in its way.
     clock.m_timeHigh = now + CTimeSpan(60);
-    clock.m_pStation = &station;
+    clock.m_pSource = &source;
     QCOMPARE(clock.Compute(), TRUE);
-    QCOMPARE(station.m_asked, now);
     QCOMPARE(clock.m_timeTarget, now);
-    QCOMPARE(clock.m_timeNextHigh, tide.nextHigh);
-    QCOMPARE(clock.m_timeNextLow, tide.nextLow);
-    QCOMPARE(clock.m_bRising, rising ? TRUE : FALSE);
-    QCOMPARE(clock.m_dWaterX, waterX);
-    QCOMPARE(clock.m_dWaterY, waterY);
+    QCOMPARE(clock.m_timeNextHigh, now + CTimeSpan(3600));
+    QCOMPARE(clock.m_bRising, TRUE);
+    QCOMPARE(clock.m_dWaterY, 375.0);
 }
 
-void TestTideClock::stationWithoutPredictionRefuses()
+void TestTideClock::sourceWithoutPredictionRefuses()
 {
-    const CTime coveredUntil(2040, 1, 1, 0, 0, 0);
-    const FixedStation station({coveredUntil, coveredUntil, true, 0.5}, coveredUntil);
+    const CTime end(2040, 1, 1, 0, 0, 0);
+    const FixedSource source(end);
     setNow(kReference);
     CTideClock clock;
-    clock.m_pStation = &station;
+    clock.m_pSource = &source;
     clock.m_strPredictDate = "6/1/2039";
     clock.m_strPredictTime = "1:00";
     QCOMPARE(clock.SetTimes(TRUE), TRUE);

@@ -62,7 +62,11 @@ std::optional<Expected> ExpectedFrom(const QByteArray& name, std::int64_t moment
     expected.rising = station.level(at + std::chrono::minutes{1}) > station.level(at);
     const double low = std::min(last->level, next->level);
     const double high = std::max(last->level, next->level);
-    expected.waterY = 562 - std::floor((station.level(at) - low) / (high - low) * 375);
+    // The water's way since the last low or high water, in whole units as the one-tide model
+    // counts it, from (260,562) at low water to (635,187) at high water.
+    const double share = (station.level(at) - low) / (high - low);
+    expected.waterY =
+        next->high ? 562 - std::floor(share * 375) : 187 + std::floor((1 - share) * 375);
     return expected;
 }
 
@@ -147,7 +151,7 @@ void TestStationMode::ExpectStation(const QByteArray& name, const QString& place
     const std::optional<Expected> expected =
         ExpectedFrom(name, theTideClock.m_timeTarget.GetTime());
     QVERIFY(expected);
-    QVERIFY(theTideClock.m_pStation);
+    QVERIFY(theTideClock.m_pSource);
     QCOMPARE(theTideClock.m_timeNextHigh.GetTime(), expected->nextHigh);
     QCOMPARE(theTideClock.m_timeNextLow.GetTime(), expected->nextLow);
     QCOMPARE(theTideClock.m_bRising, expected->rising ? TRUE : FALSE);
@@ -159,7 +163,7 @@ void TestStationMode::ExpectStation(const QByteArray& name, const QString& place
 
 void TestStationMode::ExpectReference(const QString& place, std::int64_t reference)
 {
-    QVERIFY(!theTideClock.m_pStation);
+    QVERIFY(!theTideClock.m_pSource);
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
     // The one-tide model's extremes lie whole half-periods after the reference.
     for (const CTime extreme : {theTideClock.m_timeNextHigh, theTideClock.m_timeNextLow}) {
@@ -329,7 +333,7 @@ void TestStationMode::reloadsWhenTheFileChanges()
     if (station) {
         ExpectStation(kSanFrancisco, place);
     } else {
-        QVERIFY(!theTideClock.m_pStation);
+        QVERIFY(!theTideClock.m_pSource);
     }
 
     // The watch goes on after the file was replaced or removed.
