@@ -407,19 +407,7 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 // Returns the station the record follows, if any.
 std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile)
 {
-    clock.m_strPredictDate.clear();
-    clock.m_strPredictTime.clear();
-    clock.m_nPredictAmPm = 0;
-    clock.m_bUseNow = TRUE;
-    clock.m_bOrderError = FALSE;
-    clock.m_timeSaved = CTime();
-    clock.m_timeHigh = CTime();
-    clock.m_timeTarget = CTime();
-    clock.m_timeNextHigh = CTime();
-    clock.m_timeNextLow = CTime();
-    clock.m_dWaterX = 0.0;
-    clock.m_dWaterY = 0.0;
-    clock.m_bRising = FALSE;
+    clock.Reset();
     std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock);
     clock.SetTimes(FALSE);
     return station;

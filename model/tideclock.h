@@ -32,6 +32,10 @@ public:
     CTideClock(const CTideClock&) = delete;
     CTideClock& operator=(const CTideClock&) = delete;
 
+    // Back to the state the program starts with: no entries, the present mode, nothing
+    // predicted. The water's brush stays.
+    void Reset();
+
     // Reads and checks the typed reference (FALSE) or prediction (TRUE), stores its time
     // and predicts. On failure m_bOrderError tells an invalid entry (0) from one that would
     // put the reference at or after the target (1).

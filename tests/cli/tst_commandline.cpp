@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
 #include "support/commandrun.h"
+#include "support/zoneguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -367,7 +368,7 @@ void TestCommandLine::placeFromSettingsFileIsDrawnInCapitals()
     // Quotes, a backslash, a tab and a byte that is not UTF-8, as a hand-edited file may hold.
     writeSettings("[Ondavel]\nLocation=stra\xc3\x9f"
                   "e \"a\\b\"\tx \xff end\n");
-    const QString drawn = QStringLiteral("STRASSE \"A\\B\"\tX \uFFFD END");
+    const QString drawn = QStringLiteral("STRAßE \"A\\B\"\tX \uFFFD END");
 
     const Run json = run({"--json"});
     QCOMPARE(json.status, 0);
@@ -474,8 +475,7 @@ void TestCommandLine::toolkitOptionsReachTheWindow()
 
 void TestCommandLine::eachCallStartsAfresh()
 {
-    qputenv("TZ", "PST8PDT");
-    tzset();
+    const ZoneGuard zone("PST8PDT");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     // This program's own settings file, named after its executable.
     const QString settings = m_config->filePath(
@@ -515,9 +515,15 @@ void TestCommandLine::upperCasePlace_data()
     QTest::newRow("letters and a blank") << QByteArray("Deep Run") << QByteArray("DEEP RUN");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("umlaut") << QByteArray("m\xc3\xbcndung") << QByteArray("M\xc3\x9cNDUNG");
-    QTest::newRow("sharp s grows") << QByteArray("stra\xc3\x9f"
-                                                 "e")
-                                   << QByteArray("STRASSE");
+    // One character for one: the letters with no capital of their own stay as they are.
+    QTest::newRow("sharp s keeps its length") << QByteArray("stra\xc3\x9f"
+                                                            "e")
+                                              << QByteArray("STRA\xc3\x9f"
+                                                            "E");
+    QTest::newRow("ligature") << QByteArray("\xef\xac\x81ord") << QByteArray("\xef\xac\x81ORD");
+    QTest::newRow("final sigma") << QByteArray("\xcf\x82") << QByteArray("\xce\xa3");
+    QTest::newRow("titlecase digraph") << QByteArray("\xc7\x85") << QByteArray("\xc7\x84");
+    QTest::newRow("dotless i, shorter in bytes") << QByteArray("\xc4\xb1") << QByteArray("I");
     QTest::newRow("beyond 16 bits")
         << QByteArray("\xf0\x90\x90\xa8") << QByteArray("\xf0\x90\x90\x80");
     QTest::newRow("stray byte") << QByteArray("a\xff"

@@ -112,7 +112,6 @@ private:
 
 void TestStationMode::initTestCase()
 {
-    Session::PinZone();
     QVERIFY2(QFile::exists(QString::fromStdString(std::string(tides::Harmonics::kDefaultPath))),
              "the harmonics file of Debian's xtide-data is needed");
 }
@@ -203,9 +202,9 @@ void TestStationMode::followsTheStation()
     QCOMPARE(Frame()->GetActiveView()->accessibleName(), place);
 
     // Minutes later the timer's repaint follows the station on.
-    Session::now += 47 * 60;
-    TimerTick();
-    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    m_session.Clock().Advance(47 * 60);
+    TimerTick(Frame()->GetActiveView());
+    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     ExpectStation(station, place);
 }
 
@@ -239,7 +238,7 @@ void TestStationMode::predictsForTheStation()
     ExpectStation(kSanFrancisco, "SAN FRANCISCO");
 
     QVERIFY(Choose("&Reset"));
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     ExpectStation(kSanFrancisco, "SAN FRANCISCO");
 }
 
@@ -329,7 +328,7 @@ void TestStationMode::reloadsWhenTheFileChanges()
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), place);
     QCOMPARE(MenuBarTexts(), kPresentMenu);
     QVERIFY(theTideClock.m_bUseNow);
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     if (station) {
         ExpectStation(kSanFrancisco, place);
     } else {
