@@ -142,7 +142,6 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
-    SetMainWindow(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
@@ -154,7 +153,6 @@ BOOL CEbbmarkApp::InitInstance()
 void CEbbmarkApp::ExitInstance()
 {
     m_pSettingsWatcher.reset();
-    SetMainWindow(nullptr);
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
