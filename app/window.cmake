@@ -7,5 +7,6 @@ target_sources(ebbmark_app PRIVATE
     ebbmarkapp.cpp ebbmarkapp.h
     mainframe.cpp mainframe.h
     helpviewer.cpp helpviewer.h
+    settingswatcher.cpp settingswatcher.h
     sethightidecommand.cpp
 )

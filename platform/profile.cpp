@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "utf8.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,52 +71,15 @@ QByteArrayView Unquoted(QByteArrayView value)
     return IsQuoted(value) ? value.sliced(1, value.size() - 2) : value;
 }
 
-// Length of the well-formed UTF-8 sequence at `pos`, or 0 when the byte there starts none.
-qsizetype Utf8SequenceLength(QByteArrayView text, qsizetype pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if (next < low || next > high)
-            return 0;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
-
 // The first `maxCharacters` characters, never cutting a character in two; a byte that is not
 // UTF-8 counts as one character.
 QByteArrayView LeadingCharacters(QByteArrayView text, qsizetype maxCharacters)
 {
-    qsizetype pos = 0;
-    for (qsizetype count = 0; count < maxCharacters && pos < text.size(); ++count)
-        pos += std::max<qsizetype>(1, Utf8SequenceLength(text, pos));
-    return text.first(pos);
+    const std::string_view bytes(text.data(), std::size_t(text.size()));
+    std::size_t pos = 0;
+    for (qsizetype count = 0; count < maxCharacters && pos < bytes.size(); ++count)
+        pos += std::max<std::size_t>(1, Utf8SequenceLength(bytes, pos));
+    return text.first(qsizetype(pos));
 }
 
 bool IsAscii(QByteArrayView text)
@@ -341,6 +307,19 @@ QByteArray WithKeyStored(const QByteArray& data, QByteArrayView section, QByteAr
     return result;
 }
 
+QByteArray WithKeyRemoved(QByteArray data, QByteArrayView section, QByteArrayView key)
+{
+    // Duplicates go too: the first copy left behind would be read in the removed key's place.
+    for (;;) {
+        const std::vector<SLine> lines = SplitLines(data);
+        const SKeyPlace place = FindKey(data, lines, section, key);
+        if (!place.keyLine)
+            return data;
+        const SLine& line = lines[*place.keyLine];
+        data.remove(line.begin, line.end - line.begin);
+    }
+}
+
 // The file a store must replace: the end of a chain of symbolic links, which need not exist.
 std::optional<QString> RealFilePath(const QString& path)
 {
@@ -452,10 +431,8 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     for (const ProfileEntry& entry : entries) {
         if (!IsStorableKey(entry.key))
             return false;
-        for (char c : entry.value) {
-            if (IsLineBreak(c))
-                return false;
-        }
+        if (entry.value && std::any_of(entry.value->begin(), entry.value->end(), IsLineBreak))
+            return false;
     }
     const std::optional<QString> real = RealFilePath(m_path);
     if (!real)
@@ -482,9 +459,12 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     // Each key changes as a store of its own would change it, in order; the file is then
     // replaced once, so a failure leaves none of them half-done.
     QByteArray stored = data;
-    for (const ProfileEntry& entry : entries)
-        stored = WithKeyStored(stored, section, entry.key, entry.value);
-    if (info.exists() && stored == data)
+    for (const ProfileEntry& entry : entries) {
+        stored = entry.value ? WithKeyStored(stored, section, entry.key, *entry.value)
+                             : WithKeyRemoved(stored, section, entry.key);
+    }
+    // A new file always holds a stored key, so an unchanged text needs no replacement.
+    if (stored == data)
         return true;
     return ReplaceFile(*real, stored);
 }

@@ -168,7 +168,6 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -202,11 +201,6 @@ private:
     std::unique_ptr<ModalAnswers> m_modals;
     UrlCatcher m_browser;
 };
-
-void TestHelp::initTestCase()
-{
-    Session::PinZone();
-}
 
 void TestHelp::init()
 {
@@ -452,13 +446,13 @@ void TestHelp::entryPoints()
         QVERIFY(Choose("&Predict"));
         break;
     case HelpAsked::F1InPlaceLimitBox:
-        // The box comes while OK is handled, and the dialog stays open after it.
-        m_modals->Expect([](QWidget* dialog) {
+        m_modals->Expect([this, f1Then](QWidget* dialog) {
             TypePlace(dialog, QString(24, 'x'));
-            QTimer::singleShot(0, dialog, [dialog] { Click(dialog, IDOK); });
+            // The box comes while OK is handled, and the dialog stays open after it.
+            m_modals->Expect(f1Then(IDOK));
+            Click(dialog, IDOK);
+            Click(dialog, IDCANCEL);
         });
-        m_modals->Expect(f1Then(IDOK));
-        m_modals->Expect([](QWidget* dialog) { Click(dialog, IDCANCEL); });
         QVERIFY(Choose("Set     "));
         break;
     case HelpAsked::F1InOpenMenu: {
