@@ -205,16 +205,31 @@ struct Harmonics::Index {
         return buffer;
     }
 
+    // A reference station in units of height is a tide station, and so is a subordinate one
+    // of such a reference: its highs and lows are the reference's moved. Only references are
+    // read for it, which halves the cost of listing the whole file.
     bool isTide(const Entry& entry) const
     {
         if (entry.kind == Kind::Unknown) {
-            const TIDE_RECORD& station = record(entry.info.record);
-            // A subordinate station's units are those of its level offsets.
-            const bool height = metresPerUnit(station.level_units) != 0;
-            const bool known = entry.info.reference || entry.referenceRecord >= 0;
-            entry.kind = height && known ? Kind::Tide : Kind::Other;
+            if (entry.info.reference) {
+                const bool height = metresPerUnit(record(entry.info.record).level_units) != 0;
+                entry.kind = height ? Kind::Tide : Kind::Other;
+            } else {
+                const Entry* reference = referenceOf(entry);
+                entry.kind = reference && isTide(*reference) ? Kind::Tide : Kind::Other;
+            }
         }
         return entry.kind == Kind::Tide;
+    }
+
+    const Entry* referenceOf(const Entry& entry) const
+    {
+        if (entry.referenceRecord < 0 ||
+            static_cast<std::size_t>(entry.referenceRecord) >= entries.size()) {
+            return nullptr;
+        }
+        const Entry& reference = entries[static_cast<std::size_t>(entry.referenceRecord)];
+        return reference.info.reference ? &reference : nullptr;
     }
 
     std::shared_ptr<const StationModel> model(const Entry& entry) const
@@ -225,13 +240,12 @@ struct Harmonics::Index {
         if (entry.info.reference) {
             return referenceModel(entry);
         }
-        const Entry& reference = at(entry.referenceRecord);
-        if (!reference.info.reference || !isTide(reference)) {
-            throw HarmonicsError(entry.info.name + " has no tide station for reference");
-        }
-        auto referenceStation = referenceModel(reference);
+        auto referenceStation = referenceModel(*referenceOf(entry));
         const TIDE_RECORD& station = record(entry.info.record);
         const double metres = metresPerUnit(station.level_units);
+        if (metres == 0) {
+            throw HarmonicsError(entry.info.name + " gives its levels in no unit of height");
+        }
         Offsets offsets;
         offsets.highTime = fromHoursMinutes(station.max_time_add);
         offsets.lowTime = fromHoursMinutes(station.min_time_add);
