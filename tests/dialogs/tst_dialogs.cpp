@@ -3,8 +3,12 @@
 
 #include "app/aboutdlg.h"
 #include "app/dialogbuilder.h"
+#include "app/ebbmarkapp.h"
+#include "app/mainframe.h"
+#include "app/messagebox.h"
 #include "app/predictdlg.h"
 #include "app/sethightidedlg.h"
+#include "display/ebbmarkview.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
 
@@ -103,11 +107,16 @@ private slots:
     void amPm();
     void tabOrder_data();
     void tabOrder();
+    void altLetterTypesNothing_data();
+    void altLetterTypesNothing();
+    void arrowKeysKeepFocusOnAmPm_data();
+    void arrowKeysKeepFocusOnAmPm();
     void aboutBox_data();
     void aboutBox();
     void placedOnOwnersClientArea_data();
     void placedOnOwnersClientArea();
     void colours();
+    void buttonsGreyOnDarkDesktop();
     void missingTemplate();
     void radioGroupsFollowGroupStyle();
 
@@ -130,7 +139,7 @@ void TestDialogs::cleanup()
     QCOMPARE(m_modals->Unexpected(), QStringList());
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     m_modals.reset();
-    SetMainWindow(nullptr);
+    theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -368,6 +377,94 @@ void TestDialogs::tabOrder()
     QCOMPARE(visited, order + QList<int>{order.first()});
 }
 
+void TestDialogs::altLetterTypesNothing_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("types");
+    const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Set: Alt on the place") << IDD_SET_HIGH_TIDE << IDC_PLACE << alt << false;
+    QTest::newRow("Set: Alt+Shift on the date")
+        << IDD_SET_HIGH_TIDE << IDC_DATE << (alt | Qt::ShiftModifier) << false;
+    QTest::newRow("Predict: Alt on the date") << IDD_PREDICT << IDC_DATE << alt << false;
+    QTest::newRow("Predict: Alt on the time") << IDD_PREDICT << IDC_TIME << alt << false;
+    // Some keyboard layouts type letters with Ctrl+Alt (AltGr).
+    QTest::newRow("Predict: Ctrl+Alt still types")
+        << IDD_PREDICT << IDC_TIME << (alt | Qt::ControlModifier) << true;
+}
+
+void TestDialogs::altLetterTypesNothing()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, field);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, types);
+
+    int beeps = 0;
+    const MessageBeeper previous = SetMessageBeeper([&beeps](unsigned) { ++beeps; });
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QString before;
+    QString after;
+    m_modals->Expect([&](QWidget* window) {
+        QLineEdit* edit = Edit(window, field);
+        edit->setText(QStringLiteral("12:21"));
+        edit->setFocus();
+        edit->selectAll();
+        before = edit->text();
+        // The letters of the dialogs' texts (OK, Cancel, AM, PM, Place, Date, Time) and
+        // one that matches none.
+        for (const char letter : {'p', 'x', 'o', 'c', 'a', 'd', 't'}) {
+            QTest::keyClick(edit, letter, modifiers);
+        }
+        after = edit->text();
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    SetMessageBeeper(previous);
+    QCOMPARE(after != before, types);
+    QCOMPARE(beeps, types ? 0 : 7);
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("button");
+    for (int templateId : {IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+        const QByteArray name = templateId == IDD_SET_HIGH_TIDE ? "Set: " : "Predict: ";
+        QTest::newRow(name + "AM") << templateId << IDC_AM;
+        QTest::newRow(name + "PM") << templateId << IDC_PM;
+    }
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, button);
+
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QList<int> focused;
+    QStringList checked;
+    m_modals->Expect([&](QWidget* window) {
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        Button(window, button)->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            focused << ControlId(QApplication::focusWidget());
+            checked << CheckedPair(window);
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    QCOMPARE(focused, QList<int>(4, button));
+    QCOMPARE(checked, QStringList(4, "AM"));
+}
+
 void TestDialogs::aboutBox_data()
 {
     QTest::addColumn<Ending>("ending");
@@ -429,13 +526,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QFETCH(int, unitsDown);
     QFETCH(bool, frameless);
 
-    auto frame = std::make_unique<QWidget>();
-    frame->setGeometry(120, 90, 500, 400);
-    auto* clientArea = new QWidget(frame.get());
-    clientArea->setGeometry(0, 30, 500, 370); // below a menu bar
+    // The client area is the view, below the menu bar.
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->Create());
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    SetMainWindow(clientArea);
+    theApp.m_pMainWnd = frame.get();
+    QWidget* clientArea = frame->GetActiveView();
+    QVERIFY(clientArea->mapTo(frame.get(), QPoint(0, 0)).y() > 0);
 
     std::unique_ptr<CDialog> dialog;
     if (templateId == IDD_ABOUTBOX) {
@@ -482,6 +580,37 @@ void TestDialogs::colours()
     QCOMPARE(label, QColor(0, 0, 0));
     QCOMPARE(radio, QColor(0, 0, 0));
     QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+}
+
+void TestDialogs::buttonsGreyOnDarkDesktop()
+{
+    // A dark desktop's palette: dark buttons with light texts.
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+
+    CPredictDlg dialog;
+    QList<QPalette> buttons;
+    m_modals->Expect([&](QWidget* window) {
+        for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
+            buttons << Button(window, id)->palette();
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QApplication::setPalette(desktop);
+    const QPalette grey(QColor(192, 192, 192));
+    for (const QPalette& palette : buttons) {
+        QCOMPARE(palette.color(QPalette::ButtonText), QColor(0, 0, 0));
+        for (const QPalette::ColorRole role :
+             {QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+              QPalette::Shadow}) {
+            QCOMPARE(palette.color(role), grey.color(role));
+        }
+    }
 }
 
 void TestDialogs::missingTemplate()
