@@ -100,10 +100,10 @@ void TestStations::refusals_data()
     QTest::newRow("a current station")
         << QStringList{"--station", "Golden Gate Point, off, Sarasota Bay, Florida Current",
                        "--json"}
-        << 5 << "is a current station";
+        << 5 << "is not a tide station";
     QTest::newRow("a current station to store")
         << QStringList{"--set-high-tide", "--station", "Sarasota Bay, Florida Current"} << 5
-        << "is a current station";
+        << "is not a tide station";
     QTest::newRow("missing harmonics file")
         << QStringList{"--harmonics", "/nonexistent.tcd", "--station", "x", "--print"} << 5
         << "cannot read the harmonics file /nonexistent.tcd";
