@@ -40,6 +40,7 @@ enum class HelpAsked {
     F1OnHighlightedBarItem,
     F1InViewer,
     HelpModeThenBarItem,
+    HelpModeThenBarClick,
     HelpModeThenPopupClick,
     HelpModeThenPopupEnter,
 };
@@ -369,6 +370,10 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::HelpModeThenBarItem << "set-high-tide";
     QTest::newRow("Shift+F1, then Reset")
         << Mode::Prediction << HelpAsked::HelpModeThenBarItem << "reset";
+    QTest::newRow("Shift+F1, then a click on Predict")
+        << Mode::Present << HelpAsked::HelpModeThenBarClick << "predict";
+    QTest::newRow("Shift+F1, then a click on Reset")
+        << Mode::Prediction << HelpAsked::HelpModeThenBarClick << "reset";
     QTest::newRow("Shift+F1, then a click on Index")
         << Mode::Present << HelpAsked::HelpModeThenPopupClick << "index";
     QTest::newRow("Shift+F1, then a click on Using Help")
@@ -480,6 +485,14 @@ void TestHelp::entryPoints()
         QVERIFY(QWhatsThis::inWhatsThisMode());
         QVERIFY(Choose(firstItem));
         break;
+    case HelpAsked::HelpModeThenBarClick: {
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QMenuBar* bar = Frame()->InstalledMenu();
+        QAction* item = windowtest::MenuItem(anchor == "predict" ? "&Predict" : "&Reset");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        break;
+    }
     case HelpAsked::HelpModeThenPopupClick:
     case HelpAsked::HelpModeThenPopupEnter: {
         QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
