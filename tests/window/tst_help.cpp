@@ -142,6 +142,15 @@ public:
 class PageFaultGuard
 {
 public:
+    // Puts back a page that a run stopped half-way left aside.
+    static void Restore()
+    {
+        if (QFile::exists(PagePath() + QStringLiteral(".away"))) {
+            QDir().rmdir(PagePath());
+            QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
+        }
+    }
+
     explicit PageFaultGuard(PageFault fault)
     {
         QVERIFY(QFile::rename(PagePath(), PagePath() + QStringLiteral(".away")));
@@ -149,11 +158,7 @@ public:
             QVERIFY(QDir().mkdir(PagePath()));
         }
     }
-    ~PageFaultGuard()
-    {
-        QDir().rmdir(PagePath());
-        QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
-    }
+    ~PageFaultGuard() { Restore(); }
     PageFaultGuard(const PageFaultGuard&) = delete;
     PageFaultGuard& operator=(const PageFaultGuard&) = delete;
 };
@@ -169,6 +174,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -202,6 +208,11 @@ private:
     std::unique_ptr<ModalAnswers> m_modals;
     UrlCatcher m_browser;
 };
+
+void TestHelp::initTestCase()
+{
+    PageFaultGuard::Restore();
+}
 
 void TestHelp::init()
 {
