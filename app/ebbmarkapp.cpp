@@ -142,7 +142,6 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
-    SetMainWindow(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     m_pMainWnd->show();
     return TRUE;
@@ -150,7 +149,6 @@ BOOL CEbbmarkApp::InitInstance()
 
 void CEbbmarkApp::ExitInstance()
 {
-    SetMainWindow(nullptr);
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
