@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                std::to_string(entry.amPm)};
     const bool storable = std::none_of(values.begin(), values.end(), holdsLineBreak);
 
-    const bool stored = StoreReference(profile, entry);
+    const bool stored = StoreReference(profile, entry, StationKey::Kept);
     check(stored == storable, "the store's result is wrong");
     check(!QFile::exists(settingsPath + QStringLiteral(".lock")), "a lock file was left");
     const QByteArray after = readAll(settingsPath);

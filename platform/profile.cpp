@@ -307,6 +307,19 @@ QByteArray WithKeyStored(const QByteArray& data, QByteArrayView section, QByteAr
     return result;
 }
 
+QByteArray WithKeyRemoved(QByteArray data, QByteArrayView section, QByteArrayView key)
+{
+    // Duplicates go too: the first copy left behind would be read in the removed key's place.
+    for (;;) {
+        const std::vector<SLine> lines = SplitLines(data);
+        const SKeyPlace place = FindKey(data, lines, section, key);
+        if (!place.keyLine)
+            return data;
+        const SLine& line = lines[*place.keyLine];
+        data.remove(line.begin, line.end - line.begin);
+    }
+}
+
 // The file a store must replace: the end of a chain of symbolic links, which need not exist.
 std::optional<QString> RealFilePath(const QString& path)
 {
@@ -418,10 +431,8 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     for (const ProfileEntry& entry : entries) {
         if (!IsStorableKey(entry.key))
             return false;
-        for (char c : entry.value) {
-            if (IsLineBreak(c))
-                return false;
-        }
+        if (entry.value && std::any_of(entry.value->begin(), entry.value->end(), IsLineBreak))
+            return false;
     }
     const std::optional<QString> real = RealFilePath(m_path);
     if (!real)
@@ -448,9 +459,12 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     // Each key changes as a store of its own would change it, in order; the file is then
     // replaced once, so a failure leaves none of them half-done.
     QByteArray stored = data;
-    for (const ProfileEntry& entry : entries)
-        stored = WithKeyStored(stored, section, entry.key, entry.value);
-    if (info.exists() && stored == data)
+    for (const ProfileEntry& entry : entries) {
+        stored = entry.value ? WithKeyStored(stored, section, entry.key, *entry.value)
+                             : WithKeyRemoved(stored, section, entry.key);
+    }
+    // A new file always holds a stored key, so an unchanged text needs no replacement.
+    if (stored == data)
         return true;
     return ReplaceFile(*real, stored);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,10 +32,11 @@ public:
 
     struct ProfileEntry {
         std::string_view key;
-        std::string_view value;
+        // No value removes every line of the key from the section.
+        std::optional<std::string_view> value;
     };
-    // Stores several keys of one section, in order, as one replacement of the file: all of
-    // them or, on failure, none.
+    // Stores or removes several keys of one section, in order, as one replacement of the
+    // file: all of them or, on failure, none. Removing from a missing file creates none.
     bool WriteProfileEntries(std::string_view section, std::span<const ProfileEntry> entries);
 
 private:
