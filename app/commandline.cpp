@@ -126,13 +126,6 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(width, height);
 }
 
-// The settings file refuses a value that would break its line, but only when that key's turn
-// comes, after the keys before it have been stored; such texts are refused before any write.
-bool fitsOneLine(const QString& text)
-{
-    return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
-}
-
 // Fills `request` from the parsed options; returns the problem for the user, empty when none.
 QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
 {
@@ -218,8 +211,10 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
               std::pair{&options.time, request->time}}) {
-            if (!fitsOneLine(text)) {
-                return QStringLiteral("%1 must be one line of text").arg(dashed(*option));
+            // The notice the dialog gives for it.
+            if (!IsOneLine(text.toStdString())) {
+                return QStringLiteral("%1: %2").arg(dashed(*option),
+                                                    QString::fromUtf8(LoadString(IDS_ONE_LINE)));
             }
         }
     }
@@ -243,7 +238,8 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-void startAfresh(CTideClock& clock, const CProfile& profile)
+// A settings file that cannot be used gives the defaults, and `problem` says why.
+void startAfresh(CTideClock& clock, const CProfile& profile, QString* problem)
 {
     clock.m_strPredictDate.clear();
     clock.m_strPredictTime.clear();
@@ -258,7 +254,7 @@ void startAfresh(CTideClock& clock, const CProfile& profile)
     clock.m_dWaterX = 0.0;
     clock.m_dWaterY = 0.0;
     clock.m_bRising = FALSE;
-    LoadReference(profile, clock);
+    LoadReference(profile, clock, problem);
     clock.SetTimes(FALSE);
 }
 
@@ -289,7 +285,8 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
-        err << "ebbmark: cannot write the settings file " << profile.path() << '\n';
+        err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+            << profile.errorString() << '\n';
         return kExitFailed;
     case SetHighTideOutcome::Invalid:
     case SetHighTideOutcome::OrderError:
@@ -401,9 +398,15 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
 
     CProfile profile(DefaultProfilePath());
-    startAfresh(theTideClock, profile);
+    QString loadProblem;
+    startAfresh(theTideClock, profile, &loadProblem);
     if (request.mode == Mode::SetHighTide) {
+        // The store looks at the file again and names the same cause if it is still there.
         return setHighTide(request, profile, err);
+    }
+    if (!loadProblem.isEmpty()) {
+        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
+            << "; the default reference is used\n";
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/ebbmarkapp.h"
+#include "platform/regularfile.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
@@ -9,6 +10,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -59,13 +64,27 @@ int runCommandLine(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCommandLine(QCoreApplication::arguments(), out, err);
+    const int status = RunCommandLine(QCoreApplication::arguments(), out, err);
+    // Output that never arrived is a failure, whatever the mode: a full disk, a closed pipe.
+    out.flush();
+    errno = 0;
+    const bool written =
+        out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        err << "ebbmark: cannot write to standard output: " << std::strerror(error) << '\n';
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    ReserveStandardDescriptors();
+    // A write past the file-size limit then fails as a full disk does, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     // With no arguments EBBMARK is the window program; with any, a command line for scripts.
     if (argc < 2) {
         return runWindowProgram(argc, argv);

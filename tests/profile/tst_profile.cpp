@@ -246,7 +246,8 @@ void tst_Profile::survivesBinaryAndNonUtf8Content()
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(static_cast<char>((i * 7919 + 13) % 256));
-    const QByteArray longLine(1 << 20, '[');
+    // Nearly as long as a settings file may be.
+    const QByteArray longLine((1 << 20) - 8192, '[');
     const QByteArray file = binary + "\n[S]\nBad=\xc3\x28\xff\xfe\nGood=ok\n" + longLine + "\n" +
                             QByteArray("\0\0=\0\n", 5) + "[T]\nK=v";
     writeFile(file);

@@ -398,9 +398,10 @@ void TestCommands::setHighTideNotStored()
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
-    QCOMPARE(
-        text,
-        QString("An unexpected error occured while writing %1.").arg(m_session.SettingsPath()));
+    // The second line names the cause.
+    QCOMPARE(text, QString("An unexpected error occured while writing %1.\n"
+                           "Not a regular file but a directory.")
+                       .arg(m_session.SettingsPath()));
     // The new reference is used for this run all the same.
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
     QVERIFY(QFileInfo(m_session.SettingsPath()).isDir());
