@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -68,11 +69,13 @@ int runCommandLine(int argc, char* argv[])
     // Output that never arrived is a failure, whatever the mode: a full disk, a closed pipe.
     out.flush();
     errno = 0;
-    const bool written =
-        out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!written) {
-        const int error = errno != 0 ? errno : EIO;
-        err << "ebbmark: cannot write to standard output: " << std::strerror(error) << '\n';
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (out.status() != QTextStream::Ok || !flushed) {
+        const auto* device = qobject_cast<const QFileDevice*>(out.device());
+        const QString cause = device && device->error() != QFileDevice::NoError
+                                  ? device->errorString()
+                                  : QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        err << "ebbmark: cannot write to standard output: " << cause << '\n';
         return status == 0 ? 1 : status;
     }
     return status;

@@ -37,6 +37,8 @@ constexpr qint64 kMaxFileBytes = 1 << 20;
 // A store normally holds the lock for milliseconds; a lock older than this is left over.
 constexpr int kStaleLockMs = 10000;
 constexpr int kLockWaitMs = 3000;
+// A reader that waits no longer still reads a whole file, maybe the one before a store.
+constexpr int kReaderWaitMs = 1000;
 constexpr int kLockPollMs = 5;
 
 bool IsBlank(char c)
@@ -346,6 +348,16 @@ QByteArray EncodeValue(QByteArrayView value)
     return '"' + value.toByteArray() + '"';
 }
 
+// Ends a line written into the file. A CR alone before the LF that starts the next line
+// would join the two into one line break and lose that line, so there it becomes CR LF.
+void AppendLineBreak(QByteArray& text, const QByteArray& newline, QByteArrayView following)
+{
+    text.append(newline);
+    if (newline == "\r" && following.startsWith('\n')) {
+        text.append('\n');
+    }
+}
+
 // Every line it adds or replaces ends with `newline`, the file's own line break.
 QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByteArrayView section,
                          QByteArrayView key, QByteArrayView value)
@@ -362,24 +374,27 @@ QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByt
             return data;
         }
         const SLine& line = lines[*place.keyLine];
+        const QByteArrayView following = QByteArrayView(data).sliced(line.end);
         result.append(QByteArrayView(data).first(line.begin + place.entry.valueBegin));
         result.append(encoded);
         if (line.end > line.textEnd) {
-            result.append(newline);
+            AppendLineBreak(result, newline, following);
         }
-        result.append(QByteArrayView(data).sliced(line.end));
+        result.append(following);
         return result;
     }
 
-    const QByteArray entryLine = key.toByteArray() + '=' + encoded + newline;
+    const QByteArray entryLine = key.toByteArray() + '=' + encoded;
     if (place.sectionLine) {
         const SLine& after = lines[place.lastEntryLine];
+        const QByteArrayView following = QByteArrayView(data).sliced(after.end);
         result.append(QByteArrayView(data).first(after.end));
         if (after.textEnd == after.end) {
             result.append(newline);
         }
         result.append(entryLine);
-        result.append(QByteArrayView(data).sliced(after.end));
+        AppendLineBreak(result, newline, following);
+        result.append(following);
         return result;
     }
 
@@ -388,7 +403,7 @@ QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByt
         result.append(newline);
     }
     result.append('[' + section.toByteArray() + ']' + newline);
-    result.append(entryLine);
+    result.append(entryLine + newline);
     return result;
 }
 
@@ -488,7 +503,7 @@ public:
         if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             return;
         }
-        const QDeadlineTimer deadline(kLockWaitMs);
+        const QDeadlineTimer deadline(kReaderWaitMs);
         while (::flock(m_fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
                !deadline.hasExpired()) {
             QThread::msleep(kLockPollMs);
