@@ -5,7 +5,7 @@
 #include "ebbmarkdoc.h"
 #include "mainframe.h"
 #include "messagebox.h"
-#include "settings.h"
+#include "storedreference.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"

@@ -7,10 +7,13 @@
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -19,8 +22,12 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <QWindow>
+
+#include <utility>
 
 namespace
 {
@@ -40,10 +47,34 @@ public:
     }
 };
 
+CMainFrame::StatusAreaProbe statusAreaProbe = &QSystemTrayIcon::isSystemTrayAvailable;
+
+// Screen readers meet the frame as the program's main window, not as a plain container.
+QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CMainFrame::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+// The place, the next high and low tide and the direction, one a line.
+QString TideSummary()
+{
+    return QStringLiteral("%1\nHigh Tide: %2\nLow Tide: %3\n%4")
+        .arg(QString::fromStdString(theTideClock.m_strPlace),
+             QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextHigh)),
+             QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextLow)),
+             theTideClock.m_bRising == 1 ? QStringLiteral("Rising") : QStringLiteral("Falling"));
+}
+
 } // namespace
 
 CMainFrame::CMainFrame()
 {
+    static const bool accessibleFrame = (QAccessible::installFactory(&FrameAccessible), true);
+    Q_UNUSED(accessibleFrame);
     m_menuMain = LoadMenu(IDR_MAINFRAME);
     m_menuPredict = LoadMenu(IDR_PREDICT_MENU);
 }
@@ -55,6 +86,16 @@ QRect CMainFrame::FrameGeometry(QSize screen)
     const int width = screen.width();
     const int height = screen.height();
     return QRect(width / 3, height / 4, (width / 10) * 3, height / 2);
+}
+
+QRect CMainFrame::ClientGeometry(QSize screen, QMargins extents)
+{
+    return FrameGeometry(screen).marginsRemoved(extents);
+}
+
+CMainFrame::StatusAreaProbe CMainFrame::SetStatusAreaProbe(StatusAreaProbe probe)
+{
+    return std::exchange(statusAreaProbe, std::move(probe));
 }
 
 bool CMainFrame::Create()
@@ -83,10 +124,40 @@ bool CMainFrame::Create()
     m_pLayout->addWidget(m_pView);
     InstallMenu(m_menuMain);
 
+    // Until the window manager tells its frame's extents, if it ever does, the client area
+    // takes the whole size.
     const QRect geometry = FrameGeometry(screen()->size());
     move(geometry.topLeft());
     setFixedSize(geometry.size());
     return true;
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FitToFrameExtents();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is mapped, which moves the client area.
+    FitToFrameExtents();
+}
+
+void CMainFrame::FitToFrameExtents()
+{
+    if (m_bFittedToFrame || !windowHandle()) {
+        return;
+    }
+    const QMargins extents = windowHandle()->frameMargins();
+    if (extents.isNull()) {
+        return;
+    }
+    m_bFittedToFrame = true;
+    const QSize screenSize = screen()->size();
+    setFixedSize(ClientGeometry(screenSize, extents).size());
+    move(FrameGeometry(screenSize).topLeft());
 }
 
 QMenuBar* CMainFrame::LoadMenu(int id)
@@ -238,10 +309,37 @@ void CMainFrame::ShowWindowState()
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
         // Each picture brings the tide up to date before it is drawn.
-        setWindowIcon(MinimisedPictureIcon());
+        const QIcon picture = MinimisedPictureIcon();
+        setWindowIcon(picture);
+        ShowStatusIndicator(picture);
     } else {
         setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
         // A null icon would not fall back to the program's: the window would show none.
         setWindowIcon(QApplication::windowIcon());
+        if (m_pStatusIndicator) {
+            m_pStatusIndicator->hide();
+        }
     }
+}
+
+void CMainFrame::ShowStatusIndicator(const QIcon& picture)
+{
+    const bool shown = m_pStatusIndicator && m_pStatusIndicator->isVisible();
+    if (!shown && !statusAreaProbe()) {
+        return;
+    }
+    if (!m_pStatusIndicator) {
+        m_pStatusIndicator = new QSystemTrayIcon(this);
+        connect(m_pStatusIndicator, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger ||
+                        reason == QSystemTrayIcon::DoubleClick) {
+                        showNormal();
+                        activateWindow();
+                    }
+                });
+    }
+    m_pStatusIndicator->setIcon(picture);
+    m_pStatusIndicator->setToolTip(TideSummary());
+    m_pStatusIndicator->show();
 }

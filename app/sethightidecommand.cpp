@@ -1,12 +1,12 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
+#include "accepthightide.h"
 #include "ebbmarkapp.h"
 #include "ebbmarkdoc.h"
 #include "messagebox.h"
-#include "sethightide.h"
 #include "sethightidedlg.h"
-#include "settings.h"
+#include "storedreference.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"

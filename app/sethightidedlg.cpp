@@ -1,6 +1,6 @@
 #include "sethightidedlg.h"
 
-#include "sethightide.h"
+#include "accepthightide.h"
 
 #include "res/resource.h"
 

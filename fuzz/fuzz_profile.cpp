@@ -14,7 +14,7 @@
 // CR LF or CR, whichever most lines use). A second store follows over the first one's file,
 // with the place grown well past the 259 characters a value reads as.
 
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 

@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "regularfile.h"
+#include "utf8.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +25,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,54 +81,16 @@ QByteArrayView Unquoted(QByteArrayView value)
     return IsQuoted(value) ? value.sliced(1, value.size() - 2) : value;
 }
 
-// Length of the well-formed UTF-8 sequence at `pos`, or 0 when the byte there starts none.
-qsizetype Utf8SequenceLength(QByteArrayView text, qsizetype pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if (next < low || next > high)
-            return 0;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
-
-// The first `maxCharacters` characters, never cutting a character in two; a byte that is not
 // The first `maxCharacters` characters, never cutting a character in two; a byte that is not
 // UTF-8 counts as one character.
 QByteArrayView LeadingCharacters(QByteArrayView text, qsizetype maxCharacters)
 {
-    qsizetype pos = 0;
-    for (qsizetype count = 0; count < maxCharacters && pos < text.size(); ++count) {
-        pos += std::max<qsizetype>(1, Utf8SequenceLength(text, pos));
+    const std::string_view bytes(text.data(), std::size_t(text.size()));
+    std::size_t pos = 0;
+    for (qsizetype count = 0; count < maxCharacters && pos < bytes.size(); ++count) {
+        pos += std::max<std::size_t>(1, Utf8SequenceLength(bytes, pos));
     }
-    return text.first(pos);
+    return text.first(qsizetype(pos));
 }
 
 bool IsAscii(QByteArrayView text)

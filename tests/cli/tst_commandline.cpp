@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
+#include "support/commandrun.h"
+#include "support/zoneguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,11 +53,7 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = CommandRun;
 
 // As a fuzzer calls it: in this process, one call after another.
 Run runInProcess(const QStringList& arguments)
@@ -98,6 +96,8 @@ private slots:
     void unwritableStandardOutput_data();
     void unwritableStandardOutput();
     void versionAndHelp();
+    void toolkitOptionsReachTheWindow_data();
+    void toolkitOptionsReachTheWindow();
     void eachCallStartsAfresh();
 
     void upperCasePlace_data();
@@ -127,32 +127,8 @@ void TestCommandLine::init()
 Run TestCommandLine::run(const QStringList& arguments, bool picture,
                          const std::function<void(QProcess&)>& prepare) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("PST8PDT"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    if (picture) {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_config->path());
-    if (prepare) {
-        prepare(process);
-    }
-    process.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        result.err = QStringLiteral("did not finish: ") + process.errorString();
-        return result;
-    }
-    result.status = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                      m_runtime.path(), QStringLiteral("PST8PDT"), picture, prepare);
 }
 
 void TestCommandLine::writeSettings(const QByteArray& content) const
@@ -199,6 +175,12 @@ void TestCommandLine::refusals_data()
         << QStringList{"--json", "--size", "10x10"} << 2 << "--size" << false;
     QTest::newRow("icon without render")
         << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
+    QTest::newRow("toolkit option with a mode")
+        << QStringList{"--print", "-reverse"} << 2 << "-reverse" << false;
+    QTest::newRow("toolkit option with its value and a mode")
+        << QStringList{"-style", "fusion", "--json"} << 2 << "-style" << false;
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"-session"} << 2 << "session" << false;
     QTest::newRow("set without place")
         << QStringList{"--set-high-tide", "--date", "3/4/94", "--time", "5:07", "--ampm", "AM"} << 2
         << "--place" << false;
@@ -322,9 +304,21 @@ void TestCommandLine::jsonPredictionWithoutSettingsFile()
     QCOMPARE(waterline.value("x").toInt(), 577);
     QCOMPARE(waterline.value("y").toInt(), 245);
     QCOMPARE(tide.value("level").toDouble(), 317.0 / 375.0);
+    // Whole minutes from 6:00 PM: 10 h 56 min to the high, 4 h 43 min 30 s to the low.
+    QCOMPARE(tide.value("minutes_to_next_high").toInt(-1), 656);
+    QCOMPARE(tide.value("minutes_to_next_low").toInt(-1), 283);
 
-    const QStringList keys = {"place",    "mode",   "reference", "target", "next_high",
-                              "next_low", "rising", "waterline", "level"};
+    const QStringList keys = {"place",
+                              "mode",
+                              "reference",
+                              "target",
+                              "next_high",
+                              "next_low",
+                              "rising",
+                              "waterline",
+                              "level",
+                              "minutes_to_next_high",
+                              "minutes_to_next_low"};
     QCOMPARE(tide.size(), keys.size());
     qsizetype previous = -1;
     for (const QString& key : keys) {
@@ -403,7 +397,7 @@ void TestCommandLine::placeFromSettingsFileIsDrawnInCapitals()
     // Quotes, a backslash, a tab and a byte that is not UTF-8, as a hand-edited file may hold.
     writeSettings("[Ondavel]\nLocation=stra\xc3\x9f"
                   "e \"a\\b\"\tx \xff end\n");
-    const QString drawn = QStringLiteral("STRASSE \"A\\B\"\tX \uFFFD END");
+    const QString drawn = QStringLiteral("STRAßE \"A\\B\"\tX \uFFFD END");
 
     const Run json = run({"--json"});
     QCOMPARE(json.status, 0);
@@ -631,22 +625,50 @@ void TestCommandLine::unwritableStandardOutput()
 
 void TestCommandLine::versionAndHelp()
 {
-    const Run version = run({"--version"});
-    QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    for (const char* option : {"--version", "-v"}) {
+        const Run version = run({option});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    }
 
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
-    for (const char* option : {"--print", "--json", "--render", "--size", "--icon",
-                               "--set-high-tide", "--place", "--date", "--time", "--ampm"}) {
+    for (const char* option :
+         {"--print", "--json", "--render", "--size", "--icon", "--set-high-tide", "--place",
+          "--date", "--time", "--ampm", "-h", "-v"}) {
         QVERIFY2(help.out.contains(QString::fromLatin1(option)), option);
     }
+    QCOMPARE(run({"-h"}).out, help.out);
+    // The toolkit's options are not the command line's.
+    QVERIFY2(!help.out.contains(QStringLiteral("-session")), qPrintable(help.out));
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("session manager's restart") << QStringList{"-session", "1a2b3c"};
+    QTest::newRow("style attached") << QStringList{"-style=fusion"};
+    QTest::newRow("right to left") << QStringList{"-reverse"};
+    QTest::newRow("two dashes") << QStringList{"--qwindowtitle", "Tide"};
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow()
+{
+    QFETCH(QStringList, arguments);
+
+    // The window program hands the arguments to the toolkit, which then cannot start on a
+    // platform that does not exist; the headless command line would have refused them.
+    const Run result = run(arguments << "-platform"
+                                     << "no-such-platform");
+    QVERIFY2(result.crashed, qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("\"no-such-platform\"")), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("ebbmark: ")), qPrintable(result.err));
 }
 
 void TestCommandLine::eachCallStartsAfresh()
 {
-    qputenv("TZ", "PST8PDT");
-    tzset();
+    const ZoneGuard zone("PST8PDT");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     // This program's own settings file, named after its executable.
     const QString settings = m_config->filePath(
@@ -686,9 +708,15 @@ void TestCommandLine::upperCasePlace_data()
     QTest::newRow("letters and a blank") << QByteArray("Deep Run") << QByteArray("DEEP RUN");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("umlaut") << QByteArray("m\xc3\xbcndung") << QByteArray("M\xc3\x9cNDUNG");
-    QTest::newRow("sharp s grows") << QByteArray("stra\xc3\x9f"
-                                                 "e")
-                                   << QByteArray("STRASSE");
+    // One character for one: the letters with no capital of their own stay as they are.
+    QTest::newRow("sharp s keeps its length") << QByteArray("stra\xc3\x9f"
+                                                            "e")
+                                              << QByteArray("STRA\xc3\x9f"
+                                                            "E");
+    QTest::newRow("ligature") << QByteArray("\xef\xac\x81ord") << QByteArray("\xef\xac\x81ORD");
+    QTest::newRow("final sigma") << QByteArray("\xcf\x82") << QByteArray("\xce\xa3");
+    QTest::newRow("titlecase digraph") << QByteArray("\xc7\x85") << QByteArray("\xc7\x84");
+    QTest::newRow("dotless i, shorter in bytes") << QByteArray("\xc4\xb1") << QByteArray("I");
     QTest::newRow("beyond 16 bits")
         << QByteArray("\xf0\x90\x90\xa8") << QByteArray("\xf0\x90\x90\x80");
     QTest::newRow("stray byte") << QByteArray("a\xff"

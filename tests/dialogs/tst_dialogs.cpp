@@ -1,7 +1,9 @@
-#include "modal.h"
+#include "support/dialogcontrols.h"
+#include "support/modalanswers.h"
 
 #include "app/aboutdlg.h"
 #include "app/dialogbuilder.h"
+#include "app/messagebox.h"
 #include "app/predictdlg.h"
 #include "app/sethightidedlg.h"
 #include "res/dialogs.h"
@@ -20,16 +22,6 @@
 
 namespace
 {
-
-QLineEdit* Edit(QWidget* dialog, int id)
-{
-    return qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
-
-QAbstractButton* Button(QWidget* dialog, int id)
-{
-    return qobject_cast<QAbstractButton*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
 
 int ControlId(QWidget* widget)
 {
@@ -99,6 +91,7 @@ class TestDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void setHighTideExchange_data();
@@ -111,16 +104,21 @@ private slots:
     void amPm();
     void tabOrder_data();
     void tabOrder();
+    void altLetterTypesNothing_data();
+    void altLetterTypesNothing();
+    void arrowKeysKeepFocusOnAmPm_data();
+    void arrowKeysKeepFocusOnAmPm();
     void aboutBox_data();
     void aboutBox();
     void placedOnOwnersClientArea_data();
     void placedOnOwnersClientArea();
     void colours();
+    void buttonsGreyOnDarkDesktop();
     void missingTemplate();
     void radioGroupsFollowGroupStyle();
 
 private:
-    bool m_timedOut = false;
+    std::unique_ptr<ModalAnswers> m_modals;
 };
 
 void TestDialogs::initTestCase()
@@ -128,10 +126,16 @@ void TestDialogs::initTestCase()
     SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
 }
 
+void TestDialogs::init()
+{
+    m_modals = std::make_unique<ModalAnswers>();
+}
+
 void TestDialogs::cleanup()
 {
-    QVERIFY(!m_timedOut);
-    m_timedOut = false;
+    QCOMPARE(m_modals->Unexpected(), QStringList());
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    m_modals.reset();
     SetMainWindow(nullptr);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -159,16 +163,14 @@ void TestDialogs::setHighTideExchange()
     dialog.m_strTime = "12:21";
     dialog.m_nAmPm = 1;
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
-                  << Edit(window, IDC_TIME)->text() << CheckedPair(window);
-            Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
-            Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
+              << Edit(window, IDC_TIME)->text() << CheckedPair(window);
+        Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
+        Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"Deep Run", "12/12/92", "12:21", "PM"}));
@@ -199,15 +201,13 @@ void TestDialogs::predictExchange()
     dialog.m_strDate = "3-7-1993";
     dialog.m_strTime = "9:45";
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
-                  << CheckedPair(window);
-            Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
+              << CheckedPair(window);
+        Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"3-7-1993", "9:45", "AM"}));
@@ -245,47 +245,35 @@ void TestDialogs::placeLength()
     dialog.m_strTime = "5:07";
     const QString corrected(23, 'y');
     struct Refusal {
-        QString text;
-        QString caption;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = 0;
+        ShownBox box;
         bool dialogOpen = false;
         bool placeFocused = false;
         QString selected;
         QString time;
     };
     std::optional<Refusal> refusal;
-    OnNextModal(
-        [&](QWidget* window) {
-            Edit(window, IDC_PLACE)->setText(place);
-            Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
-            Edit(window, IDC_TIME)->setFocus();
-            // Armed in every row, so that a wrongly refused place fails instead of hanging.
-            OnNextModal(
-                [&](QWidget* box) {
-                    auto* message = qobject_cast<QMessageBox*>(box);
-                    refusal = Refusal{};
-                    if (message) {
-                        refusal->text = message->text();
-                        refusal->caption = message->windowTitle();
-                        refusal->icon = message->icon();
-                        refusal->buttons = int(message->buttons().size());
-                    }
-                    box->close();
-                },
-                window, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        Edit(window, IDC_PLACE)->setText(place);
+        Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
+        Edit(window, IDC_TIME)->setFocus();
+        QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
+        if (refusal) {
+            QLineEdit* placeEdit = Edit(window, IDC_PLACE);
+            refusal->dialogOpen = window->isVisible();
+            refusal->placeFocused = window->focusWidget() == placeEdit;
+            refusal->selected = placeEdit->selectedText();
+            refusal->time = Edit(window, IDC_TIME)->text();
+            placeEdit->setText(corrected);
             QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            if (refusal) {
-                QLineEdit* placeEdit = Edit(window, IDC_PLACE);
-                refusal->dialogOpen = window->isVisible();
-                refusal->placeFocused = window->focusWidget() == placeEdit;
-                refusal->selected = placeEdit->selectedText();
-                refusal->time = Edit(window, IDC_TIME)->text();
-                placeEdit->setText(corrected);
-                QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            }
-        },
-        nullptr, &m_timedOut);
+        }
+    });
+    // A place wrongly refused shows a box nobody expects, which fails the test.
+    if (!accepted) {
+        m_modals->ExpectBox([&](const ShownBox& box) {
+            refusal.emplace();
+            refusal->box = box;
+        });
+    }
 
     QCOMPARE(dialog.DoModal(), IDOK);
     QCOMPARE(refusal.has_value(), !accepted);
@@ -293,10 +281,10 @@ void TestDialogs::placeLength()
         QCOMPARE(QString::fromStdString(dialog.m_strPlace), place);
         return;
     }
-    QCOMPARE(refusal->text, notice);
-    QCOMPARE(refusal->caption, QStringLiteral("Ondavel"));
-    QCOMPARE(refusal->icon, QMessageBox::Warning);
-    QCOMPARE(refusal->buttons, 1);
+    QCOMPARE(refusal->box.text, notice);
+    QCOMPARE(refusal->box.caption, QStringLiteral("Ondavel"));
+    QCOMPARE(refusal->box.icon, QMessageBox::Warning);
+    QCOMPARE(refusal->box.buttons, qsizetype(1));
     QVERIFY(refusal->dialogOpen);
     QVERIFY(refusal->placeFocused);
     QCOMPARE(refusal->selected, place);
@@ -337,16 +325,14 @@ void TestDialogs::amPm()
 
     auto dialog = MakeEntryDialog(templateId, std::int16_t(initial));
     QStringList seen;
-    OnNextModal(
-        [&](QWidget* window) {
+    m_modals->Expect([&](QWidget* window) {
+        seen << CheckedPair(window);
+        for (int id : clicks) {
+            QTest::mouseClick(Button(window, id), Qt::LeftButton);
             seen << CheckedPair(window);
-            for (int id : clicks) {
-                QTest::mouseClick(Button(window, id), Qt::LeftButton);
-                seen << CheckedPair(window);
-            }
-            End(window, Ending::OkButton);
-        },
-        nullptr, &m_timedOut);
+        }
+        End(window, Ending::OkButton);
+    });
 
     QCOMPARE(dialog->DoModal(), IDOK);
     QCOMPARE(seen, checked);
@@ -377,25 +363,111 @@ void TestDialogs::tabOrder()
     }
     QList<int> visited;
     bool okIsDefault = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
-            if (!QTest::qWaitForWindowActive(window)) {
-                window->close();
-                return;
-            }
-            // Once round the whole chain and back to the first control.
-            for (int i = 0; i <= order.size(); ++i) {
-                visited << ControlId(QApplication::focusWidget());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        // Once round the whole chain and back to the first control.
+        for (int i = 0; i <= order.size(); ++i) {
+            visited << ControlId(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QVERIFY(okIsDefault);
     QCOMPARE(visited, order + QList<int>{order.first()});
+}
+
+void TestDialogs::altLetterTypesNothing_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("types");
+    const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Set: Alt on the place") << IDD_SET_HIGH_TIDE << IDC_PLACE << alt << false;
+    QTest::newRow("Set: Alt+Shift on the date")
+        << IDD_SET_HIGH_TIDE << IDC_DATE << (alt | Qt::ShiftModifier) << false;
+    QTest::newRow("Predict: Alt on the date") << IDD_PREDICT << IDC_DATE << alt << false;
+    QTest::newRow("Predict: Alt on the time") << IDD_PREDICT << IDC_TIME << alt << false;
+    // Some keyboard layouts type letters with Ctrl+Alt (AltGr).
+    QTest::newRow("Predict: Ctrl+Alt still types")
+        << IDD_PREDICT << IDC_TIME << (alt | Qt::ControlModifier) << true;
+}
+
+void TestDialogs::altLetterTypesNothing()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, field);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, types);
+
+    int beeps = 0;
+    const MessageBeeper previous = SetMessageBeeper([&beeps](unsigned) { ++beeps; });
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QString before;
+    QString after;
+    m_modals->Expect([&](QWidget* window) {
+        QLineEdit* edit = Edit(window, field);
+        edit->setText(QStringLiteral("12:21"));
+        edit->setFocus();
+        edit->selectAll();
+        before = edit->text();
+        // The letters of the dialogs' texts (OK, Cancel, AM, PM, Place, Date, Time) and
+        // one that matches none.
+        for (const char letter : {'p', 'x', 'o', 'c', 'a', 'd', 't'}) {
+            QTest::keyClick(edit, letter, modifiers);
+        }
+        after = edit->text();
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    SetMessageBeeper(previous);
+    QCOMPARE(after != before, types);
+    QCOMPARE(beeps, types ? 0 : 7);
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("button");
+    for (int templateId : {IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+        const QByteArray name = templateId == IDD_SET_HIGH_TIDE ? "Set: " : "Predict: ";
+        QTest::newRow(name + "AM") << templateId << IDC_AM;
+        QTest::newRow(name + "PM") << templateId << IDC_PM;
+    }
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, button);
+
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QList<int> focused;
+    QStringList checked;
+    m_modals->Expect([&](QWidget* window) {
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        Button(window, button)->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            focused << ControlId(QApplication::focusWidget());
+            checked << CheckedPair(window);
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    QCOMPARE(focused, QList<int>(4, button));
+    QCOMPARE(checked, QStringList(4, "AM"));
 }
 
 void TestDialogs::aboutBox_data()
@@ -419,23 +491,21 @@ void TestDialogs::aboutBox()
     QPoint iconPos;
     QPoint expectedIconPos;
     bool titled = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            caption = window->windowTitle();
-            titled = !(window->windowFlags() & Qt::FramelessWindowHint);
-            for (auto* label : window->findChildren<QLabel*>()) {
-                if (label->pixmap().isNull()) {
-                    texts << label->text();
-                } else {
-                    iconSize = label->pixmap().size();
-                    iconPos = label->pos();
-                }
+    m_modals->Expect([&](QWidget* window) {
+        caption = window->windowTitle();
+        titled = !(window->windowFlags() & Qt::FramelessWindowHint);
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull()) {
+                texts << label->text();
+            } else {
+                iconSize = label->pixmap().size();
+                iconPos = label->pos();
             }
-            const DialogBaseUnits units = BaseUnitsOf(window->font());
-            expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+        }
+        const DialogBaseUnits units = BaseUnitsOf(window->font());
+        expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(caption, QStringLiteral("About Ondavel"));
@@ -479,16 +549,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QPoint expected;
     QWidget* owner = nullptr;
     bool isFrameless = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            position = window->pos();
-            owner = window->parentWidget();
-            isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
-            expected = clientArea->mapToGlobal(QPoint(0, 0)) +
-                       QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        position = window->pos();
+        owner = window->parentWidget();
+        isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        expected = clientArea->mapToGlobal(QPoint(0, 0)) +
+                   QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QCOMPARE(position, expected);
@@ -503,21 +571,50 @@ void TestDialogs::colours()
     QColor label;
     QColor radio;
     QColor base;
-    OnNextModal(
-        [&](QWidget* window) {
-            background = window->palette().color(QPalette::Window);
-            label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
-            radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
-            base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        background = window->palette().color(QPalette::Window);
+        label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
+        radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
+        base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QCOMPARE(background, QColor(192, 192, 192));
     QCOMPARE(label, QColor(0, 0, 0));
     QCOMPARE(radio, QColor(0, 0, 0));
     QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+}
+
+void TestDialogs::buttonsGreyOnDarkDesktop()
+{
+    // A dark desktop's palette: dark buttons with light texts.
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+
+    CPredictDlg dialog;
+    QList<QPalette> buttons;
+    m_modals->Expect([&](QWidget* window) {
+        for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
+            buttons << Button(window, id)->palette();
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QApplication::setPalette(desktop);
+    const QPalette grey(QColor(192, 192, 192));
+    for (const QPalette& palette : buttons) {
+        QCOMPARE(palette.color(QPalette::ButtonText), QColor(0, 0, 0));
+        for (const QPalette::ColorRole role :
+             {QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+              QPalette::Shadow}) {
+            QCOMPARE(palette.color(role), grey.color(role));
+        }
+    }
 }
 
 void TestDialogs::missingTemplate()

@@ -1,4 +1,5 @@
 #include "displaytest.h"
+#include "support/modalanswers.h"
 #include "support/paintcounter.h"
 
 #include "display/ebbmarkview.h"
@@ -28,29 +29,6 @@ protected:
     int SetRefreshTimer() override { return 0; }
 };
 
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*>::size_type buttons = 0;
-    QWidget* parent = nullptr;
-};
-
-// Answers the next message box with its OK button and notes what it showed.
-void answerNextBox(SeenBox* seen)
-{
-    QTimer::singleShot(0, [seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            answerNextBox(seen);
-            return;
-        }
-        *seen = {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
-                 box->parentWidget()};
-        box->button(QMessageBox::Ok)->click();
-    });
-}
-
 QColor colourAt(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y).toRgb();
@@ -71,17 +49,19 @@ private slots:
     void eachTimerRepaints();
     void everyPaintClearsToTheBase();
     void screenReadersHearTheTide();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestView::init()
 {
-    useZone("UTC");
     highWater();
 }
 
 void TestView::cleanup()
 {
-    theTideClock.m_bUseNow = TRUE;
+    theTideClock.Reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -98,16 +78,19 @@ void TestView::createStartsTheRefreshTimer()
 void TestView::noTimerRefusesTheView()
 {
     ViewWithoutTimer view;
-    SeenBox seen;
-    answerNextBox(&seen);
+    ModalAnswers modals;
+    ShownBox seen;
+    modals.ExpectBox([&seen](const ShownBox& shown) { seen = shown; });
 
     QCOMPARE(view.OnCreate(), -1);
 
-    QCOMPARE(seen.title, QStringLiteral("DAV:Aduzir"));
+    QCOMPARE(modals.Pending(), qsizetype(0));
+    QCOMPARE(modals.Unexpected(), QStringList());
+    QCOMPARE(seen.caption, QStringLiteral("DAV:Aduzir"));
     QCOMPARE(seen.text, QStringLiteral("Not enough timers available for this window."));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.buttons, 1);
-    QCOMPARE(seen.parent, &view);
+    QCOMPARE(seen.owner, &view);
     QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(&view).isEmpty());
 }
 

@@ -37,13 +37,7 @@ class TestTideClock : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup()
-    {
-        CTime::SetClock(nullptr);
-        useZone("UTC");
-    }
-
+    void constructorState_data();
     void constructorState();
     void destructorDeletesWaterBrush();
     void compute_data();
@@ -55,11 +49,46 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
+
+void TestTideClock::constructorState_data()
+{
+    QTest::addColumn<bool>("usedThenReset");
+    QTest::newRow("constructed") << false;
+    // As the command line and the tests start afresh in one process.
+    QTest::newRow("used, then reset") << true;
+}
 
 void TestTideClock::constructorState()
 {
-    const CTideClock clock;
+    QFETCH(bool, usedThenReset);
+
+    CTideClock clock;
+    if (usedThenReset) {
+        clock.m_strDate = "3/4/94";
+        clock.m_strTime = "5:07";
+        clock.m_strPlace = "Harbour";
+        clock.m_strPredictTime = "6:00";
+        clock.m_strPredictDate = "1/1/95";
+        clock.m_nAmPm = 1;
+        clock.m_nPredictAmPm = 1;
+        clock.m_bUseNow = FALSE;
+        clock.m_bOrderError = TRUE;
+        clock.m_timeSaved = CTime(1);
+        clock.m_timeHigh = CTime(2);
+        clock.m_timeTarget = CTime(3);
+        clock.m_timeNextHigh = CTime(4);
+        clock.m_timeNextLow = CTime(5);
+        clock.m_dWaterX = 400;
+        clock.m_dWaterY = 300;
+        clock.m_bRising = TRUE;
+        clock.m_ptWater[2] = {400, 300};
+        clock.m_ptWater[3] = {0, 300};
+        clock.Reset();
+    }
     QCOMPARE(clock.m_ptWater[0], (POINT{0, 570}));
     QCOMPARE(clock.m_ptWater[1], (POINT{250, 570}));
     QCOMPARE(clock.m_ptWater[2], (POINT{0, 0}));
@@ -160,10 +189,9 @@ void TestTideClock::compute()
         CTideClock clock;
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
-        if (presentMode) {
-            setNow(target);
-        } else {
-            setNow(kFarFuture); // must not be looked at
+        // In prediction mode the present moment must not be looked at.
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
+        if (!presentMode) {
             clock.m_timeTarget = target;
         }
 
@@ -180,7 +208,7 @@ void TestTideClock::compute()
 
 void TestTideClock::workedExample()
 {
-    useZone("America/Los_Angeles");
+    const ZoneGuard zoneGuard("America/Los_Angeles");
     CTideClock clock;
     clock.m_bUseNow = FALSE;
     clock.m_timeHigh = CTime(1993, 3, 7, 0, 0, 0);
@@ -197,7 +225,7 @@ void TestTideClock::workedExample()
 
     // A fixed target gives the same prediction however often it is asked for.
     const Prediction first = predictionOf(clock);
-    setNow(kFarFuture);
+    const FakeClock fakeClock(kFarFuture);
     QCOMPARE(clock.Update(), TRUE);
     QVERIFY(predictionOf(clock) == first);
 }
@@ -220,7 +248,7 @@ void TestTideClock::targetNotLater()
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
         clock.m_timeTarget = presentMode ? CTime(5) : target;
-        setNow(presentMode ? target : kFarFuture);
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
         fillWithMarkers(clock);
         const Prediction before = predictionOf(clock);
 
@@ -300,8 +328,8 @@ void TestTideClock::daylightSavingChange()
     QFETCH(qint64, elapsed);
     QFETCH(QString, nextHigh);
     QFETCH(QString, nextLow);
-    useZone("America/Los_Angeles");
-    setNow(kFarFuture);
+    const ZoneGuard zoneGuard("America/Los_Angeles");
+    const FakeClock fakeClock(kFarFuture);
 
     CTideClock clock;
     clock.m_strDate = referenceDate.toStdString();

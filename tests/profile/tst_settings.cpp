@@ -1,13 +1,13 @@
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
+#include "support/zoneguard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +18,6 @@ class tst_Settings : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void loadsDefaultsWithoutCreatingTheFile();
@@ -34,15 +33,10 @@ private:
     void writeFile(const QByteArray& contents);
     QByteArray readFile() const;
 
+    const ZoneGuard m_zone{"UTC"};
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };
-
-void tst_Settings::initTestCase()
-{
-    qputenv("TZ", "UTC");
-    tzset();
-}
 
 void tst_Settings::init()
 {

@@ -53,6 +53,7 @@ private slots:
     void predictByKeyboard();
 
     void setHighTideAccepted();
+    void setHighTideTakesTheDrawnPlace();
     void setHighTideNotStored_data();
     void setHighTideNotStored();
     void setHighTideRefused_data();
@@ -78,7 +79,6 @@ private:
 
 void TestCommands::initTestCase()
 {
-    Session::PinZone();
     SetMessageBeeper([this](unsigned type) { m_beeps << type; });
 }
 
@@ -210,20 +210,22 @@ void TestCommands::predictAccepted()
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), LocalTime(1995, 1, 1, 18, 0));
 
     // The target is fixed: the once-a-minute repaint shows the same tide however late it is.
-    const Prediction predicted = Prediction::Now();
+    const Prediction predicted = predictionOf(theTideClock);
+    const CTime target = theTideClock.m_timeTarget;
     for (int minutes : {1, 90, 200}) {
-        Session::now += minutes * 60;
-        TimerTick();
-        QVERIFY(Prediction::Now() == predicted);
+        m_session.Clock().Advance(minutes * 60);
+        TimerTick(Frame()->GetActiveView());
+        QVERIFY(predictionOf(theTideClock) == predicted);
+        QCOMPARE(theTideClock.m_timeTarget, target);
     }
 
     // In present mode the same ticks move the tide on.
     QVERIFY(Choose("&Reset"));
-    const Prediction present = Prediction::Now();
-    Session::now += 90 * 60;
-    TimerTick();
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
-    QVERIFY(!(Prediction::Now() == present));
+    const Prediction present = predictionOf(theTideClock);
+    m_session.Clock().Advance(90 * 60);
+    TimerTick(Frame()->GetActiveView());
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
+    QVERIFY(!(predictionOf(theTideClock) == present));
     QVERIFY(!m_session.SettingsExist());
 }
 
@@ -275,7 +277,7 @@ void TestCommands::predictRefused()
     QCOMPARE(theTideClock.m_bOrderError, FALSE);
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
     // The repaint shows the present moment.
-    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     // The rejected texts come back for correction.
     const EntryShown next = Predict({}, IDCANCEL);
@@ -303,7 +305,8 @@ void TestCommands::predictCancelled()
     }
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
-    const Prediction before = Prediction::Now();
+    const Prediction before = predictionOf(theTideClock);
+    const CTime targetBefore = theTideClock.m_timeTarget;
     PaintCounter counter;
     Frame()->GetActiveView()->installEventFilter(&counter);
     QCoreApplication::processEvents();
@@ -313,7 +316,8 @@ void TestCommands::predictCancelled()
     Predict({"2/2/95", "3:00", false}, IDCANCEL);
     QCOMPARE(MenuBarTexts(), menu);
     QCOMPARE(theTideClock.m_bUseNow, useNow);
-    QVERIFY(Prediction::Now() == before);
+    QVERIFY(predictionOf(theTideClock) == before);
+    QCOMPARE(theTideClock.m_timeTarget, targetBefore);
     QCOMPARE(QString::fromStdString(theTideClock.m_strPredictDate),
              mode == Mode::Prediction ? kAccepted.date : QString());
     QTRY_VERIFY(counter.paints > 0);
@@ -323,11 +327,11 @@ void TestCommands::reset()
 {
     Session::Start();
     EnterPredictionMode();
-    Session::now += 3600;
+    m_session.Clock().Advance(3600);
 
     QVERIFY(Choose("&Reset"));
     ExpectPresentMode();
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     const EntryShown next = Predict({}, IDCANCEL);
     QCOMPARE(next.date, kAccepted.date);
@@ -381,11 +385,33 @@ void TestCommands::setHighTideAccepted()
     QCOMPARE(QString::fromUtf8(m_session.ReadSettings()).split('\n', Qt::SkipEmptyParts),
              QStringList({"[Ondavel]", "Location=Harbour", "Date=3/4/94", "Time=5:07", "AMPM=0"}));
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     // The view shows the new place at once, and draws it in capitals.
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
     ExpectPresentMode();
     QCOMPARE(m_modals->Unexpected(), QStringList());
+}
+
+void TestCommands::setHighTideTakesTheDrawnPlace()
+{
+    // The longest place, with letters that have no capital of their own: drawn in capitals it
+    // keeps its 23 characters, so the dialog filled from the record takes it back.
+    const QString stored = QString(22, u'ß') + u'a';
+    const QString drawn = QString(22, u'ß') + u'A';
+    m_session.WriteSettings("[Ondavel]\nLocation=" + stored.toUtf8() + "\n");
+    Session::Start();
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), drawn);
+
+    EntryShown shown;
+    m_modals->Expect([&shown](QWidget* dialog) {
+        shown = ShownIn(dialog);
+        TypeEntry(dialog, "3/4/94", "5:07", false);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(shown.place, drawn);
+    QVERIFY(m_session.ReadSettings().contains("Location=" + drawn.toUtf8() + '\n'));
 }
 
 void TestCommands::setHighTideNotStored_data()

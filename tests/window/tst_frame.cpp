@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWhatsThis>
+#include <QWindow>
 
 using namespace windowtest;
 
@@ -46,6 +48,7 @@ QImage MinimisedPicture()
 Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(HelpAsked)
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 
 // Stands in for the desktop's browser: notes every help page the program opens.
 class UrlCatcher : public QObject
@@ -77,11 +80,16 @@ private slots:
     void minimisedTitle_data();
     void minimisedTitle();
     void minimisedIconFollowsTheTide();
+    void statusIndicator_data();
+    void statusIndicator();
+    void noStatusArea();
     void closing_data();
     void closing();
 
     void frameGeometry_data();
     void frameGeometry();
+    void clientGeometry_data();
+    void clientGeometry();
     void fixedPlaceAndSize();
 
 private:
@@ -94,7 +102,6 @@ private:
 
 void TestFrame::initTestCase()
 {
-    Session::PinZone();
     // As the program's main() gives it: the icon a restored window shows.
     QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
 }
@@ -109,6 +116,7 @@ void TestFrame::init()
 
 void TestFrame::cleanup()
 {
+    CMainFrame::SetStatusAreaProbe(&QSystemTrayIcon::isSystemTrayAvailable);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     Session::Stop();
     QCOMPARE(m_modals->Unexpected(), QStringList());
@@ -351,15 +359,85 @@ void TestFrame::minimisedIconFollowsTheTide()
     QVERIFY(before != programIcon);
 
     // Three hours on, the water stands elsewhere; the next tick of the view shows it.
-    Session::now += 3 * 3600;
-    TimerTick();
+    m_session.Clock().Advance(3 * 3600);
+    TimerTick(Frame()->GetActiveView());
     const QImage after = Frame()->windowIcon().pixmap(32).toImage();
     QVERIFY(after != before);
     QCOMPARE(after, MinimisedPicture());
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     Frame()->showNormal();
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
+}
+
+void TestFrame::statusIndicator_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("restores");
+    QTest::newRow("a click restores") << QSystemTrayIcon::Trigger << true;
+    QTest::newRow("a double click restores") << QSystemTrayIcon::DoubleClick << true;
+    QTest::newRow("the context click does not") << QSystemTrayIcon::Context << false;
+    QTest::newRow("the middle click does not") << QSystemTrayIcon::MiddleClick << false;
+}
+
+void TestFrame::statusIndicator()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, restores);
+
+    CMainFrame::SetStatusAreaProbe([] { return true; });
+    m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n");
+    Session::Start();
+    QVERIFY(!Frame()->StatusIndicator());
+
+    Frame()->showMinimized();
+    QSystemTrayIcon* indicator = Frame()->StatusIndicator();
+    QVERIFY(indicator);
+    QVERIFY(indicator->isVisible());
+    QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
+    QCOMPARE(indicator->toolTip(),
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:12 PM\nFalling"));
+
+    // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
+    // water.
+    m_session.Clock().Advance(30 * 60);
+    const QImage before = indicator->icon().pixmap(32).toImage();
+    TimerTick(Frame()->GetActiveView());
+    QVERIFY(indicator->icon().pixmap(32).toImage() != before);
+    QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
+    QCOMPARE(indicator->toolTip(),
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:37 AM\nRising"));
+
+    emit indicator->activated(reason);
+    QCOMPARE(Frame()->isMinimized(), !restores);
+    QCOMPARE(indicator->isVisible(), !restores);
+    if (restores) {
+        QCOMPARE(Frame()->windowTitle(), QString("Riva Zezev"));
+    }
+
+    // Minimised again, the indicator comes back; restored the usual way, it goes.
+    Frame()->showMinimized();
+    QVERIFY(indicator->isVisible());
+    Frame()->showNormal();
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(Frame()->StatusIndicator(), indicator);
+}
+
+void TestFrame::noStatusArea()
+{
+    int asked = 0;
+    CMainFrame::SetStatusAreaProbe([&asked] {
+        ++asked;
+        return false;
+    });
+    Session::Start();
+    Frame()->showMinimized();
+    TimerTick(Frame()->GetActiveView());
+    QVERIFY(asked > 0);
+    QVERIFY(!Frame()->StatusIndicator());
+    QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), MinimisedPicture());
+    Frame()->showNormal();
+    QVERIFY(!Frame()->StatusIndicator());
 }
 
 void TestFrame::closing_data()
@@ -419,12 +497,42 @@ void TestFrame::frameGeometry()
     QCOMPARE(CMainFrame::FrameGeometry(screen), geometry);
 }
 
+void TestFrame::clientGeometry_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QMargins>("extents"); // left, top, right, bottom
+    QTest::addColumn<QRect>("client");
+
+    QTest::newRow("no window manager")
+        << QSize(1024, 768) << QMargins() << QRect(341, 192, 306, 384);
+    QTest::newRow("openbox's thin frame")
+        << QSize(1024, 768) << QMargins(1, 20, 1, 1) << QRect(342, 212, 304, 363);
+    QTest::newRow("a thick frame on a small screen")
+        << QSize(640, 480) << QMargins(4, 24, 4, 4) << QRect(217, 144, 184, 212);
+    QTest::newRow("uneven sides") << QSize(800, 600) << QMargins(2, 30, 3, 5)
+                                  << QRect(268, 180, 235, 265);
+}
+
+void TestFrame::clientGeometry()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QMargins, extents);
+    QFETCH(QRect, client);
+    QCOMPARE(CMainFrame::ClientGeometry(screen, extents), client);
+    QCOMPARE(client.marginsAdded(extents), CMainFrame::FrameGeometry(screen));
+}
+
 void TestFrame::fixedPlaceAndSize()
 {
     Session::Start();
-    const QRect expected = CMainFrame::FrameGeometry(Frame()->screen()->size());
-    QCOMPARE(Frame()->pos(), expected.topLeft());
-    QCOMPARE(Frame()->size(), expected.size());
+    // The offscreen platform frames its windows with a thin border of its own: the whole
+    // window, frame included, has the place and size, the client area what the frame leaves.
+    const QSize screen = Frame()->screen()->size();
+    const QMargins extents = Frame()->windowHandle()->frameMargins();
+    QVERIFY(!extents.isNull());
+    const QRect expected = CMainFrame::ClientGeometry(screen, extents);
+    QCOMPARE(Frame()->frameGeometry(), CMainFrame::FrameGeometry(screen));
+    QCOMPARE(Frame()->geometry(), expected);
     QCOMPARE(Frame()->minimumSize(), expected.size());
     QCOMPARE(Frame()->maximumSize(), expected.size());
     Frame()->resize(expected.size() * 2);

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "storedreference.h"
 
 #include "model/tideclock.h"
 #include "platform/profile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings.h"
+#include "storedreference.h"
 
 class CProfile;
 class CTideClock;

@@ -1,4 +1,4 @@
-#include "sethightide.h"
+#include "accepthightide.h"
 
 #include "model/tideclock.h"
 
