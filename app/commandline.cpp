@@ -2,6 +2,7 @@
 
 #include "accepthightide.h"
 #include "display/render.h"
+#include "followedstation.h"
 #include "jsontext.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
@@ -38,7 +39,7 @@ constexpr int kMaxImageSide = 8192;
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
 
-enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations };
+enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations, SetStation };
 
 // What the options ask for, checked against each other.
 struct Request {
@@ -60,6 +61,8 @@ struct Request {
     bool json = false;
     int days = 7;
     QString calendarPath;
+    // --set-station's name; empty to stop following a station.
+    QString followed;
 };
 
 struct Options {
@@ -103,6 +106,10 @@ struct Options {
     QCommandLineOption ical{QStringLiteral("ical"),
                             QStringLiteral("Write the highs and lows as an iCalendar file."),
                             QStringLiteral("file")};
+    QCommandLineOption setStation{QStringLiteral("set-station"),
+                                  QStringLiteral("Have the window follow a tide station, named as "
+                                                 "for --station; \"\" stops following one."),
+                                  QStringLiteral("name")};
     QCommandLineOption harmonics{QStringLiteral("harmonics"),
                                  QStringLiteral("The stations' harmonics file (TCD)."),
                                  QStringLiteral("file")};
@@ -126,6 +133,8 @@ constexpr const char* kDescription =
     "      predict for that station, in its time zone, instead of the stored reference\n"
     "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
     "      store the station's latest high water before the moment as the reference\n"
+    "  --set-station NAME | \"\"\n"
+    "      have the window follow that station, or (\"\") stop following one\n"
     "Exit status: 0 done, 1 a failed write, 2 a usage error or a place that is too long,\n"
     "3 an invalid date or time, 4 a reference high tide not earlier than the target,\n"
     "5 a station that cannot be found or used, or a harmonics file that cannot be read.";
@@ -192,7 +201,7 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
         {&options.print, Mode::Print},       {&options.json, Mode::Json},
         {&options.render, Mode::Render},     {&options.setHighTide, Mode::SetHighTide},
         {&options.table, Mode::Table},       {&options.ical, Mode::Calendar},
-        {&options.stations, Mode::Stations},
+        {&options.stations, Mode::Stations}, {&options.setStation, Mode::SetStation},
     };
     // --json is a mode of its own, or the form of --table's and --stations' output.
     request->json = parser.isSet(options.json);
@@ -212,7 +221,7 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
     }
     if (!chosen) {
         return QStringLiteral("give one of --print, --json, --render, --set-high-tide, --table, "
-                              "--ical or --stations");
+                              "--ical, --stations or --set-station");
     }
     return {};
 }
@@ -225,6 +234,16 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
     }
     if (parser.isSet(options.station) && mode == Mode::Stations) {
         return QStringLiteral("--station and --stations cannot be used together");
+    }
+    if (mode == Mode::SetStation) {
+        // The window reads the default harmonics file, so the name is looked for there.
+        for (const auto* option :
+             {&options.station, &options.harmonics, &options.date, &options.time, &options.ampm}) {
+            if (parser.isSet(*option)) {
+                return QStringLiteral("%1 and --set-station cannot be used together")
+                    .arg(dashed(*option));
+            }
+        }
     }
     if (parser.isSet(options.station) && parser.isSet(options.place)) {
         return QStringLiteral("--place and --station cannot be used together: the station "
@@ -339,6 +358,7 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
                              : QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
                                                  tides::Harmonics::kDefaultPath.size());
     request->stationsText = parser.positionalArguments().value(0);
+    request->followed = parser.value(options.setStation);
     request->calendarPath = parser.value(options.ical);
     if (parser.isSet(options.days)) {
         const QString text = parser.value(options.days);
@@ -379,12 +399,15 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-// A settings file that cannot be used gives the defaults, and `problem` says why.
-void startAfresh(CTideClock& clock, const CProfile& profile, QString* problem)
+// Returns the station the record follows, if any. A settings file that cannot be used gives
+// the defaults, and `problem` says why.
+std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
+                                               QString* problem)
 {
     clock.Reset();
-    LoadReference(profile, clock, problem);
+    std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock, problem);
     clock.SetTimes(FALSE);
+    return station;
 }
 
 // The notice the window shows for a refused entry, chosen by the same rule.
@@ -399,7 +422,31 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
     return kExitInvalid;
 }
 
-int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
+int storeFailed(const CProfile& profile, QTextStream& err)
+{
+    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+        << profile.errorString() << '\n';
+    return kExitFailed;
+}
+
+// --set-station: the station is stored by its full name, so the window finds it again.
+int setStation(const QString& name, CProfile& profile, QTextStream& err)
+{
+    std::string fullName;
+    if (!name.isEmpty()) {
+        const std::optional<tides::Station> station = OpenStation(
+            QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
+                              static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
+            name, err);
+        if (!station) {
+            return kExitStation;
+        }
+        fullName = station->info().name;
+    }
+    return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+}
+
+int setHighTide(const Request& request, CProfile& profile, QTextStream& err, StationKey station)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
     if (request.place.toUcs4().size() > kMaxPlaceCharacters) {
@@ -410,13 +457,11 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
                               request.time.toStdString(), request.amPm};
-    switch (AcceptHighTide(theTideClock, profile, entry)) {
+    switch (AcceptHighTide(theTideClock, profile, entry, station)) {
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
-        err << "ebbmark: cannot write the settings file " << profile.path() << ": "
-            << profile.errorString() << '\n';
-        return kExitFailed;
+        return storeFailed(profile, err);
     case SetHighTideOutcome::Invalid:
     case SetHighTideOutcome::OrderError:
         break;
@@ -475,7 +520,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
                        options.setHighTide, options.place, options.date, options.time, options.ampm,
                        options.stations, options.station, options.table, options.days, options.ical,
-                       options.harmonics, options.help, options.version});
+                       options.setStation, options.harmonics, options.help, options.version});
     const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
@@ -508,8 +553,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
 
     CProfile profile(DefaultProfilePath());
+    if (request.mode == Mode::SetStation) {
+        return setStation(request.followed, profile, err);
+    }
+    // Kept after the run, as long as theTideClock may point to it.
+    static std::unique_ptr<StationTideSource> followedStation;
     QString loadProblem;
-    startAfresh(theTideClock, profile, &loadProblem);
+    followedStation = startAfresh(theTideClock, profile, &loadProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
         station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
@@ -519,7 +569,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
     // A store looks at the file again and names the same cause if it is still there.
     if (request.mode == Mode::SetHighTide && !station) {
-        return setHighTide(request, profile, err);
+        // A high tide the user observed: the clock stops following a station.
+        return setHighTide(request, profile, err, StationKey::Removed);
     }
     if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
         err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
@@ -542,7 +593,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         observed.date = QString::fromStdString(high.date);
         observed.time = QString::fromStdString(high.time);
         observed.amPm = high.amPm;
-        return setHighTide(observed, profile, err);
+        return setHighTide(observed, profile, err, StationKey::Kept);
     }
     if (request.mode == Mode::Table || request.mode == Mode::Calendar) {
         return WriteTideTable(theTideClock, station.get(),

@@ -1,8 +1,11 @@
 #include "dialog.h"
 
 #include "dialogbuilder.h"
+#include "ebbmarkapp.h"
+#include "mainframe.h"
 #include "messagebox.h"
 
+#include "display/ebbmarkview.h"
 #include "platform/profile.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
@@ -82,7 +85,12 @@ int CDialog::DoModal()
     if (!dialogTemplate) {
         return -1;
     }
-    m_pWindow = BuildDialog(*dialogTemplate, m_pParent ? m_pParent : MainWindow());
+    // Without a parent, a dialog opens on the main window's client area.
+    QWidget* owner = m_pParent;
+    if (!owner && theApp.m_pMainWnd) {
+        owner = theApp.m_pMainWnd->GetActiveView();
+    }
+    m_pWindow = BuildDialog(*dialogTemplate, owner);
     m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });

@@ -31,7 +31,6 @@ struct DialogColors {
 };
 
 std::optional<DialogColors> dialogColors;
-QWidget* mainWindow = nullptr;
 
 constexpr char controlIdProperty[] = "controlId";
 constexpr int kIconSize = 32;
@@ -257,16 +256,6 @@ void ApplyDialogColors(QWidget& dialog)
     palette.setColor(QPalette::WindowText, dialogColors->text);
     palette.setColor(QPalette::ButtonText, dialogColors->text);
     dialog.setPalette(palette);
-}
-
-void SetMainWindow(QWidget* clientArea)
-{
-    mainWindow = clientArea;
-}
-
-QWidget* MainWindow()
-{
-    return mainWindow;
 }
 
 QRect DialogBaseUnits::ToPixels(const DialogRect& rect) const

@@ -3,9 +3,10 @@
 #include "aboutdlg.h"
 #include "dialogbuilder.h"
 #include "ebbmarkdoc.h"
+#include "followedstation.h"
 #include "mainframe.h"
 #include "messagebox.h"
-#include "storedreference.h"
+#include "settingswatcher.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -129,8 +130,7 @@ BOOL CEbbmarkApp::InitInstance()
     // The old framework's own sections of the file are left as they are: the program has no
     // file commands, so there is nothing of them to read or write back.
     m_profile = CProfile(DefaultProfilePath());
-    LoadReference(m_profile, theTideClock);
-    theTideClock.SetTimes(FALSE);
+    LoadSettings();
 
     m_pDocument = std::make_unique<CEbbmarkDoc>();
     m_pDocument->OnNewDocument();
@@ -142,18 +142,37 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
-    SetMainWindow(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
+    m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
+    QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
+                     [this] { OnSettingsChanged(); });
     m_pMainWnd->show();
     return TRUE;
 }
 
 void CEbbmarkApp::ExitInstance()
 {
-    SetMainWindow(nullptr);
+    m_pSettingsWatcher.reset();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
+    theTideClock.m_pSource = nullptr;
+    m_pStation.reset();
+}
+
+void CEbbmarkApp::LoadSettings()
+{
+    // The record follows the new station before the old one goes.
+    m_pStation = LoadTideRecord(m_profile, theTideClock);
+    theTideClock.SetTimes(FALSE);
+}
+
+void CEbbmarkApp::OnSettingsChanged()
+{
+    LoadSettings();
+    if (m_pMainWnd) {
+        m_pMainWnd->OnReset();
+    }
 }
 
 void CEbbmarkApp::OnCommand(int id)

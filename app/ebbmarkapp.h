@@ -9,6 +9,8 @@
 
 class CEbbmarkDoc;
 class CMainFrame;
+class CSettingsWatcher;
+class StationTideSource;
 
 // Starts and ends the window program, and carries out the application's own commands:
 // About and help.
@@ -25,6 +27,12 @@ public:
     BOOL InitInstance();
     // Closes the window and forgets document and frame, so that a new start can follow.
     void ExitInstance();
+
+    // The reference and the station it follows, from the settings file into the record,
+    // checked as at start-up.
+    void LoadSettings();
+    // The settings file changed on disk: its tide, in present mode.
+    void OnSettingsChanged();
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -47,8 +55,10 @@ private:
     QString ActiveHelpAnchor() const;
 
     CProfile m_profile;
+    std::unique_ptr<StationTideSource> m_pStation;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
 };
 
 extern CEbbmarkApp theApp;

@@ -47,6 +47,13 @@ public:
     }
 };
 
+CEbbmarkView* makeView(QWidget* parent)
+{
+    return new CEbbmarkView(parent);
+}
+
+CMainFrame::ViewFactory viewFactory = makeView;
+
 CMainFrame::StatusAreaProbe statusAreaProbe = &QSystemTrayIcon::isSystemTrayAvailable;
 
 // Screen readers meet the frame as the program's main window, not as a plain container.
@@ -70,6 +77,11 @@ QString TideSummary()
 }
 
 } // namespace
+
+void CMainFrame::SetViewFactory(ViewFactory factory)
+{
+    viewFactory = factory ? factory : makeView;
+}
 
 CMainFrame::CMainFrame()
 {
@@ -110,13 +122,19 @@ bool CMainFrame::Create()
     m_pLayout->setContentsMargins(0, 0, 0, 0);
     m_pLayout->setSpacing(0);
 
-    m_pView = new CEbbmarkView(this);
+    m_pView = viewFactory(this);
     if (m_pView->OnCreate() == -1) {
         delete m_pView;
         m_pView = nullptr;
         return false;
     }
-    m_pView->installEventFilter(this);
+    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
+    // so the picture follows the view's timer instead.
+    connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        if (isMinimized()) {
+            ShowWindowState();
+        }
+    });
     m_pView->setWhatsThis(
         tr("The tide at your place: the water at its predicted height on the beach, the arrow "
            "pointing up while the tide rises and down while it falls, the next high and low "
@@ -292,16 +310,6 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         ShowWindowState();
     }
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
-    if (watched == m_pView && event->type() == QEvent::Timer && isMinimized()) {
-        ShowWindowState();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CMainFrame::ShowWindowState()

@@ -35,6 +35,10 @@ public:
     using StatusAreaProbe = std::function<bool()>;
     static StatusAreaProbe SetStatusAreaProbe(StatusAreaProbe probe);
 
+    // Makes the view of a frame; null restores the program's own.
+    using ViewFactory = CEbbmarkView* (*)(QWidget* parent);
+    static void SetViewFactory(ViewFactory factory);
+
     // Creates the view and places the window; false when the view could not be created.
     bool Create();
 
@@ -56,7 +60,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

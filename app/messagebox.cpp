@@ -1,6 +1,8 @@
 #include "messagebox.h"
 
 #include "dialogbuilder.h"
+#include "ebbmarkapp.h"
+#include "mainframe.h"
 
 #include "res/resource.h"
 #include "res/strings.h"
@@ -33,7 +35,7 @@ QWidget* MessageBoxOwner()
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return MainWindow() ? MainWindow()->window() : nullptr;
+    return theApp.m_pMainWnd;
 }
 
 } // namespace

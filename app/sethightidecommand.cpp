@@ -38,7 +38,7 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_nAmPm = theTideClock.m_nAmPm;
     if (dlg.DoModal() == IDOK) {
         const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
-        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
+        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry, StationKey::Removed)) {
         case SetHighTideOutcome::Stored:
             break;
         case SetHighTideOutcome::StoreFailed:
@@ -58,8 +58,7 @@ void CEbbmarkView::OnSetHighTide()
             break;
         }
     } else {
-        LoadReference(theApp.Profile(), theTideClock);
-        theTideClock.SetTimes(FALSE);
+        theApp.LoadSettings();
     }
     update();
 }

@@ -281,22 +281,32 @@ void StationSession::leave()
     tzset();
 }
 
-std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPath,
-                                                     const QString& name, CTideClock& clock,
-                                                     QTextStream& err)
+std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
+                                          QTextStream& err)
 {
     try {
         const tides::Harmonics harmonics(harmonicsPath.toStdString());
         const std::optional<tides::StationInfo> info =
             chosen(harmonics.find(name.toStdString()), name, err);
         if (!info) {
-            return nullptr;
+            return std::nullopt;
         }
-        return std::unique_ptr<StationSession>(new StationSession(harmonics.station(*info), clock));
+        return harmonics.station(*info);
     } catch (const tides::HarmonicsError& error) {
         err << "ebbmark: " << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPath,
+                                                     const QString& name, CTideClock& clock,
+                                                     QTextStream& err)
+{
+    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, err);
+    if (!station) {
         return nullptr;
     }
+    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock));
 }
 
 HighTideEntry StationSession::LatestHighEntry()

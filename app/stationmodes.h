@@ -7,12 +7,19 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CTideClock;
 
 // A station that cannot be found or used, or a harmonics file that cannot be read.
 inline constexpr int kExitStation = 5;
+
+// The station that `name` names in the harmonics file, found as --station finds it: a full
+// name in any letter case or a text found in one name only. None, with the reason on err,
+// when it cannot be found or used or the file cannot be read.
+std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
+                                          QTextStream& err);
 
 // The station named on the command line. While a session lives the process keeps the
 // station's time zone, so entries are read and times shown as the station's own, and the

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace
 {
 
 constexpr const char* kSection = "Ondavel";
+constexpr const char* kStationKey = "Station";
 
 } // namespace
 
@@ -28,15 +31,26 @@ void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
         std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
 }
 
-bool StoreReference(CProfile& profile, const HighTideEntry& entry)
+bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)
 {
     const std::string amPm = std::to_string(entry.amPm);
     const CProfile::ProfileEntry entries[] = {
-        {"Location", entry.place},
-        {"Date", entry.date},
-        {"Time", entry.time},
-        {"AMPM", amPm},
+        {"Location", entry.place},   {"Date", entry.date}, {"Time", entry.time}, {"AMPM", amPm},
+        {kStationKey, std::nullopt},
     };
     // One replacement of the file, so a failure never leaves a new place with an old date.
-    return profile.WriteProfileEntries(kSection, entries);
+    const size_t count = station == StationKey::Removed ? 5 : 4;
+    return profile.WriteProfileEntries(kSection, std::span(entries).first(count));
+}
+
+std::string LoadStationName(const CProfile& profile)
+{
+    return profile.GetProfileString(kSection, kStationKey, "");
+}
+
+bool StoreStationName(CProfile& profile, std::string_view name)
+{
+    const CProfile::ProfileEntry entry{
+        kStationKey, name.empty() ? std::nullopt : std::optional<std::string_view>(name)};
+    return profile.WriteProfileEntries(kSection, {&entry, 1});
 }

@@ -6,5 +6,6 @@ configure_file(${PROJECT_SOURCE_DIR}/res/ebbmark.html ${CMAKE_BINARY_DIR}/ebbmar
 target_sources(ebbmark_app PRIVATE
     ebbmarkapp.cpp ebbmarkapp.h
     mainframe.cpp mainframe.h
+    settingswatcher.cpp settingswatcher.h
     sethightidecommand.cpp
 )

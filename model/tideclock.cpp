@@ -213,7 +213,8 @@ BOOL CTideClock::SetTimes(BOOL bPredict)
     if (Compute()) {
         return TRUE;
     }
-    m_bOrderError = TRUE;
+    // A station has no reference to be out of order with: it lacks the moment.
+    m_bOrderError = m_pSource ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
 }

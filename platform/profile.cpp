@@ -371,6 +371,20 @@ QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByt
     return result;
 }
 
+QByteArray WithKeyRemoved(QByteArray data, QByteArrayView section, QByteArrayView key)
+{
+    // Duplicates go too: the first copy left behind would be read in the removed key's place.
+    for (;;) {
+        const std::vector<SLine> lines = SplitLines(data);
+        const SKeyPlace place = FindKey(data, lines, section, key);
+        if (!place.keyLine) {
+            return data;
+        }
+        const SLine& line = lines[*place.keyLine];
+        data.remove(line.begin, line.end - line.begin);
+    }
+}
+
 // A lock file that its owner left half made: it was killed after creating the file and
 // before writing its process id there. The owner of a lock holds a native lock on its file
 // from the moment it creates it, so a lock file that nobody holds and that names nobody is
@@ -590,7 +604,7 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
         if (!IsStorableKey(entry.key)) {
             return fail(QStringLiteral("a key name that would not read back as given"));
         }
-        if (!IsOneLine(entry.value)) {
+        if (entry.value && !IsOneLine(*entry.value)) {
             return fail(QStringLiteral("a value holds a line break"));
         }
     }
@@ -625,9 +639,11 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     const QByteArray newline = LineBreakOf(current.data);
     QByteArray stored = current.data;
     for (const ProfileEntry& entry : entries) {
-        stored = WithKeyStored(stored, newline, section, entry.key, entry.value);
+        stored = entry.value ? WithKeyStored(stored, newline, section, entry.key, *entry.value)
+                             : WithKeyRemoved(stored, section, entry.key);
     }
-    if (current.status == RegularFileRead::Status::Read && stored == current.data) {
+    // A new file always holds a stored key, so an unchanged text needs no replacement.
+    if (stored == current.data) {
         return true;
     }
     if (!ReplaceRegularFile(*real, stored, &problem)) {

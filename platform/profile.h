@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,10 +56,11 @@ public:
 
     struct ProfileEntry {
         std::string_view key;
-        std::string_view value;
+        // No value removes every line of the key from the section.
+        std::optional<std::string_view> value;
     };
-    // Stores several keys of one section, in order, as one replacement of the file: all of
-    // them or, on failure, none.
+    // Stores or removes several keys of one section, in order, as one replacement of the
+    // file: all of them or, on failure, none. Removing from a missing file creates none.
     bool WriteProfileEntries(std::string_view section, std::span<const ProfileEntry> entries);
 
     // Why the last failed store failed, naming the cause ("locked by process 4242 (ebbmark)",

@@ -58,6 +58,9 @@ private slots:
     void setHighTideFromAStation_data();
     void setHighTideFromAStation();
     void inProcessRunKeepsTheZone();
+    void followsAStation_data();
+    void followsAStation();
+    void referenceStoresKeepOrEndTheStation();
 
 private:
     CommandRun run(const QStringList& arguments, const QString& zone = "UTC") const
@@ -123,6 +126,21 @@ void TestStations::refusals_data()
         << QStringList{"--stations", "--station", "x"} << 2 << "--stations";
     QTest::newRow("two texts to list")
         << QStringList{"--stations", "San", "Francisco"} << 2 << "Francisco";
+    QTest::newRow("unknown station to follow")
+        << QStringList{"--set-station", "Atlantis"} << 5 << "no tide station matches 'Atlantis'";
+    QTest::newRow("ambiguous station to follow")
+        << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
+    QTest::newRow("current station to follow")
+        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
+        << "is a current station";
+    QTest::newRow("station to follow from another file")
+        << QStringList{"--set-station", kSanFrancisco, "--harmonics", "/nonexistent.tcd"} << 2
+        << "--harmonics and --set-station";
+    QTest::newRow("station to follow with a moment")
+        << at({"--set-station", kSanFrancisco}, "1/1/95", "6:00", "PM") << 2
+        << "--date and --set-station";
+    QTest::newRow("station to follow while printing")
+        << QStringList{"--print", "--set-station", kSanFrancisco} << 2 << "cannot be used together";
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
@@ -407,6 +425,58 @@ void TestStations::inProcessRunKeepsTheZone()
     qunsetenv("TZ");
     QCOMPARE(RunCommandLine({"ebbmark", "--station", kSanFrancisco, "--print"}, out, err), 0);
     QVERIFY(!qEnvironmentVariableIsSet("TZ"));
+}
+
+void TestStations::followsAStation_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO";
+    QTest::newRow("full name in other letters, beyond ASCII")
+        << "rincon point, pier 22½, san francisco bay, california"
+        << "Rincon Point, Pier 22½, San Francisco Bay, California"
+        << "RINCON POINT";
+    QTest::newRow("part of one name") << "alameda creek"
+                                      << "Alameda Creek, San Francisco Bay, California"
+                                      << "ALAMEDA CREEK";
+}
+
+void TestStations::followsAStation()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QString, place);
+
+    CommandRun result = run({"--set-station", given});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
+    // What the window shows, so the command line shows it too.
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
+
+    result = run({"--set-station", ""});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readSettings(), kSettings);
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("DEEP RUN"));
+}
+
+void TestStations::referenceStoresKeepOrEndTheStation()
+{
+    QCOMPARE(run({"--set-station", "Pensacola, Florida"}).status, 0);
+    const QByteArray following = "Station=Pensacola, Florida\n";
+
+    // A reference from a station's prediction leaves the followed station alone...
+    QCOMPARE(run({"--set-high-tide", "--station", kSanFrancisco}).status, 0);
+    QVERIFY2(readSettings().contains("Location=San Francisco\n"), readSettings().constData());
+    QVERIFY2(readSettings().contains(following), readSettings().constData());
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("PENSACOLA"));
+
+    // ...one the user observed ends it.
+    QCOMPARE(run(at({"--set-high-tide", "--place", "Harbour"}, "3/4/94", "5:07", "AM")).status, 0);
+    QCOMPARE(readSettings(),
+             QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("HARBOUR"));
 }
 
 QTEST_GUILESS_MAIN(TestStations)

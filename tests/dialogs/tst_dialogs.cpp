@@ -3,9 +3,12 @@
 
 #include "app/aboutdlg.h"
 #include "app/dialogbuilder.h"
+#include "app/ebbmarkapp.h"
+#include "app/mainframe.h"
 #include "app/messagebox.h"
 #include "app/predictdlg.h"
 #include "app/sethightidedlg.h"
+#include "display/ebbmarkview.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
 
@@ -136,7 +139,7 @@ void TestDialogs::cleanup()
     QCOMPARE(m_modals->Unexpected(), QStringList());
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     m_modals.reset();
-    SetMainWindow(nullptr);
+    theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -531,13 +534,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QFETCH(int, unitsDown);
     QFETCH(bool, frameless);
 
-    auto frame = std::make_unique<QWidget>();
-    frame->setGeometry(120, 90, 500, 400);
-    auto* clientArea = new QWidget(frame.get());
-    clientArea->setGeometry(0, 30, 500, 370); // below a menu bar
+    // The client area is the view, below the menu bar.
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->Create());
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    SetMainWindow(clientArea);
+    theApp.m_pMainWnd = frame.get();
+    QWidget* clientArea = frame->GetActiveView();
+    QVERIFY(clientArea->mapTo(frame.get(), QPoint(0, 0)).y() > 0);
 
     std::unique_ptr<CDialog> dialog;
     if (templateId == IDD_ABOUTBOX) {

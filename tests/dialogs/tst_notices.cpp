@@ -3,7 +3,9 @@
 #include "support/zoneguard.h"
 
 #include "app/dialogbuilder.h"
+#include "app/ebbmarkapp.h"
 #include "app/ebbmarkdoc.h"
+#include "app/mainframe.h"
 #include "app/messagebox.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"
@@ -84,7 +86,7 @@ void TestNotices::cleanup()
     QCOMPARE(m_modals->Unexpected(), QStringList());
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     m_modals.reset();
-    SetMainWindow(nullptr);
+    theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -211,10 +213,10 @@ void TestNotices::frameworkMessages()
 
 void TestNotices::ownerIsTheOpenDialogOrTheMainWindow()
 {
-    auto frame = std::make_unique<QWidget>();
-    auto* clientArea = new QWidget(frame.get());
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->Create());
     frame->show();
-    SetMainWindow(clientArea);
+    theApp.m_pMainWnd = frame.get();
     ExpectBox();
     AfxMessageBox("first");
 

@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "support/modalanswers.h"
 #include "support/paintcounter.h"
+#include "support/viewwithouttimer.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -21,13 +23,6 @@ using namespace displaytest;
 
 namespace
 {
-
-// A view that is refused its timer, as when the system has none left.
-class ViewWithoutTimer : public CEbbmarkView
-{
-protected:
-    int SetRefreshTimer() override { return 0; }
-};
 
 QColor colourAt(const QImage& image, int x, int y)
 {
@@ -103,15 +98,18 @@ void TestView::eachTimerRepaints()
     QCoreApplication::processEvents();
     PaintCounter counter;
     view.installEventFilter(&counter);
+    QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
 
     for (int tick = 1; tick <= 3; ++tick) {
         view.OnTimer(1);
         QTRY_COMPARE(counter.paints, tick);
+        QCOMPARE(ticks.size(), tick);
     }
     // The timer's own event takes the same way.
     QTimerEvent event(1);
     QCoreApplication::sendEvent(&view, &event);
     QTRY_COMPARE(counter.paints, 4);
+    QCOMPARE(ticks.size(), 4);
 }
 
 void TestView::everyPaintClearsToTheBase()

@@ -30,6 +30,29 @@ static_assert(span(6, 12, 30) == kHalf);
 static_assert(span(12, 25, 0) == 2 * kHalf);
 static_assert(span(18, 37, 30) == 3 * kHalf);
 
+// A real station's stand-in: the same tide for every moment before its end.
+class FixedSource : public CTideSource
+{
+public:
+    explicit FixedSource(CTime end) : m_end(end) {}
+
+    bool Predict(CTideClock& clock) const override
+    {
+        if (clock.m_timeTarget >= m_end) {
+            return false;
+        }
+        clock.m_timeNextHigh = clock.m_timeTarget + CTimeSpan(3600);
+        clock.m_timeNextLow = clock.m_timeTarget + CTimeSpan(7 * 3600);
+        clock.m_bRising = TRUE;
+        clock.m_dWaterX = 447;
+        clock.m_dWaterY = 375;
+        return true;
+    }
+
+private:
+    CTime m_end;
+};
+
 } // namespace
 
 class TestTideClock : public QObject
@@ -49,6 +72,8 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
+    void followsASource();
+    void sourceWithoutPredictionRefuses();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -350,6 +375,42 @@ void TestTideClock::daylightSavingChange()
     QVERIFY(low > elapsed && low <= elapsed + 2 * kHalfPeriodSeconds);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextHigh)), nextHigh);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextLow)), nextLow);
+}
+
+void TestTideClock::followsASource()
+{
+    const CTime now = kReference + CTimeSpan(5000);
+    const FixedSource source(kFarFuture);
+    const FakeClock fakeClock(now);
+    CTideClock clock;
+    // A station has no reference high tide, so none after the target is in its way.
+    clock.m_timeHigh = now + CTimeSpan(60);
+    clock.m_pSource = &source;
+    QCOMPARE(clock.Compute(), TRUE);
+    QCOMPARE(clock.m_timeTarget, now);
+    QCOMPARE(clock.m_timeNextHigh, now + CTimeSpan(3600));
+    QCOMPARE(clock.m_bRising, TRUE);
+    QCOMPARE(clock.m_dWaterY, 375.0);
+}
+
+void TestTideClock::sourceWithoutPredictionRefuses()
+{
+    const CTime end(2040, 1, 1, 0, 0, 0);
+    const FixedSource source(end);
+    const FakeClock fakeClock(kReference);
+    CTideClock clock;
+    clock.m_pSource = &source;
+    clock.m_strPredictDate = "6/1/2039";
+    clock.m_strPredictTime = "1:00";
+    QCOMPARE(clock.SetTimes(TRUE), TRUE);
+    const Prediction covered = predictionOf(clock);
+
+    // Past the station's years the entry is refused as invalid, not for its order.
+    clock.m_strPredictDate = "6/1/2041";
+    QCOMPARE(clock.SetTimes(TRUE), FALSE);
+    QCOMPARE(clock.m_bOrderError, FALSE);
+    QCOMPARE(clock.m_timeTarget, CTime(2039, 6, 1, 1, 0, 0));
+    QCOMPARE(predictionOf(clock), covered);
 }
 
 QTEST_GUILESS_MAIN(TestTideClock)

@@ -57,6 +57,8 @@ private slots:
 
     void storesChangingOnlyItsLine_data();
     void storesChangingOnlyItsLine();
+    void removesEveryLineOfItsKey_data();
+    void removesEveryLineOfItsKey();
     void storedValuesReadBackUnchanged_data();
     void storedValuesReadBackUnchanged();
     void refusesWhatCannotBeStored_data();
@@ -367,6 +369,39 @@ void tst_Profile::storesChangingOnlyItsLine()
     // Neither the lock nor a temporary file is left behind.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"test.INI"_s});
+}
+
+void tst_Profile::removesEveryLineOfItsKey_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("before");
+    QTest::addColumn<QByteArray>("after");
+    const auto file = [](const char* text) { return std::optional<QByteArray>(text); };
+
+    QTest::newRow("missing file stays missing") << std::optional<QByteArray>() << QByteArray();
+    QTest::newRow("missing key leaves the file as it is")
+        << file("[S]\nA=1\n") << QByteArray("[S]\nA=1\n");
+    QTest::newRow("only its line goes, CRLF kept")
+        << file("[S]\r\nA=1\r\n k = x \r\nB=2\r\n") << QByteArray("[S]\r\nA=1\r\nB=2\r\n");
+    QTest::newRow("duplicates go too, comments stay")
+        << file("[S]\nK=1\n; K=note\nK=2\n") << QByteArray("[S]\n; K=note\n");
+    QTest::newRow("last line without line break")
+        << file("[S]\nA=1\nK=1") << QByteArray("[S]\nA=1\n");
+    QTest::newRow("other sections and later copies untouched")
+        << file("[T]\nK=1\n[S]\nK=2\n[S]\nK=3\n") << QByteArray("[T]\nK=1\n[S]\n[S]\nK=3\n");
+}
+
+void tst_Profile::removesEveryLineOfItsKey()
+{
+    QFETCH(std::optional<QByteArray>, before);
+    QFETCH(QByteArray, after);
+    if (before)
+        writeFile(*before);
+    CProfile profile(m_path);
+    const CProfile::ProfileEntry entries[] = {{"K", std::nullopt}};
+    QVERIFY(profile.WriteProfileEntries("s", entries));
+    QCOMPARE(QFile::exists(m_path), before.has_value());
+    QCOMPARE(readFile(), after);
+    QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "<none>");
 }
 
 void tst_Profile::storedValuesReadBackUnchanged_data()

@@ -2,6 +2,7 @@
 
 #include "display/tidepicture.h"
 #include "res/icons.h"
+#include "support/viewwithouttimer.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ private slots:
     void help_data();
     void help();
     void helpThatCannotBeOpened();
+    void noTimerNoWindow();
 
     void minimisedTitle_data();
     void minimisedTitle();
@@ -315,6 +317,29 @@ void TestFrame::helpThatCannotBeOpened()
     QCOMPARE(caption, QString("Ondavel"));
     QCOMPARE(text, QString("Failed to launch help."));
     QVERIFY(Frame()->isVisible());
+}
+
+void TestFrame::noTimerNoWindow()
+{
+    CMainFrame::SetViewFactory(
+        [](QWidget* parent) -> CEbbmarkView* { return new ViewWithoutTimer(parent); });
+    QString timerCaption;
+    QString timerText;
+    QString caption;
+    QString text;
+    m_modals->ExpectBox(&timerCaption, &timerText);
+    m_modals->ExpectBox(&caption, &text);
+    const BOOL started = theApp.InitInstance();
+    CMainFrame::SetViewFactory(nullptr);
+
+    // Start-up ends without a window, so main() has no event loop to run.
+    QCOMPARE(started, TRUE);
+    QVERIFY(!theApp.m_pMainWnd);
+    QVERIFY(!theApp.Document());
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(timerText, QString("Not enough timers available for this window."));
+    QCOMPARE(caption, QString("Ondavel"));
+    QCOMPARE(text, QString("Failed to create empty document."));
 }
 
 void TestFrame::minimisedTitle_data()
