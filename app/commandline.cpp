@@ -315,7 +315,8 @@ QString readEntry(const QCommandLineParser& parser, const Options& options, Requ
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
               std::pair{&options.time, request->time}}) {
-            // The notice the dialog gives for it.
+            // The settings file would refuse it too; refused here first, the message can name
+            // the option, with the notice the dialog gives for it.
             if (!IsOneLine(text.toStdString())) {
                 return QStringLiteral("%1: %2").arg(dashed(*option),
                                                     QString::fromUtf8(LoadString(IDS_ONE_LINE)));
