@@ -33,7 +33,7 @@ void CEbbmarkView::OnSetHighTide()
             AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
                               .arg(theApp.Profile().path())
                               .toStdString(),
-                          MB_ICONEXCLAMATION);
+                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
             break;
         case SetHighTideOutcome::Invalid:
         case SetHighTideOutcome::OrderError:
