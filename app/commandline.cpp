@@ -10,6 +10,7 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "res/version.h"
 #include "stationmodes.h"
 #include "storedreference.h"
 #include "tides/harmonics.h"
@@ -117,6 +118,9 @@ struct Options {
                             QStringLiteral("Show this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the version.")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("With --version, the executable's version block "
+                                              "too.")};
 };
 
 constexpr const char* kDescription =
@@ -261,7 +265,8 @@ QString checkCompanions(const QCommandLineParser& parser, const Options& options
 {
     for (const auto& [option, owner] :
          {std::pair{&options.place, &options.setHighTide},
-          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render}}) {
+          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render},
+          std::pair{&options.verbose, &options.version}}) {
         if (parser.isSet(*option) && !parser.isSet(*owner)) {
             return QStringLiteral("%1 goes only with %2").arg(dashed(*option), dashed(*owner));
         }
@@ -518,10 +523,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     // As Qt reads its own options: -platform is one option, not eight.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
-                       options.setHighTide, options.place, options.date, options.time, options.ampm,
-                       options.stations, options.station, options.table, options.days, options.ical,
-                       options.setStation, options.harmonics, options.help, options.version});
+    parser.addOptions({options.print,     options.json,        options.render,   options.size,
+                       options.icon,      options.setHighTide, options.place,    options.date,
+                       options.time,      options.ampm,        options.stations, options.station,
+                       options.table,     options.days,        options.ical,     options.setStation,
+                       options.harmonics, options.help,        options.version,  options.verbose});
     const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
@@ -542,6 +548,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (parser.isSet(options.version)) {
         // The release, as the package and the About box give it.
         out << "ebbmark " << EBBMARK_VERSION << '\n';
+        if (parser.isSet(options.verbose)) {
+            out << QString::fromUtf8(ProgramVersionText());
+        }
         return kExitDone;
     }
     Request request;

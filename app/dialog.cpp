@@ -8,6 +8,7 @@
 #include "display/ebbmarkview.h"
 #include "platform/profile.h"
 #include "res/dialogs.h"
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -91,7 +92,7 @@ int CDialog::DoModal()
         owner = theApp.m_pMainWnd->GetActiveView();
     }
     m_pWindow = BuildDialog(*dialogTemplate, owner);
-    m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
+    m_pWindow->setProperty(kHelpContextProperty, kHelpContextResource + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });
     if (OnInitDialog()) {

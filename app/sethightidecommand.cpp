@@ -50,7 +50,7 @@ void CEbbmarkView::OnSetHighTide()
                               .append(u'\n')
                               .append(SentenceOf(theApp.Profile().errorString()))
                               .toStdString(),
-                          MB_ICONEXCLAMATION);
+                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
             break;
         case SetHighTideOutcome::Invalid:
         case SetHighTideOutcome::OrderError:

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,7 @@ private slots:
     void unwritableStandardOutput_data();
     void unwritableStandardOutput();
     void versionAndHelp();
+    void versionBlockInTheExecutable();
     void toolkitOptionsReachTheWindow_data();
     void toolkitOptionsReachTheWindow();
     void eachCallStartsAfresh();
@@ -175,6 +177,8 @@ void TestCommandLine::refusals_data()
         << QStringList{"--json", "--size", "10x10"} << 2 << "--size" << false;
     QTest::newRow("icon without render")
         << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
+    QTest::newRow("verbose without version")
+        << QStringList{"--print", "--verbose"} << 2 << "--verbose" << false;
     QTest::newRow("toolkit option with a mode")
         << QStringList{"--print", "-reverse"} << 2 << "-reverse" << false;
     QTest::newRow("toolkit option with its value and a mode")
@@ -641,6 +645,35 @@ void TestCommandLine::versionAndHelp()
     QCOMPARE(run({"-h"}).out, help.out);
     // The toolkit's options are not the command line's.
     QVERIFY2(!help.out.contains(QStringLiteral("-session")), qPrintable(help.out));
+}
+
+void TestCommandLine::versionBlockInTheExecutable()
+{
+    const Run verbose = run({"--version", "--verbose"});
+    QCOMPARE(verbose.status, 0);
+    const QString head = QStringLiteral("ebbmark " EBBMARK_VERSION "\n");
+    QVERIFY(verbose.out.startsWith(head));
+    const QString block = verbose.out.mid(head.size());
+    for (const char* line :
+         {"FileVersion: 1.0.0.1\n", "FileOS: 0x00010001\n", "Translation: 0x0409 0x04E4\n",
+          "FileDescription=EBBMARK MFC Application\n", "OriginalFilename=EBBMARK.EXE\n",
+          "ProductVersion=1.0.001\n"}) {
+        QVERIFY2(block.contains(QString::fromLatin1(line)), line);
+    }
+
+    // The very text, whole, in the file that tools look into.
+    QFile executable(QStringLiteral(EBBMARK_EXECUTABLE));
+    QVERIFY(executable.open(QIODevice::ReadOnly));
+    QVERIFY(executable.readAll().contains(block.toUtf8() + '\0'));
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    if (readelf.isEmpty()) {
+        QSKIP("no readelf to look at the section");
+    }
+    QProcess dump;
+    dump.start(readelf, {"-p", ".ebbmark.version", QStringLiteral(EBBMARK_EXECUTABLE)});
+    QVERIFY(dump.waitForFinished(30000));
+    QVERIFY2(dump.readAllStandardOutput().contains("FileDescription=EBBMARK MFC Application"),
+             "readelf finds no version section");
 }
 
 void TestCommandLine::toolkitOptionsReachTheWindow_data()
