@@ -36,6 +36,7 @@ enum class HelpAsked {
     F1InInvalidNotice,
     F1InOrderNotice,
     F1InPlaceLimitBox,
+    F1InOneLineBox,
     F1InOpenMenu,
     F1OnHighlightedBarItem,
     F1InViewer,
@@ -288,8 +289,8 @@ void TestHelp::everyContextHasATopic_data()
     }
     // Every string the program shows in a message box.
     for (const int prompt : {IDS_ORDER_ERROR, IDS_INVALID_DATE, AFX_IDP_PARSE_STRING_SIZE,
-                             AFX_IDP_FAILED_TO_LAUNCH_HELP, AFX_IDP_FAILED_TO_CREATE_DOC,
-                             AFX_IDP_FAILED_TO_WRITE_FILE}) {
+                             IDS_ONE_LINE, AFX_IDP_FAILED_TO_LAUNCH_HELP,
+                             AFX_IDP_FAILED_TO_CREATE_DOC, AFX_IDP_FAILED_TO_WRITE_FILE}) {
         QTest::addRow("message box %d", prompt) << kHelpContextPrompt + prompt;
     }
 }
@@ -313,6 +314,7 @@ void TestHelp::pageQuotesTheMessages_data()
     QTest::newRow("order notice, with its line break") << Text(LoadString(IDS_ORDER_ERROR));
     QTest::newRow("invalid notice") << Text(LoadString(IDS_INVALID_DATE));
     QTest::newRow("23-character box") << Text(FormatString1(AFX_IDP_PARSE_STRING_SIZE, "23"));
+    QTest::newRow("line break refused") << Text(LoadString(IDS_ONE_LINE));
     QTest::newRow("help cannot be launched") << Text(LoadString(AFX_IDP_FAILED_TO_LAUNCH_HELP));
     QTest::newRow("no window") << Text(LoadString(AFX_IDP_FAILED_TO_CREATE_DOC));
     QTest::newRow("settings not written")
@@ -372,6 +374,8 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::F1InOrderNotice << "order-notice";
     QTest::newRow("F1 in the 23-character box")
         << Mode::Present << HelpAsked::F1InPlaceLimitBox << "place-limit";
+    QTest::newRow("F1 in the one-line box")
+        << Mode::Present << HelpAsked::F1InOneLineBox << "one-line";
     QTest::newRow("F1 on About in the open Help menu")
         << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
     QTest::newRow("F1 on Predict highlighted on the bar")
@@ -462,8 +466,11 @@ void TestHelp::entryPoints()
         QVERIFY(Choose("&Predict"));
         break;
     case HelpAsked::F1InPlaceLimitBox:
-        m_modals->Expect([this, f1Then](QWidget* dialog) {
-            TypePlace(dialog, QString(24, 'x'));
+    case HelpAsked::F1InOneLineBox:
+        m_modals->Expect([this, f1Then, asked](QWidget* dialog) {
+            Edit(dialog, IDC_PLACE)
+                ->setText(asked == HelpAsked::F1InOneLineBox ? QStringLiteral("Har\nbour")
+                                                             : QString(24, 'x'));
             // The box comes while OK is handled, and the dialog stays open after it.
             m_modals->Expect(f1Then(IDOK));
             Click(dialog, IDOK);
