@@ -6,6 +6,7 @@
 #include "messagebox.h"
 
 #include "display/ebbmarkview.h"
+#include "platform/profile.h"
 #include "res/dialogs.h"
 #include "res/helpcontexts.h"
 #include "res/resource.h"
@@ -58,6 +59,17 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int maxChars)
     if (QString::fromStdString(value).toUcs4().size() > maxChars) {
         AfxMessageBox(FormatString1(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars)),
                       MB_ICONEXCLAMATION, AFX_IDP_PARSE_STRING_SIZE);
+        dx.Fail();
+    }
+}
+
+void DDV_OneLine(CDataExchange& dx, const std::string& value)
+{
+    if (dx.Failed() || !dx.m_bSaveAndValidate) {
+        return;
+    }
+    if (!IsOneLine(value)) {
+        AfxMessageBox(LoadString(IDS_ONE_LINE), MB_ICONEXCLAMATION);
         dx.Fail();
     }
 }
