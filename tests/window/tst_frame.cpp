@@ -295,14 +295,7 @@ void TestFrame::closing()
 
     // Closing the window ends the program's event loop, as in main(); the exit then releases
     // both menus.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     QVERIFY(!Frame()->isVisible());
     QVERIFY(menuMain && menuPredict);
     theApp.ExitInstance();

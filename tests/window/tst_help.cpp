@@ -638,14 +638,7 @@ void TestHelp::closesWithTheWindow()
     const QPointer<HelpViewer> viewer = Viewer();
 
     // Closing the window ends the program's event loop, as in main(), though help is open.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     theApp.ExitInstance();
     QVERIFY(!viewer);
 }

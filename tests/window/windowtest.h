@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -135,6 +136,23 @@ inline bool Choose(const QString& text)
     }
     action->trigger();
     return true;
+}
+
+// Closes the window as a user would and runs the event loop as main() does; false when the
+// loop did not end with status 0 within five seconds.
+inline bool CloseAndRunToTheEnd()
+{
+    QTimer::singleShot(0, Frame(), &QWidget::close);
+    bool stuck = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::quit();
+    });
+    deadline.start(5000);
+    const int status = QApplication::exec();
+    return status == 0 && !stuck;
 }
 
 enum class Mode { Present, Prediction };
