@@ -176,8 +176,8 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(width, height);
 }
 
-// The settings file refuses a value that would break its line, but only when that key's turn
-// comes, after the keys before it have been stored; such texts are refused before any write.
+// The settings file refuses a value that would break its line; refused here first, the message
+// can name the option that holds it.
 bool fitsOneLine(const QString& text)
 {
     return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));

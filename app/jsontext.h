@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Pieces of the command line's JSON output.
+// Pieces of the command line's JSON output. It is written by hand rather than through
+// QJsonDocument, which sorts an object's keys: their order is part of what the output promises.
 // A JSON string literal, quotes included.
 QString JsonString(const QString& text);
 // 1995-01-01T18:00:00-08:00 as a JSON string, or null where the time has no local calendar

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -43,7 +44,8 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         break;
     case Outcome::NotTide:
         err << "ebbmark: " << fromUtf8(lookup.station.name)
-            << " is a current station; only tide stations are offered\n";
+            << " is not a tide station (a current, or one without a reference); only tide "
+               "stations are offered\n";
         break;
     case Outcome::Ambiguous:
         err << "ebbmark: " << quoted(name) << " matches " << lookup.matches.size()
@@ -57,6 +59,16 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         break;
     }
     return std::nullopt;
+}
+
+// A station whose constants make no tide (none in the file, or all nil) has nothing to show.
+bool hasTides(const tides::Station& station)
+{
+    const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+    const auto extremes = station.extremes(now - std::chrono::days{2}, now + std::chrono::days{2});
+    const auto highs = std::count_if(extremes.begin(), extremes.end(),
+                                     [](const tides::Extreme& extreme) { return extreme.high; });
+    return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
 }
 
 struct TableEvent {
@@ -291,7 +303,12 @@ std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QS
         if (!info) {
             return std::nullopt;
         }
-        return harmonics.station(*info);
+        tides::Station station = harmonics.station(*info);
+        if (!hasTides(station)) {
+            err << "ebbmark: " << name << " has no highs and lows to predict from\n";
+            return std::nullopt;
+        }
+        return station;
     } catch (const tides::HarmonicsError& error) {
         err << "ebbmark: " << error.what() << '\n';
         return std::nullopt;

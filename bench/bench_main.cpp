@@ -18,6 +18,12 @@ namespace
 
 // A paint may cost this many fills of the same image.
 constexpr double kPaintPerFill = 3.0;
+// Real stations' goals, in nanoseconds.
+constexpr double kStationLevelNs = 2e3;
+constexpr double kStationYearNs = 20e6;
+constexpr double kStationsListingNs = 50e6;
+// A harmonics file not used yet costs no more than making an empty string.
+constexpr double kUnusedHarmonicsNs = 1e3;
 
 // Keeps the medians of every benchmark's time and counters, by name and arguments, while
 // printing as usual.
@@ -141,6 +147,32 @@ void printRows(std::FILE* out, const MedianReporter& medians)
         const double ns = medians.MedianNs(entry.name);
         if (ns > 0) {
             printRow(out, entry.goal, duration(ns), "-", "-");
+        }
+    }
+    const struct {
+        const char* name;
+        const char* goal;
+        double limitNs;
+    } stations[] = {
+        {"StationLevel/", "station level: at most 2 us", kStationLevelNs},
+        {"StationYearTable/", "a year's highs and lows of a station: at most 20 ms",
+         kStationYearNs},
+        {"StationsListing/", "--stations over the whole file: at most 50 ms of process time",
+         kStationsListingNs},
+        {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
+         kUnusedHarmonicsNs},
+        {"HarmonicsFirstStation/", "  the file read at its first station (no goal)", 0},
+    };
+    for (const auto& entry : stations) {
+        const double ns = medians.MedianNs(entry.name);
+        if (ns <= 0) {
+            continue;
+        }
+        if (entry.limitNs <= 0) {
+            printRow(out, entry.goal, duration(ns), "-", "-");
+        } else {
+            printRow(out, entry.goal, duration(ns), times(ns / entry.limitNs),
+                     ns <= entry.limitNs ? "yes" : "no");
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 
@@ -18,6 +19,8 @@ namespace
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+// The text header of a harmonics file is a few kilobytes; no more is read to check it.
+constexpr std::size_t kLongestHeader = 64 * 1024;
 
 std::string latin1ToUtf8(const char* text)
 {
@@ -99,29 +102,35 @@ std::chrono::seconds fromHoursMinutes(int encoded)
 // end of one cut short: it gets only files whose header looks right and that are whole.
 bool looksWhole(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(file, line) || !line.starts_with("[VERSION] = ")) {
+    // Only a regular file can be whole; a device or a pipe is never read, so it cannot hang.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         return false;
     }
-    std::streamoff headerSize = 0;
-    std::streamoff endOfFile = 0;
+    const auto size = static_cast<long long>(std::filesystem::file_size(path, error));
+    std::ifstream file(path, std::ios::binary);
+    std::string header(kLongestHeader, '\0');
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(file.gcount()));
+    if (error || !header.starts_with("[VERSION] = ")) {
+        return false;
+    }
     constexpr std::string_view kHeaderSize = "[HEADER SIZE] = ";
     constexpr std::string_view kEndOfFile = "[END OF FILE] = ";
     constexpr std::string_view kEnd = "[END OF ASCII HEADER DATA]";
-    while (std::getline(file, line)) {
+    long long headerSize = 0;
+    long long endOfFile = 0;
+    for (std::size_t start = 0; start < header.size();) {
+        const std::size_t end = std::min(header.find('\n', start), header.size());
+        const std::string line = header.substr(start, end - start);
+        start = end + 1;
         if (line.starts_with(kHeaderSize)) {
             headerSize = std::atoll(line.c_str() + kHeaderSize.size());
         } else if (line.starts_with(kEndOfFile)) {
             endOfFile = std::atoll(line.c_str() + kEndOfFile.size());
         } else if (line.starts_with(kEnd)) {
-            const std::streamoff textEnd = file.tellg();
-            file.seekg(0, std::ios::end);
-            return headerSize > 0 && textEnd > 0 && textEnd <= headerSize &&
-                   endOfFile > headerSize && file.tellg() >= endOfFile;
-        }
-        if (headerSize > 0 && file.tellg() > headerSize) {
-            return false;
+            return headerSize > 0 && static_cast<long long>(start) <= headerSize &&
+                   endOfFile > headerSize && size >= endOfFile;
         }
     }
     return false;
@@ -205,16 +214,31 @@ struct Harmonics::Index {
         return buffer;
     }
 
+    // A reference station in units of height is a tide station, and so is a subordinate one
+    // of such a reference: its highs and lows are the reference's moved. Only references are
+    // read for it, which halves the cost of listing the whole file.
     bool isTide(const Entry& entry) const
     {
         if (entry.kind == Kind::Unknown) {
-            const TIDE_RECORD& station = record(entry.info.record);
-            // A subordinate station's units are those of its level offsets.
-            const bool height = metresPerUnit(station.level_units) != 0;
-            const bool known = entry.info.reference || entry.referenceRecord >= 0;
-            entry.kind = height && known ? Kind::Tide : Kind::Other;
+            if (entry.info.reference) {
+                const bool height = metresPerUnit(record(entry.info.record).level_units) != 0;
+                entry.kind = height ? Kind::Tide : Kind::Other;
+            } else {
+                const Entry* reference = referenceOf(entry);
+                entry.kind = reference && isTide(*reference) ? Kind::Tide : Kind::Other;
+            }
         }
         return entry.kind == Kind::Tide;
+    }
+
+    const Entry* referenceOf(const Entry& entry) const
+    {
+        if (entry.referenceRecord < 0 ||
+            static_cast<std::size_t>(entry.referenceRecord) >= entries.size()) {
+            return nullptr;
+        }
+        const Entry& reference = entries[static_cast<std::size_t>(entry.referenceRecord)];
+        return reference.info.reference ? &reference : nullptr;
     }
 
     std::shared_ptr<const StationModel> model(const Entry& entry) const
@@ -225,13 +249,12 @@ struct Harmonics::Index {
         if (entry.info.reference) {
             return referenceModel(entry);
         }
-        const Entry& reference = at(entry.referenceRecord);
-        if (!reference.info.reference || !isTide(reference)) {
-            throw HarmonicsError(entry.info.name + " has no tide station for reference");
-        }
-        auto referenceStation = referenceModel(reference);
+        auto referenceStation = referenceModel(*referenceOf(entry));
         const TIDE_RECORD& station = record(entry.info.record);
         const double metres = metresPerUnit(station.level_units);
+        if (metres == 0) {
+            throw HarmonicsError(entry.info.name + " gives its levels in no unit of height");
+        }
         Offsets offsets;
         offsets.highTime = fromHoursMinutes(station.max_time_add);
         offsets.lowTime = fromHoursMinutes(station.min_time_add);

@@ -103,10 +103,10 @@ void TestStations::refusals_data()
     QTest::newRow("a current station")
         << QStringList{"--station", "Golden Gate Point, off, Sarasota Bay, Florida Current",
                        "--json"}
-        << 5 << "is a current station";
+        << 5 << "is not a tide station";
     QTest::newRow("a current station to store")
         << QStringList{"--set-high-tide", "--station", "Sarasota Bay, Florida Current"} << 5
-        << "is a current station";
+        << "is not a tide station";
     QTest::newRow("missing harmonics file")
         << QStringList{"--harmonics", "/nonexistent.tcd", "--station", "x", "--print"} << 5
         << "cannot read the harmonics file /nonexistent.tcd";
@@ -132,7 +132,7 @@ void TestStations::refusals_data()
         << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
     QTest::newRow("current station to follow")
         << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
-        << "is a current station";
+        << "is not a tide station";
     QTest::newRow("station to follow from another file")
         << QStringList{"--set-station", kSanFrancisco, "--harmonics", "/nonexistent.tcd"} << 2
         << "--harmonics and --set-station";

@@ -11,9 +11,19 @@ namespace
 constexpr int kFirstYear = 2026;
 constexpr int kYears = 2;
 
-void name(TIDE_RECORD& record, const char* latin1)
+// A record of the given kind, name (ISO 8859-1) and units, in the fixture's zone.
+void start(TIDE_RECORD& record, NV_U_BYTE type, NV_INT32 reference, NV_INT16 tzfile,
+           const char* latin1, const char* units, double latitude, double longitude)
 {
+    record = {};
+    record.header.record_type = type;
+    record.header.reference_station = reference;
+    record.header.tzfile = tzfile;
+    record.header.latitude = latitude;
+    record.header.longitude = longitude;
     std::strncpy(record.header.name, latin1, ONELINER_LENGTH - 1);
+    std::string unitName = units;
+    record.level_units = static_cast<NV_U_BYTE>(find_level_units(unitName.data()));
 }
 
 } // namespace
@@ -35,34 +45,18 @@ bool writeTcdFixture(const std::string& path)
     DB_HEADER_PUBLIC header = get_tide_db_header();
     char zone[] = ":America/Los_Angeles";
     const auto tzfile = static_cast<NV_INT16>(find_or_add_tzfile(zone, &header));
-    char metres[] = "meters";
-    char feet[] = "feet";
-    char knots[] = "knots";
-
     // TIDE_RECORD is large; keep it off the stack.
     auto record = std::make_unique<TIDE_RECORD>();
-    *record = {};
-    record->header.record_type = REFERENCE_STATION;
-    record->header.reference_station = -1;
-    record->header.tzfile = tzfile;
-    record->header.latitude = 37.5;
-    record->header.longitude = -122.25;
-    name(*record, "Pier 22\xBD, Testing Bay");
-    record->level_units = static_cast<NV_U_BYTE>(find_level_units(metres));
+    start(*record, REFERENCE_STATION, -1, tzfile, "Pier 22\xBD, Testing Bay", "meters", 37.5,
+          -122.25);
     record->datum_offset = 2.0F;
     record->zone_offset = -800;
     record->amplitude[0] = 1.5F;
     record->epoch[0] = 90.0F;
     bool written = add_tide_record(record.get(), &header);
 
-    *record = {};
-    record->header.record_type = SUBORDINATE_STATION;
-    record->header.reference_station = 0;
-    record->header.tzfile = tzfile;
-    record->header.latitude = 37.75;
-    record->header.longitude = -122.5;
-    name(*record, "Pier 22\xBD Annex, Testing Bay");
-    record->level_units = static_cast<NV_U_BYTE>(find_level_units(feet));
+    start(*record, SUBORDINATE_STATION, 0, tzfile, "Pier 22\xBD Annex, Testing Bay", "feet", 37.75,
+          -122.5);
     record->max_time_add = 130;
     record->max_level_multiply = 0.5F;
     record->max_level_add = 1.0F;
@@ -72,12 +66,7 @@ bool writeTcdFixture(const std::string& path)
     record->ebb_begins = NULLSLACKOFFSET;
     written = written && add_tide_record(record.get(), &header);
 
-    *record = {};
-    record->header.record_type = REFERENCE_STATION;
-    record->header.reference_station = -1;
-    record->header.tzfile = tzfile;
-    name(*record, "Testing Narrows Current");
-    record->level_units = static_cast<NV_U_BYTE>(find_level_units(knots));
+    start(*record, REFERENCE_STATION, -1, tzfile, "Testing Narrows Current", "knots", 0, 0);
     record->amplitude[0] = 2.0F;
     written = written && add_tide_record(record.get(), &header);
 

@@ -325,27 +325,35 @@ void TestTides::listing()
 
 void TestTides::unreadableFile_data()
 {
+    // A file of the test's own with this content, or (for a null content) the path given.
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("not a harmonics file") << QByteArray("[Ondavel]\nPlace=Deep Run\n");
-    QTest::newRow("empty") << QByteArray("");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << QByteArray() << m_dir.filePath(QStringLiteral("missing.tcd"));
+    // A device or a folder is never read: a device without end would hang the reader.
+    QTest::newRow("endless device") << QByteArray() << QStringLiteral("/dev/zero");
+    QTest::newRow("folder") << QByteArray() << m_dir.path();
+    QTest::newRow("not a harmonics file") << QByteArray("[Ondavel]\nPlace=Deep Run\n") << QString();
+    QTest::newRow("empty") << QByteArray("") << QString();
     QFile debian(QString::fromUtf8(Harmonics::kDefaultPath));
     QVERIFY(debian.open(QIODevice::ReadOnly));
     const QByteArray whole = debian.readAll();
-    QTest::newRow("header cut short") << whole.left(3000);
-    QTest::newRow("records cut short") << whole.left(100000);
-    QTest::newRow("last record cut short") << whole.left(whole.size() - 10);
+    QTest::newRow("header cut short") << whole.left(3000) << QString();
+    QTest::newRow("records cut short") << whole.left(100000) << QString();
+    QTest::newRow("last record cut short") << whole.left(whole.size() - 10) << QString();
+    QTest::newRow("header without its end")
+        << whole.left(whole.indexOf("[END OF ASCII HEADER DATA]")) + QByteArray(100000, 'x')
+        << QString();
 }
 
 void TestTides::unreadableFile()
 {
     QFETCH(QByteArray, content);
-    const QString path = m_dir.filePath(QStringLiteral("unreadable.tcd"));
-    QFile::remove(path);
+    QFETCH(QString, path);
     if (!content.isNull()) {
+        path = m_dir.filePath(QStringLiteral("unreadable.tcd"));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
     }
     // Making one costs nothing and fails nothing: only its use reads the file.
     const Harmonics harmonics(path.toStdString());
