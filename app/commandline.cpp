@@ -10,6 +10,7 @@
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "res/version.h"
 #include "stationmodes.h"
 #include "storedreference.h"
 #include "tides/harmonics.h"
@@ -117,6 +118,9 @@ struct Options {
                             QStringLiteral("Show this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the version.")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("With --version, the executable's version block "
+                                              "too.")};
 };
 
 constexpr const char* kDescription =
@@ -174,13 +178,6 @@ std::optional<QSize> parseSize(const QString& text)
         return std::nullopt;
     }
     return QSize(width, height);
-}
-
-// The settings file refuses a value that would break its line; refused here first, the message
-// can name the option that holds it.
-bool fitsOneLine(const QString& text)
-{
-    return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
 }
 
 // No stray arguments and no option twice.
@@ -268,7 +265,8 @@ QString checkCompanions(const QCommandLineParser& parser, const Options& options
 {
     for (const auto& [option, owner] :
          {std::pair{&options.place, &options.setHighTide},
-          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render}}) {
+          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render},
+          std::pair{&options.verbose, &options.version}}) {
         if (parser.isSet(*option) && !parser.isSet(*owner)) {
             return QStringLiteral("%1 goes only with %2").arg(dashed(*option), dashed(*owner));
         }
@@ -322,8 +320,11 @@ QString readEntry(const QCommandLineParser& parser, const Options& options, Requ
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
               std::pair{&options.time, request->time}}) {
-            if (!fitsOneLine(text)) {
-                return QStringLiteral("%1 must be one line of text").arg(dashed(*option));
+            // The settings file would refuse it too; refused here first, the message can name
+            // the option, with the notice the dialog gives for it.
+            if (!IsOneLine(text.toStdString())) {
+                return QStringLiteral("%1: %2").arg(dashed(*option),
+                                                    QString::fromUtf8(LoadString(IDS_ONE_LINE)));
             }
         }
     }
@@ -404,11 +405,13 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-// Returns the station the record follows, if any.
-std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile)
+// Returns the station the record follows, if any. A settings file that cannot be used gives
+// the defaults, and `problem` says why.
+std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
+                                               QString* problem)
 {
     clock.Reset();
-    std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock);
+    std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock, problem);
     clock.SetTimes(FALSE);
     return station;
 }
@@ -427,7 +430,8 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
 
 int storeFailed(const CProfile& profile, QTextStream& err)
 {
-    err << "ebbmark: cannot write the settings file " << profile.path() << '\n';
+    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+        << profile.errorString() << '\n';
     return kExitFailed;
 }
 
@@ -519,10 +523,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     // As Qt reads its own options: -platform is one option, not eight.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
-                       options.setHighTide, options.place, options.date, options.time, options.ampm,
-                       options.stations, options.station, options.table, options.days, options.ical,
-                       options.setStation, options.harmonics, options.help, options.version});
+    parser.addOptions({options.print,     options.json,        options.render,   options.size,
+                       options.icon,      options.setHighTide, options.place,    options.date,
+                       options.time,      options.ampm,        options.stations, options.station,
+                       options.table,     options.days,        options.ical,     options.setStation,
+                       options.harmonics, options.help,        options.version,  options.verbose});
     const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
@@ -543,6 +548,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (parser.isSet(options.version)) {
         // The release, as the package and the About box give it.
         out << "ebbmark " << EBBMARK_VERSION << '\n';
+        if (parser.isSet(options.verbose)) {
+            out << QString::fromUtf8(ProgramVersionText());
+        }
         return kExitDone;
     }
     Request request;
@@ -560,7 +568,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
-    followedStation = startAfresh(theTideClock, profile);
+    QString loadProblem;
+    followedStation = startAfresh(theTideClock, profile, &loadProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
         station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
@@ -568,9 +577,14 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
             return kExitStation;
         }
     }
+    // A store looks at the file again and names the same cause if it is still there.
     if (request.mode == Mode::SetHighTide && !station) {
         // A high tide the user observed: the clock stops following a station.
         return setHighTide(request, profile, err, StationKey::Removed);
+    }
+    if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
+        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
+            << "; the default reference is used\n";
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();

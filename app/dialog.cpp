@@ -6,7 +6,9 @@
 #include "messagebox.h"
 
 #include "display/ebbmarkview.h"
+#include "platform/profile.h"
 #include "res/dialogs.h"
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -61,6 +63,17 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int maxChars)
     }
 }
 
+void DDV_OneLine(CDataExchange& dx, const std::string& value)
+{
+    if (dx.Failed() || !dx.m_bSaveAndValidate) {
+        return;
+    }
+    if (!IsOneLine(value)) {
+        AfxMessageBox(LoadString(IDS_ONE_LINE), MB_ICONEXCLAMATION);
+        dx.Fail();
+    }
+}
+
 CDialog::CDialog(int templateId, QWidget* pParent) : m_nIDTemplate(templateId), m_pParent(pParent)
 {
 }
@@ -79,7 +92,7 @@ int CDialog::DoModal()
         owner = theApp.m_pMainWnd->GetActiveView();
     }
     m_pWindow = BuildDialog(*dialogTemplate, owner);
-    m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
+    m_pWindow->setProperty(kHelpContextProperty, kHelpContextResource + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });
     if (OnInitDialog()) {

@@ -17,10 +17,8 @@ void SetDialogBkColor(QColor background, QColor text);
 void ApplyDialogColors(QWidget& dialog);
 
 // The help context F1 asks for while a dialog or message box is active, held as a property
-// of its window: kHelpContextDialog + template id, kHelpContextPrompt + string id.
+// of its window (res/helpcontexts.h numbers them).
 inline constexpr char kHelpContextProperty[] = "helpContext";
-inline constexpr int kHelpContextDialog = 0x20000;
-inline constexpr int kHelpContextPrompt = 0x30000;
 
 // Dialog units of a font: a quarter of its average character width across, an eighth of
 // its height down.

@@ -5,11 +5,14 @@
 #include "model/tideclock.h"
 #include "tides/harmonics.h"
 
+#include <QString>
+
 #include <exception>
 
-std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock)
+std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
+                                                  QString* problem)
 {
-    LoadReference(profile, clock);
+    LoadReference(profile, clock, problem);
     clock.m_pSource = nullptr;
     const std::string name = LoadStationName(profile);
     if (name.empty()) {

@@ -1,16 +1,22 @@
 #include "app/commandline.h"
 #include "app/ebbmarkapp.h"
 #include "app/toolkitoptions.h"
+#include "platform/regularfile.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -60,13 +66,29 @@ int runCommandLine(char* program, const QStringList& arguments)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCommandLine(arguments, out, err);
+    const int status = RunCommandLine(arguments, out, err);
+    // Output that never arrived is a failure, whatever the mode: a full disk, a closed pipe.
+    out.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (out.status() != QTextStream::Ok || !flushed) {
+        const auto* device = qobject_cast<const QFileDevice*>(out.device());
+        const QString cause = device && device->error() != QFileDevice::NoError
+                                  ? device->errorString()
+                                  : QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        err << "ebbmark: cannot write to standard output: " << cause << '\n';
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    ReserveStandardDescriptors();
+    // A write past the file-size limit then fails as a full disk does, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -4,6 +4,7 @@
 #include "ebbmarkapp.h"
 #include "mainframe.h"
 
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 

@@ -15,6 +15,20 @@
 
 #include <QString>
 
+namespace
+{
+
+// "marked read-only" as "Marked read-only.".
+QString SentenceOf(QString phrase)
+{
+    if (!phrase.isEmpty()) {
+        phrase[0] = phrase[0].toUpper();
+    }
+    return phrase + u'.';
+}
+
+} // namespace
+
 void CEbbmarkView::OnSetHighTide()
 {
     CSetHighTideDlg dlg;
@@ -30,10 +44,13 @@ void CEbbmarkView::OnSetHighTide()
         case SetHighTideOutcome::StoreFailed:
             // The new reference is in use, but the next start would quietly go back to the
             // old one: say so rather than let the user believe it was kept.
+            // The second line names the cause: a lock, a full disk, a file marked read-only.
             AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
                               .arg(theApp.Profile().path())
+                              .append(u'\n')
+                              .append(SentenceOf(theApp.Profile().errorString()))
                               .toStdString(),
-                          MB_ICONEXCLAMATION);
+                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
             break;
         case SetHighTideOutcome::Invalid:
         case SetHighTideOutcome::OrderError:

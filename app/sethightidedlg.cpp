@@ -15,9 +15,12 @@ CSetHighTideDlg::~CSetHighTideDlg() = default;
 void CSetHighTideDlg::DoDataExchange(CDataExchange& dx)
 {
     DDX_Text(dx, IDC_DATE, m_strDate);
+    DDV_OneLine(dx, m_strDate);
     DDX_Text(dx, IDC_PLACE, m_strPlace);
+    DDV_OneLine(dx, m_strPlace);
     DDV_MaxChars(dx, m_strPlace, kMaxPlaceCharacters);
     DDX_Text(dx, IDC_TIME, m_strTime);
+    DDV_OneLine(dx, m_strTime);
 }
 
 BOOL CSetHighTideDlg::OnInitDialog()

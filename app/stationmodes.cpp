@@ -3,10 +3,10 @@
 #include "jsontext.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
+#include "platform/regularfile.h"
 #include "tides/harmonics.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -251,10 +251,8 @@ QByteArray calendar(const Table& table)
 
 bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        err << "ebbmark: cannot write " << path << ": " << file.errorString() << '\n';
+    if (QString problem; !ReplaceRegularFile(path, content, &problem)) {
+        err << "ebbmark: cannot write " << path << ": " << problem << '\n';
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include "model/tideclock.h"
 #include "platform/profile.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -17,14 +19,16 @@ constexpr const char* kStationKey = "Station";
 
 } // namespace
 
-void LoadReference(const CProfile& profile, CTideClock& clock)
+void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
-    clock.m_strPlace = profile.GetProfileString(kSection, "Location", "DEEP RUN");
-    clock.m_strDate = profile.GetProfileString(kSection, "Date", "12/12/92");
-    clock.m_strTime = profile.GetProfileString(kSection, "Time", "12:21");
+    // One snapshot, so a store running meanwhile never mixes two references.
+    const CProfile::CSnapshot file = profile.Load(problem);
+    clock.m_strPlace = file.GetProfileString(kSection, "Location", "DEEP RUN");
+    clock.m_strDate = file.GetProfileString(kSection, "Date", "12/12/92");
+    clock.m_strTime = file.GetProfileString(kSection, "Time", "12:21");
     // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
     clock.m_nAmPm = static_cast<std::int16_t>(
-        std::clamp(profile.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
+        std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
 }
 
 bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)

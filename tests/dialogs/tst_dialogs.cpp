@@ -221,20 +221,28 @@ void TestDialogs::predictExchange()
 void TestDialogs::placeLength_data()
 {
     QTest::addColumn<QString>("place");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("23 letters pass") << QString(23, 'x') << true;
-    QTest::newRow("24 letters refused") << QString(24, 'x') << false;
-    QTest::newRow("23 accented letters (46 bytes) pass") << QString(23, QChar(0xE9)) << true;
-    QTest::newRow("24 accented letters refused") << QString(24, QChar(0xE9)) << false;
+    QTest::addColumn<QString>("notice"); // empty when the place is accepted
+    const QString tooLong = QStringLiteral("Please enter no more than 23 characters.");
+    const QString oneLine = QStringLiteral("Please enter a single line of text.");
+    QTest::newRow("23 letters pass") << QString(23, 'x') << QString();
+    QTest::newRow("24 letters refused") << QString(24, 'x') << tooLong;
+    QTest::newRow("23 accented letters (46 bytes) pass") << QString(23, QChar(0xE9)) << QString();
+    QTest::newRow("24 accented letters refused") << QString(24, QChar(0xE9)) << tooLong;
     const QString wave = QString::fromUcs4(U"\U0001F30A"); // two UTF-16 units, four bytes
-    QTest::newRow("23 characters beyond the BMP pass") << wave.repeated(23) << true;
-    QTest::newRow("24 characters beyond the BMP refused") << wave.repeated(24) << false;
+    QTest::newRow("23 characters beyond the BMP pass") << wave.repeated(23) << QString();
+    QTest::newRow("24 characters beyond the BMP refused") << wave.repeated(24) << tooLong;
+    // As a pasted text may hold them; the settings file would take them for new lines.
+    QTest::newRow("line feed refused") << QStringLiteral("Harbour\nQuay") << oneLine;
+    QTest::newRow("carriage return refused") << QStringLiteral("Harbour\r") << oneLine;
+    QTest::newRow("line break in a long place: the line first")
+        << QStringLiteral("\n").repeated(24) << oneLine;
 }
 
 void TestDialogs::placeLength()
 {
     QFETCH(QString, place);
-    QFETCH(bool, accepted);
+    QFETCH(QString, notice);
+    const bool accepted = notice.isEmpty();
 
     CSetHighTideDlg dialog;
     dialog.m_strTime = "5:07";
@@ -276,7 +284,7 @@ void TestDialogs::placeLength()
         QCOMPARE(QString::fromStdString(dialog.m_strPlace), place);
         return;
     }
-    QCOMPARE(refusal->box.text, QStringLiteral("Please enter no more than 23 characters."));
+    QCOMPARE(refusal->box.text, notice);
     QCOMPARE(refusal->box.caption, QStringLiteral("Ondavel"));
     QCOMPARE(refusal->box.icon, QMessageBox::Warning);
     QCOMPARE(refusal->box.buttons, qsizetype(1));

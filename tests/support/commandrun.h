@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One run of the program from the command line: its exit status and what it wrote.
 struct CommandRun {
     int status = -1;
@@ -15,10 +17,12 @@ struct CommandRun {
 
 // Runs the executable as a script would, in the zone given, in C.UTF-8, with its settings in
 // configDirectory, which is also its working directory. A picture must come out without any
-// display, so for one the display variables are removed.
+// display, so for one the display variables are removed. `prepare` may change the process
+// before it starts: its standard output, its limits.
 inline CommandRun runCommand(const QString& executable, const QStringList& arguments,
                              const QString& configDirectory, const QString& runtimeDirectory,
-                             const QString& zone, bool picture = false)
+                             const QString& zone, bool picture = false,
+                             const std::function<void(QProcess&)>& prepare = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TZ"), zone);
@@ -33,6 +37,9 @@ inline CommandRun runCommand(const QString& executable, const QStringList& argum
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(configDirectory);
+    if (prepare) {
+        prepare(process);
+    }
     process.start(executable, arguments);
     CommandRun result;
     if (!process.waitForFinished(60000)) {

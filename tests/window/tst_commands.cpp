@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 using namespace windowtest;
 
 namespace
@@ -52,6 +54,7 @@ private slots:
 
     void setHighTideAccepted();
     void setHighTideTakesTheDrawnPlace();
+    void setHighTideNotStored_data();
     void setHighTideNotStored();
     void setHighTideRefused_data();
     void setHighTideRefused();
@@ -411,11 +414,40 @@ void TestCommands::setHighTideTakesTheDrawnPlace()
     QVERIFY(m_session.ReadSettings().contains("Location=" + drawn.toUtf8() + '\n'));
 }
 
+void TestCommands::setHighTideNotStored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    // Each fails the store, even for root; none may hang or break start-up or Cancel.
+    QTest::newRow("directory") << "directory"
+                               << "Not a regular file but a directory.";
+    QTest::newRow("named pipe") << "fifo"
+                                << "Not a regular file but a named pipe.";
+    QTest::newRow("device behind a symbolic link") << "device"
+                                                   << "Not a regular file but a character device.";
+    QTest::newRow("sparse file of 16 GiB") << "sparse"
+                                           << "Larger than 1 MiB.";
+}
+
 void TestCommands::setHighTideNotStored()
 {
-    // A directory where the settings file belongs: the store fails, even for root.
-    QVERIFY(QDir().mkpath(m_session.SettingsPath()));
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString path = m_session.SettingsPath();
+    if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == "device") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(16) << 30));
+    }
+    const QFileInfo before(path);
     Session::Start();
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     QString caption;
     QString text;
@@ -424,12 +456,19 @@ void TestCommands::setHighTideNotStored()
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
-    QCOMPARE(
-        text,
-        QString("An unexpected error occured while writing %1.").arg(m_session.SettingsPath()));
+    // The second line names the cause.
+    QCOMPARE(text, QString("An unexpected error occured while writing %1.\n%2").arg(path, cause));
     // The new reference is used for this run all the same.
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
-    QVERIFY(QFileInfo(m_session.SettingsPath()).isDir());
+
+    // Cancel goes back to what the file holds: here the defaults.
+    SetHighTide("Other", {"1/1/94", "1:00", false}, IDCANCEL);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("DEEP RUN"));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
 }
 
 void TestCommands::setHighTideRefused_data()

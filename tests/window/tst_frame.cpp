@@ -4,15 +4,9 @@
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QIcon>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QUrl>
-#include <QWhatsThis>
 #include <QWindow>
 
 using namespace windowtest;
@@ -21,20 +15,6 @@ namespace
 {
 
 enum class Mode { Present, Prediction };
-
-// How help is asked for.
-enum class HelpAsked {
-    IndexItem,
-    UsingHelpItem,
-    F1InWindow,
-    F1InPredict,
-    F1InSetHighTide,
-    F1InAbout,
-    F1InNotice,
-    F1InOpenMenu,
-    HelpModeThenSet,
-    HelpModeThenReset
-};
 
 enum class Ending { OkButton, Escape };
 
@@ -47,21 +27,8 @@ QImage MinimisedPicture()
 } // namespace
 
 Q_DECLARE_METATYPE(Mode)
-Q_DECLARE_METATYPE(HelpAsked)
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
-
-// Stands in for the desktop's browser: notes every help page the program opens.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestFrame : public QObject
 {
@@ -74,9 +41,6 @@ private slots:
 
     void aboutBox_data();
     void aboutBox();
-    void help_data();
-    void help();
-    void helpThatCannotBeOpened();
     void noTimerNoWindow();
 
     void minimisedTitle_data();
@@ -99,7 +63,6 @@ private:
 
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
-    UrlCatcher m_browser;
 };
 
 void TestFrame::initTestCase()
@@ -112,14 +75,11 @@ void TestFrame::init()
 {
     m_session.NewSettingsDirectory();
     m_modals = std::make_unique<ModalAnswers>();
-    m_browser.opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_browser, "open");
 }
 
 void TestFrame::cleanup()
 {
     CMainFrame::SetStatusAreaProbe(&QSystemTrayIcon::isSystemTrayAvailable);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     Session::Stop();
     QCOMPARE(m_modals->Unexpected(), QStringList());
     QCOMPARE(m_modals->Pending(), qsizetype(0));
@@ -193,130 +153,6 @@ void TestFrame::aboutBox()
     });
     QVERIFY(Choose("&Predict"));
     QVERIFY(predictOpened);
-}
-
-void TestFrame::help_data()
-{
-    QTest::addColumn<Mode>("mode");
-    QTest::addColumn<HelpAsked>("asked");
-    QTest::addColumn<QString>("anchor");
-
-    QTest::newRow("Help > Index") << Mode::Present << HelpAsked::IndexItem << "index";
-    QTest::newRow("Help > Index, prediction menu")
-        << Mode::Prediction << HelpAsked::IndexItem << "index";
-    QTest::newRow("Help > Using Help") << Mode::Present << HelpAsked::UsingHelpItem << "using-help";
-    QTest::newRow("F1 in the window") << Mode::Present << HelpAsked::F1InWindow << "window";
-    QTest::newRow("F1 in the window, prediction mode")
-        << Mode::Prediction << HelpAsked::F1InWindow << "window";
-    QTest::newRow("F1 in Predict") << Mode::Present << HelpAsked::F1InPredict << "predict";
-    QTest::newRow("F1 in Set High Tide")
-        << Mode::Present << HelpAsked::F1InSetHighTide << "set-high-tide";
-    QTest::newRow("F1 in About") << Mode::Present << HelpAsked::F1InAbout << "about";
-    QTest::newRow("F1 in a notice") << Mode::Present << HelpAsked::F1InNotice << "notices";
-    QTest::newRow("F1 on About in the open Help menu")
-        << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
-    QTest::newRow("Shift+F1, then Set")
-        << Mode::Present << HelpAsked::HelpModeThenSet << "set-high-tide";
-    QTest::newRow("Shift+F1, then Reset")
-        << Mode::Prediction << HelpAsked::HelpModeThenReset << "reset";
-}
-
-void TestFrame::help()
-{
-    QFETCH(Mode, mode);
-    QFETCH(HelpAsked, asked);
-    QFETCH(QString, anchor);
-
-    Session::Start();
-    EnterMode(mode);
-
-    // F1 in a modal window, which then closes as `closeWith` does.
-    auto f1Then = [](int closeWith) {
-        return [closeWith](QWidget* window) {
-            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
-            if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                box->button(QMessageBox::Ok)->click();
-            } else {
-                Click(window, closeWith);
-            }
-        };
-    };
-    switch (asked) {
-    case HelpAsked::IndexItem:
-        QVERIFY(Choose("&Index"));
-        break;
-    case HelpAsked::UsingHelpItem:
-        QVERIFY(Choose("&Using Help"));
-        break;
-    case HelpAsked::F1InWindow:
-        QTest::keyClick(Frame(), Qt::Key_F1);
-        break;
-    case HelpAsked::F1InPredict:
-        m_modals->Expect(f1Then(IDCANCEL));
-        QVERIFY(Choose("&Predict"));
-        break;
-    case HelpAsked::F1InSetHighTide:
-        m_modals->Expect(f1Then(IDCANCEL));
-        QVERIFY(Choose("Set     "));
-        break;
-    case HelpAsked::F1InAbout:
-        m_modals->Expect(f1Then(IDOK));
-        QVERIFY(Choose("&About Ondavel.."));
-        break;
-    case HelpAsked::F1InNotice:
-        m_modals->Expect([](QWidget* dialog) {
-            TypeEntry(dialog, "2/30/95", "6:00", false);
-            Click(dialog, IDOK);
-        });
-        m_modals->Expect(f1Then(IDOK));
-        QVERIFY(Choose("&Predict"));
-        break;
-    case HelpAsked::F1InOpenMenu: {
-        QAction* about = MenuItem("&About Ondavel");
-        QVERIFY(about);
-        QMenu* help = MenuItem("&Help")->menu();
-        help->popup(Frame()->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(help));
-        help->setActiveAction(about);
-        QTest::keyClick(help, Qt::Key_F1);
-        help->close();
-        break;
-    }
-    case HelpAsked::HelpModeThenSet:
-    case HelpAsked::HelpModeThenReset:
-        // The command chosen in help mode is explained, not carried out.
-        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
-        QVERIFY(QWhatsThis::inWhatsThisMode());
-        QVERIFY(Choose(asked == HelpAsked::HelpModeThenSet ? "Set     " : "&Reset"));
-        QVERIFY(!QWhatsThis::inWhatsThisMode());
-        QCOMPARE(theTideClock.m_bUseNow, mode == Mode::Present ? TRUE : FALSE);
-        break;
-    }
-
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    QCOMPARE(m_browser.opened.size(), 1);
-    const QUrl url = m_browser.opened.front();
-    QCOMPARE(url.fragment(), anchor);
-    QVERIFY(url.isLocalFile());
-    QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QString("ebbmark.html"));
-    QVERIFY(QFileInfo::exists(url.toLocalFile()));
-}
-
-void TestFrame::helpThatCannotBeOpened()
-{
-    // The offscreen platform has no desktop services: without a handler, nothing can open
-    // the page, as on a desktop without a browser.
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support .*openUrl"));
-    Session::Start();
-    QString caption;
-    QString text;
-    m_modals->ExpectBox(&caption, &text);
-    QVERIFY(Choose("&Index"));
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    QCOMPARE(caption, QString("Ondavel"));
-    QCOMPARE(text, QString("Failed to launch help."));
-    QVERIFY(Frame()->isVisible());
 }
 
 void TestFrame::noTimerNoWindow()
