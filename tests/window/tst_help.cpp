@@ -23,8 +23,6 @@ using namespace windowtest;
 namespace
 {
 
-enum class Mode { Present, Prediction };
-
 // How help is asked for.
 enum class HelpAsked {
     IndexItem,
@@ -159,7 +157,6 @@ public:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(HelpAsked)
 Q_DECLARE_METATYPE(PageFault)
 
@@ -195,8 +192,6 @@ private slots:
     void sizeAndPlace();
 
 private:
-    void EnterMode(Mode mode);
-
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
     UrlCatcher m_browser;
@@ -204,8 +199,7 @@ private:
 
 void TestHelp::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
     m_browser.opened.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
 }
@@ -216,26 +210,8 @@ void TestHelp::cleanup()
         QWhatsThis::leaveWhatsThisMode();
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
-}
-
-void TestHelp::EnterMode(Mode mode)
-{
-    if (mode == Mode::Present) {
-        return;
-    }
-    m_modals->Expect([](QWidget* dialog) {
-        TypeEntry(dialog, "1/1/95", "6:00", true);
-        Click(dialog, IDOK);
-    });
-    QVERIFY(Choose("&Predict"));
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestHelp::everyTopicIsOnThePage()
@@ -386,7 +362,7 @@ void TestHelp::entryPoints()
     QFETCH(QString, anchor);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     const QString firstItem = MenuBarTexts().front();
 
     // F1 in a modal window, which then closes as `closeWith` does.
@@ -662,14 +638,7 @@ void TestHelp::closesWithTheWindow()
     const QPointer<HelpViewer> viewer = Viewer();
 
     // Closing the window ends the program's event loop, as in main(), though help is open.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     theApp.ExitInstance();
     QVERIFY(!viewer);
 }
