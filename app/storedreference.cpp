@@ -21,8 +21,12 @@ constexpr const char* kStationKey = "Station";
 
 void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
-    // One snapshot, so a store running meanwhile never mixes two references.
-    const CProfile::CSnapshot file = profile.Load(problem);
+    LoadReference(profile.Load(problem), clock);
+}
+
+// One reading for all four keys, so a store running meanwhile never mixes two references.
+void LoadReference(const CProfile::CSnapshot& file, CTideClock& clock)
+{
     clock.m_strPlace = file.GetProfileString(kSection, "Location", "DEEP RUN");
     clock.m_strDate = file.GetProfileString(kSection, "Date", "12/12/92");
     clock.m_strTime = file.GetProfileString(kSection, "Time", "12:21");
@@ -45,7 +49,12 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey st
 
 std::string LoadStationName(const CProfile& profile)
 {
-    return profile.GetProfileString(kSection, kStationKey, "");
+    return LoadStationName(profile.Load());
+}
+
+std::string LoadStationName(const CProfile::CSnapshot& file)
+{
+    return file.GetProfileString(kSection, kStationKey, "");
 }
 
 bool StoreStationName(CProfile& profile, std::string_view name)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/profile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-class CProfile;
 class CTideClock;
 class QString;
 
@@ -20,6 +21,8 @@ struct HighTideEntry {
 // reading of the file, with the defaults for missing keys. Never creates the file. A file that
 // cannot be used gives the defaults, and `problem` says why.
 void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
+// The same from a reading already made, from which other keys may be taken as well.
+void LoadReference(const CProfile::CSnapshot& file, CTideClock& clock);
 
 // What storing a reference does to the station the clock follows: a tide the user observed
 // replaces it, one taken from a station's prediction leaves it.
@@ -31,6 +34,7 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey st
 
 // The full name of the station the clock follows, from key Station; empty for none.
 std::string LoadStationName(const CProfile& profile);
+std::string LoadStationName(const CProfile::CSnapshot& file);
 // Stores the station's full name; an empty name removes the key. False when the file could
 // not be written.
 bool StoreStationName(CProfile& profile, std::string_view name);
