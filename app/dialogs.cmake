@@ -2,6 +2,7 @@
 target_sources(ebbmark_app PRIVATE
     dialogbuilder.cpp dialogbuilder.h
     dialog.cpp dialog.h
+    entrydlg.cpp entrydlg.h
     sethightidedlg.cpp sethightidedlg.h
     predictdlg.cpp predictdlg.h
     aboutdlg.cpp aboutdlg.h

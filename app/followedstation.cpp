@@ -12,11 +12,8 @@
 std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
                                                   QString* problem)
 {
-    // The station and the reference from one reading: a store changes them together.
-    const CProfile::CSnapshot file = profile.Load(problem);
-    LoadReference(file, clock);
+    const std::string name = LoadReference(profile, clock, problem);
     clock.m_pSource = nullptr;
-    const std::string name = LoadStationName(file);
     if (name.empty()) {
         // Nothing of the harmonics file is touched for the one-tide model.
         return nullptr;

@@ -15,6 +15,8 @@
 #include "app/commandline.h"
 #include "platform/ctime.h"
 #include "platform/profile.h"
+#include "support/fakeclock.h"
+#include "support/zoneguard.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,12 +38,6 @@
 
 namespace
 {
-
-// 1995-06-15 12:00:00 UTC.
-std::int64_t fixedClock()
-{
-    return 803217600;
-}
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;
@@ -100,8 +96,7 @@ QByteArray settingsFile()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC0");
-    tzset();
+    static const ZoneGuard zone("UTC0");
     workDir = std::make_unique<QTemporaryDir>();
     check(workDir->isValid(), "no temporary directory");
     // The toolkit wants a private runtime directory; the temporary one is private.
@@ -113,7 +108,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir));
     settingsPath = DefaultProfilePath();
     check(QDir::setCurrent(workDir->path()), "cannot enter the temporary directory");
-    CTime::SetClock(fixedClock);
+    // 1995-06-15 12:00:00 UTC.
+    static const FakeClock clock(803217600);
     return 0;
 }
 

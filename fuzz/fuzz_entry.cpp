@@ -13,6 +13,8 @@
 // them shows those fields) and only the mktime instant is checked for them.
 
 #include "model/tideclock.h"
+#include "support/fakeclock.h"
+#include "support/zoneguard.h"
 
 #include <array>
 #include <cstddef>
@@ -41,12 +43,7 @@ constexpr std::int64_t kFarFuture = 4102444800; // 2100-01-01 UTC
 constexpr std::int64_t kFarPast = -100000000;   // 1966
 constexpr std::int64_t kEpoch = 0;
 
-std::int64_t presentMoment = kFarFuture;
-
-std::int64_t fixedClock()
-{
-    return presentMoment;
-}
+FakeClock presentMoment(kFarFuture);
 
 [[noreturn]] void fail(const char* what)
 {
@@ -191,12 +188,6 @@ struct Results {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    CTime::SetClock(fixedClock);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) {
@@ -204,8 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool predict = (data[0] & 1) != 0;
     const bool provokeOrderError = (data[0] & 2) != 0;
-    setenv("TZ", kZones[(data[0] >> 2) % kZones.size()], 1);
-    tzset();
+    ZoneGuard::Set(kZones[(data[0] >> 2) % kZones.size()]);
     const auto amPm = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t nul = rest.find('\0');
@@ -215,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CTideClock clock;
     // A first prediction, so that a refused entry has results to keep.
-    presentMoment = provokeOrderError ? kEpoch : kFarFuture;
+    presentMoment.Set(provokeOrderError ? kEpoch : kFarFuture);
     clock.m_timeHigh = CTime(provokeOrderError && predict ? kFarFuture : kFarPast);
     clock.m_timeTarget = CTime(kFarPast + 1000);
     clock.m_bUseNow = !predict;
@@ -253,11 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::int64_t instant = localInstant(*fields);
-    const bool inOrder = predict ? highBefore.GetTime() < instant : instant < presentMoment;
+    const bool inOrder = predict ? highBefore.GetTime() < instant : instant < FakeClock::Now();
     if (!inOrder) {
         check(!accepted && clock.m_bOrderError, "an entry out of order was not refused as such");
         check(clock.m_timeHigh == highBefore, "the reference was not restored");
-        check(clock.m_timeTarget == (predict ? targetBefore : CTime(presentMoment)),
+        check(clock.m_timeTarget == (predict ? targetBefore : CTime(FakeClock::Now())),
               "the target was not restored");
         check(clock.m_timeSaved == (predict ? targetBefore : highBefore),
               "the replaced time was not saved");

@@ -64,24 +64,16 @@ QString CheckedPair(QWidget* dialog)
     return checked.join('+');
 }
 
-std::unique_ptr<CDialog> MakeEntryDialog(int templateId, std::int16_t amPm)
+std::unique_ptr<CEntryDlg> MakeEntryDialog(int templateId, std::int16_t amPm)
 {
+    std::unique_ptr<CEntryDlg> dialog;
     if (templateId == IDD_SET_HIGH_TIDE) {
-        auto dialog = std::make_unique<CSetHighTideDlg>();
-        dialog->m_nAmPm = amPm;
-        return dialog;
+        dialog = std::make_unique<CSetHighTideDlg>();
+    } else {
+        dialog = std::make_unique<CPredictDlg>();
     }
-    auto dialog = std::make_unique<CPredictDlg>();
     dialog->m_nAmPm = amPm;
     return dialog;
-}
-
-std::int16_t AmPmOf(const CDialog& dialog)
-{
-    if (auto* set = dynamic_cast<const CSetHighTideDlg*>(&dialog)) {
-        return set->m_nAmPm;
-    }
-    return dynamic_cast<const CPredictDlg&>(dialog).m_nAmPm;
 }
 
 } // namespace
@@ -339,7 +331,7 @@ void TestDialogs::amPm()
 
     QCOMPARE(dialog->DoModal(), IDOK);
     QCOMPARE(seen, checked);
-    QCOMPARE(int(AmPmOf(*dialog)), result);
+    QCOMPARE(int(dialog->m_nAmPm), result);
 }
 
 void TestDialogs::tabOrder_data()

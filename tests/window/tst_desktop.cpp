@@ -180,6 +180,7 @@ private slots:
     void init();
     void cleanup();
 
+    void clientAreaWithoutWindowManager();
     void wholeWindowInsideTheWindowManagersFrame();
     void indicatorInTheStatusArea();
 
@@ -255,6 +256,16 @@ bool TestDesktop::StartWindowManager()
                        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                         QStringLiteral("touch '%1'").arg(started)},
                        [started] { return QFile::exists(started); });
+}
+
+void TestDesktop::clientAreaWithoutWindowManager()
+{
+    Session::Start();
+    const QRect expected = CMainFrame::FrameGeometry(Frame()->screen()->size());
+    // Nothing frames the window, so nothing makes it smaller, not even a little later.
+    QTest::qWait(200);
+    QCOMPARE(Frame()->windowHandle()->frameMargins(), QMargins());
+    QCOMPARE(Frame()->geometry(), expected);
 }
 
 void TestDesktop::wholeWindowInsideTheWindowManagersFrame()
