@@ -23,12 +23,9 @@ const Entry kAccepted{"1/1/95", "6:00", true};
 
 const QByteArray kHarbourSettings = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
 
-enum class Mode { Present, Prediction };
-
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(EntryShown)
 
 class TestCommands : public QObject
@@ -68,7 +65,6 @@ private:
     // Chooses Predict or Set High Tide and answers its dialog.
     EntryShown Predict(const Entry& entry, int button = IDOK);
     EntryShown SetHighTide(const QString& place, const Entry& entry, int button = IDOK);
-    void EnterPredictionMode();
     void ExpectPresentMode();
 
     Session m_session;
@@ -83,20 +79,14 @@ void TestCommands::initTestCase()
 
 void TestCommands::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
     m_beeps.clear();
 }
 
 void TestCommands::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestCommands::AnswerEntry(const Entry& entry, int button, EntryShown* shown,
@@ -132,12 +122,6 @@ EntryShown TestCommands::SetHighTide(const QString& place, const Entry& entry, i
         qWarning("no Set item");
     }
     return shown;
-}
-
-void TestCommands::EnterPredictionMode()
-{
-    Predict(kAccepted);
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
 }
 
 void TestCommands::ExpectPresentMode()
@@ -257,7 +241,7 @@ void TestCommands::predictRefused()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const std::int64_t reference = theTideClock.m_timeHigh.GetTime();
     m_beeps.clear();
@@ -289,9 +273,7 @@ void TestCommands::predictRefused()
 
 void TestCommands::predictCancelled_data()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::newRow("present mode") << Mode::Present;
-    QTest::newRow("prediction mode") << Mode::Prediction;
+    AddModeRows();
 }
 
 void TestCommands::predictCancelled()
@@ -300,7 +282,7 @@ void TestCommands::predictCancelled()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
@@ -325,7 +307,7 @@ void TestCommands::predictCancelled()
 void TestCommands::reset()
 {
     Session::Start();
-    EnterPredictionMode();
+    EnterMode(*m_modals, Mode::Prediction);
     m_session.Clock().Advance(3600);
 
     QVERIFY(Choose("&Reset"));

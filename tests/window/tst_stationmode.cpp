@@ -118,16 +118,12 @@ void TestStationMode::initTestCase()
 
 void TestStationMode::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
 }
 
 void TestStationMode::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
+    Session::End(m_modals);
 }
 
 void TestStationMode::AnswerEntry(const QString& place, const QString& date, const QString& time,
