@@ -606,7 +606,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return setHighTide(observed, profile, err, StationKey::Kept);
     }
     if (request.mode == Mode::Table || request.mode == Mode::Calendar) {
-        return WriteTideTable(theTideClock, station.get(),
+        // Without --station, the station the window follows, as the clock's record does.
+        const tides::Station* tableStation = station           ? &station->station()
+                                             : followedStation ? &followedStation->station()
+                                                               : nullptr;
+        return WriteTideTable(theTideClock, tableStation,
                               {request.days, request.json, request.calendarPath}, out, err);
     }
     if (request.mode == Mode::Print) {

@@ -12,9 +12,8 @@
 std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
                                                   QString* problem)
 {
-    LoadReference(profile, clock, problem);
+    const std::string name = LoadReference(profile, clock, problem);
     clock.m_pSource = nullptr;
-    const std::string name = LoadStationName(profile);
     if (name.empty()) {
         // Nothing of the harmonics file is touched for the one-tide model.
         return nullptr;

@@ -375,13 +375,12 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     return kExitDone;
 }
 
-int WriteTideTable(const CTideClock& clock, const StationSession* session,
+int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err)
 {
     const CTime from = clock.m_timeTarget;
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
-    const Table table =
-        session ? stationTable(session->station(), from, to) : modelTable(clock, from, to);
+    const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (!request.calendarPath.isEmpty()) {
         return writeFile(request.calendarPath, calendar(table), err) ? kExitDone : kExitFailed;
     }

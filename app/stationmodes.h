@@ -63,5 +63,5 @@ struct TideTableRequest {
 
 // --table and --ical: every high and low water from the clock's target for the given days,
 // from the station when there is one, else from the clock's one-tide model.
-int WriteTideTable(const CTideClock& clock, const StationSession* session,
+int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err);

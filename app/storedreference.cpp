@@ -19,7 +19,7 @@ constexpr const char* kStationKey = "Station";
 
 } // namespace
 
-void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
+std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
     // One snapshot, so a store running meanwhile never mixes two references.
     const CProfile::CSnapshot file = profile.Load(problem);
@@ -29,6 +29,7 @@ void LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
     // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
     clock.m_nAmPm = static_cast<std::int16_t>(
         std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
+    return file.GetProfileString(kSection, kStationKey, "");
 }
 
 bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)
@@ -41,11 +42,6 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey st
     // One replacement of the file, so a failure never leaves a new place with an old date.
     const size_t count = station == StationKey::Removed ? 5 : 4;
     return profile.WriteProfileEntries(kSection, std::span(entries).first(count));
-}
-
-std::string LoadStationName(const CProfile& profile)
-{
-    return profile.GetProfileString(kSection, kStationKey, "");
 }
 
 bool StoreStationName(CProfile& profile, std::string_view name)

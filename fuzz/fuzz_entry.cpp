@@ -127,7 +127,8 @@ std::optional<Fields> readEntry(const std::string& date, const std::string& time
     return fields;
 }
 
-std::int64_t localInstant(const Fields& fields)
+// The calendar fields as the C library takes them, daylight saving time left to it.
+std::tm tmOf(const Fields& fields)
 {
     std::tm tm{};
     tm.tm_year = fields.year - 1900;
@@ -136,6 +137,12 @@ std::int64_t localInstant(const Fields& fields)
     tm.tm_hour = fields.hour;
     tm.tm_min = fields.minute;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+std::int64_t localInstant(const Fields& fields)
+{
+    std::tm tm = tmOf(fields);
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
@@ -158,12 +165,7 @@ bool shows(const std::tm& tm, const Fields& fields)
 // offsets in force within a day of it (zones change their offset at most once a day).
 bool exists(const Fields& fields)
 {
-    std::tm tm{};
-    tm.tm_year = fields.year - 1900;
-    tm.tm_mon = fields.month - 1;
-    tm.tm_mday = fields.day;
-    tm.tm_hour = fields.hour;
-    tm.tm_min = fields.minute;
+    std::tm tm = tmOf(fields);
     const std::int64_t asUtc = timegm(&tm);
     for (const std::int64_t probe : {asUtc - 86400, asUtc + 86400}) {
         if (shows(localFields(asUtc - localFields(probe).tm_gmtoff), fields)) {

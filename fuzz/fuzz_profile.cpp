@@ -7,9 +7,10 @@
 // Loading must leave the file as it was, and say why when it cannot use it (larger than 1 MiB,
 // UTF-16); a store then writes nothing. Else a store succeeds unless a value holds a line
 // break, and then writes nothing at all. After a store each key reads back as its value (cut
-// to its first 259 characters), and every line of the old file that the store did not touch is
-// still there, unchanged byte for byte and in order. The store touches only entry lines of its
-// four keys (changed in place, or added with the section's header) and may end an unterminated
+// to its first 259 characters), the followed station's key reads as missing, and every line of
+// the old file that the store did not touch is still there, unchanged byte for byte and in
+// order. The store touches only entry lines of its four keys (changed in place, or added with
+// the section's header), removes entry lines of the station's key, and may end an unterminated
 // last line with a line break; every line it writes ends with the file's own line break (LF,
 // CR LF or CR, whichever most lines use). A second store follows over the first one's file,
 // with the place grown well past the 259 characters a value reads as.
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,8 @@ namespace
 
 constexpr std::string_view kSection = "Ondavel";
 constexpr std::array<std::string_view, 4> kKeys = {"Location", "Date", "Time", "AMPM"};
+// An observed high tide ends the following of a station.
+constexpr std::string_view kStationKey = "Station";
 constexpr std::size_t kMaxValueCharacters = 259;
 // A larger file is not read, and not written into.
 constexpr qsizetype kMaxFileBytes = 1 << 20;
@@ -137,20 +141,33 @@ bool sameName(QByteArray name, std::string_view wanted)
            QString::fromUtf8(wanted.data(), static_cast<qsizetype>(wanted.size())).toCaseFolded();
 }
 
-// Which of the four keys an entry line holds, or -1.
-int keyOfLine(const QByteArray& line)
+// The key name of an entry line; none for other lines.
+std::optional<QByteArray> nameOfEntry(const QByteArray& line)
 {
     const QByteArray text = withoutLineBreak(line);
     const qsizetype equals = text.indexOf('=');
     if (equals < 0 || text.trimmed().startsWith(';') || text.trimmed().startsWith('[')) {
-        return -1;
+        return std::nullopt;
     }
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-        if (sameName(text.left(equals), kKeys[k])) {
+    return text.left(equals);
+}
+
+// Which of the four keys an entry line holds, or -1.
+int keyOfLine(const QByteArray& line)
+{
+    const std::optional<QByteArray> name = nameOfEntry(line);
+    for (std::size_t k = 0; name && k < kKeys.size(); ++k) {
+        if (sameName(*name, kKeys[k])) {
             return static_cast<int>(k);
         }
     }
     return -1;
+}
+
+bool isStationLine(const QByteArray& line)
+{
+    const std::optional<QByteArray> name = nameOfEntry(line);
+    return name && sameName(*name, kStationKey);
 }
 
 bool isAddedHeader(const QByteArray& line)
@@ -190,6 +207,10 @@ void checkUntouchedLines(const QByteArray& before, const QByteArray& after)
             ++j;
             continue;
         }
+        if (i < oldLines.size() && isStationLine(oldLines[i])) {
+            ++i; // removed
+            continue;
+        }
         const int key = keyOfLine(newLines[j]);
         check(key >= 0 || isAddedHeader(newLines[j]), "a line the store did not touch changed");
         if (key >= 0 && i < oldLines.size() && keyOfLine(oldLines[i]) == key) {
@@ -203,6 +224,9 @@ void checkUntouchedLines(const QByteArray& before, const QByteArray& after)
             ++added;
         }
         ++j;
+    }
+    while (i < oldLines.size() && isStationLine(oldLines[i])) {
+        ++i;
     }
     check(i == oldLines.size(), "a line of the old file is missing");
     check(changed <= kKeys.size() && added <= kKeys.size() + 1, "the store touched too many lines");
@@ -228,7 +252,7 @@ QByteArray storeAndCheck(CProfile& profile, const QByteArray& before, const High
                                                std::to_string(entry.amPm)};
     const bool storable = std::none_of(values.begin(), values.end(), holdsLineBreak);
 
-    const bool stored = StoreReference(profile, entry, StationKey::Kept);
+    const bool stored = StoreReference(profile, entry, StationKey::Removed);
     check(stored == storable, "the store's result is wrong");
     check(!QFile::exists(settingsPath + QStringLiteral(".lock")), "a lock file was left");
     const QByteArray after = readAll(settingsPath);
@@ -248,6 +272,7 @@ QByteArray storeAndCheck(CProfile& profile, const QByteArray& before, const High
     }
     check(profile.GetProfileInt(kSection, "AMPM", -1) == entry.amPm,
           "the AM/PM flag reads back otherwise");
+    check(readValue(profile, kStationKey) == kMissing, "the followed station was kept");
     checkUntouchedLines(before, after);
     return after;
 }

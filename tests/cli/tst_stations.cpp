@@ -452,13 +452,18 @@ void TestStations::followsAStation()
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
     QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
-    // What the window shows, so the command line shows it too.
+    // What the window shows, so the command line shows it too, and tables come from it.
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
+    QJsonObject table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
+    QCOMPARE(table.value("source").toString(), QStringLiteral("harmonics"));
+    QCOMPARE(table.value("place").toString(), stored);
 
     result = run({"--set-station", ""});
     QCOMPARE(result.status, 0);
     QCOMPARE(readSettings(), kSettings);
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("DEEP RUN"));
+    table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
+    QCOMPARE(table.value("source").toString(), QStringLiteral("reference"));
 }
 
 void TestStations::referenceStoresKeepOrEndTheStation()

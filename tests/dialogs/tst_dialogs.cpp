@@ -128,9 +128,7 @@ void TestDialogs::init()
 
 void TestDialogs::cleanup()
 {
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
+    FinishAnswers(m_modals);
     theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }

@@ -180,18 +180,19 @@ void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation()
 void tst_Settings::storesAndRemovesTheStation()
 {
     CProfile profile(m_path);
-    QCOMPARE(LoadStationName(profile), "");
+    CTideClock clock;
+    QCOMPARE(LoadReference(profile, clock), "");
     // Removing what is not there creates no file.
     QVERIFY(StoreStationName(profile, ""));
     QVERIFY(!QFile::exists(m_path));
 
     writeFile("[Ondavel]\nLocation=Cove\n");
     QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
-    QCOMPARE(LoadStationName(profile), "Pier 22½, San Francisco Bay");
+    QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
     QCOMPARE(readFile(),
              QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
     QVERIFY(StoreStationName(profile, ""));
-    QCOMPARE(LoadStationName(profile), "");
+    QCOMPARE(LoadReference(profile, clock), "");
     QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 

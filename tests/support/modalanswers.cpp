@@ -94,6 +94,15 @@ void ModalAnswers::Poll()
     m_answers.pop_front();
 }
 
+void FinishAnswers(std::unique_ptr<ModalAnswers>& answers)
+{
+    const QStringList unexpected = answers->Unexpected();
+    const qsizetype pending = answers->Pending();
+    answers.reset();
+    QCOMPARE(unexpected, QStringList());
+    QCOMPARE(pending, qsizetype(0));
+}
+
 QString ModalAnswers::Describe(QWidget* modal)
 {
     auto* box = qobject_cast<QMessageBox*>(modal);

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 // What a message box showed.
 struct ShownBox {
@@ -55,3 +56,6 @@ private:
     QList<std::pair<QPointer<QWidget>, QElapsedTimer>> m_answered;
     QStringList m_unexpected;
 };
+
+// For cleanup(): every window the test expected came and no other did; the answerer goes.
+void FinishAnswers(std::unique_ptr<ModalAnswers>& answers);

@@ -49,18 +49,14 @@ private:
 
 void TestAccessibility::init()
 {
-    m_session.NewSettingsDirectory();
+    m_session.Begin(m_modals);
     m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n");
-    m_modals = std::make_unique<ModalAnswers>();
     Session::Start();
 }
 
 void TestAccessibility::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
+    Session::End(m_modals);
 }
 
 void TestAccessibility::mainWindowAndView()

@@ -1,12 +1,11 @@
 #include "windowtest.h"
 
 #include "app/messagebox.h"
+#include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-
-#include <sys/stat.h>
 
 using namespace windowtest;
 
@@ -24,12 +23,9 @@ const Entry kAccepted{"1/1/95", "6:00", true};
 
 const QByteArray kHarbourSettings = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
 
-enum class Mode { Present, Prediction };
-
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(EntryShown)
 
 class TestCommands : public QObject
@@ -69,7 +65,6 @@ private:
     // Chooses Predict or Set High Tide and answers its dialog.
     EntryShown Predict(const Entry& entry, int button = IDOK);
     EntryShown SetHighTide(const QString& place, const Entry& entry, int button = IDOK);
-    void EnterPredictionMode();
     void ExpectPresentMode();
 
     Session m_session;
@@ -84,20 +79,14 @@ void TestCommands::initTestCase()
 
 void TestCommands::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
     m_beeps.clear();
 }
 
 void TestCommands::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestCommands::AnswerEntry(const Entry& entry, int button, EntryShown* shown,
@@ -133,12 +122,6 @@ EntryShown TestCommands::SetHighTide(const QString& place, const Entry& entry, i
         qWarning("no Set item");
     }
     return shown;
-}
-
-void TestCommands::EnterPredictionMode()
-{
-    Predict(kAccepted);
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
 }
 
 void TestCommands::ExpectPresentMode()
@@ -258,7 +241,7 @@ void TestCommands::predictRefused()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const std::int64_t reference = theTideClock.m_timeHigh.GetTime();
     m_beeps.clear();
@@ -290,9 +273,7 @@ void TestCommands::predictRefused()
 
 void TestCommands::predictCancelled_data()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::newRow("present mode") << Mode::Present;
-    QTest::newRow("prediction mode") << Mode::Prediction;
+    AddModeRows();
 }
 
 void TestCommands::predictCancelled()
@@ -301,7 +282,7 @@ void TestCommands::predictCancelled()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
@@ -326,7 +307,7 @@ void TestCommands::predictCancelled()
 void TestCommands::reset()
 {
     Session::Start();
-    EnterPredictionMode();
+    EnterMode(*m_modals, Mode::Prediction);
     m_session.Clock().Advance(3600);
 
     QVERIFY(Choose("&Reset"));
@@ -434,17 +415,7 @@ void TestCommands::setHighTideNotStored()
     QFETCH(QString, kind);
     QFETCH(QString, cause);
     const QString path = m_session.SettingsPath();
-    if (kind == "directory") {
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    } else if (kind == "device") {
-        QVERIFY(QFile::link("/dev/zero", path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(16) << 30));
-    }
+    QVERIFY(MakeUnusableFile(path, kind));
     const QFileInfo before(path);
     Session::Start();
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));

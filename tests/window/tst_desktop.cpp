@@ -205,16 +205,13 @@ void TestDesktop::initTestCase()
 
 void TestDesktop::init()
 {
-    m_session.NewSettingsDirectory();
+    m_session.Begin(m_modals);
     m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n");
-    m_modals = std::make_unique<ModalAnswers>();
 }
 
 void TestDesktop::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    m_modals.reset();
+    Session::End(m_modals);
     for (const auto& helper : m_helpers) {
         helper->terminate();
         if (!helper->waitForFinished(3000)) {

@@ -14,8 +14,6 @@ using namespace windowtest;
 namespace
 {
 
-enum class Mode { Present, Prediction };
-
 enum class Ending { OkButton, Escape };
 
 // The minimised picture of the tide at this moment, as the window icon holds it.
@@ -26,7 +24,6 @@ QImage MinimisedPicture()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 
@@ -59,8 +56,6 @@ private slots:
     void fixedPlaceAndSize();
 
 private:
-    void EnterMode(Mode mode);
-
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
 };
@@ -73,33 +68,14 @@ void TestFrame::initTestCase()
 
 void TestFrame::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
 }
 
 void TestFrame::cleanup()
 {
     CMainFrame::SetStatusAreaProbe(&QSystemTrayIcon::isSystemTrayAvailable);
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
-}
-
-void TestFrame::EnterMode(Mode mode)
-{
-    if (mode == Mode::Present) {
-        return;
-    }
-    m_modals->Expect([](QWidget* dialog) {
-        TypeEntry(dialog, "1/1/95", "6:00", true);
-        Click(dialog, IDOK);
-    });
-    QVERIFY(Choose("&Predict"));
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestFrame::aboutBox_data()
@@ -121,7 +97,7 @@ void TestFrame::aboutBox()
     QFETCH(Ending, ending);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
 
@@ -303,9 +279,7 @@ void TestFrame::noStatusArea()
 
 void TestFrame::closing_data()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::newRow("present mode") << Mode::Present;
-    QTest::newRow("prediction mode") << Mode::Prediction;
+    AddModeRows();
 }
 
 void TestFrame::closing()
@@ -313,7 +287,7 @@ void TestFrame::closing()
     QFETCH(Mode, mode);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     QPointer<QMenuBar> menuMain = Frame()->m_menuMain;
     QPointer<QMenuBar> menuPredict = Frame()->m_menuPredict;
     QSignalSpy mainDestroyed(menuMain.data(), &QObject::destroyed);
@@ -321,14 +295,7 @@ void TestFrame::closing()
 
     // Closing the window ends the program's event loop, as in main(); the exit then releases
     // both menus.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     QVERIFY(!Frame()->isVisible());
     QVERIFY(menuMain && menuPredict);
     theApp.ExitInstance();

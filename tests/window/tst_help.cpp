@@ -23,8 +23,6 @@ using namespace windowtest;
 namespace
 {
 
-enum class Mode { Present, Prediction };
-
 // How help is asked for.
 enum class HelpAsked {
     IndexItem,
@@ -36,10 +34,12 @@ enum class HelpAsked {
     F1InInvalidNotice,
     F1InOrderNotice,
     F1InPlaceLimitBox,
+    F1InOneLineBox,
     F1InOpenMenu,
     F1OnHighlightedBarItem,
     F1InViewer,
     HelpModeThenBarItem,
+    HelpModeThenBarClick,
     HelpModeThenPopupClick,
     HelpModeThenPopupEnter,
 };
@@ -141,6 +141,15 @@ public:
 class PageFaultGuard
 {
 public:
+    // Puts back a page that a run stopped half-way left aside.
+    static void Restore()
+    {
+        if (QFile::exists(PagePath() + QStringLiteral(".away"))) {
+            QDir().rmdir(PagePath());
+            QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
+        }
+    }
+
     explicit PageFaultGuard(PageFault fault)
     {
         QVERIFY(QFile::rename(PagePath(), PagePath() + QStringLiteral(".away")));
@@ -148,18 +157,13 @@ public:
             QVERIFY(QDir().mkdir(PagePath()));
         }
     }
-    ~PageFaultGuard()
-    {
-        QDir().rmdir(PagePath());
-        QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
-    }
+    ~PageFaultGuard() { Restore(); }
     PageFaultGuard(const PageFaultGuard&) = delete;
     PageFaultGuard& operator=(const PageFaultGuard&) = delete;
 };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(HelpAsked)
 Q_DECLARE_METATYPE(PageFault)
 
@@ -168,6 +172,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -195,17 +200,19 @@ private slots:
     void sizeAndPlace();
 
 private:
-    void EnterMode(Mode mode);
-
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
     UrlCatcher m_browser;
 };
 
+void TestHelp::initTestCase()
+{
+    PageFaultGuard::Restore();
+}
+
 void TestHelp::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
     m_browser.opened.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
 }
@@ -216,26 +223,8 @@ void TestHelp::cleanup()
         QWhatsThis::leaveWhatsThisMode();
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
-}
-
-void TestHelp::EnterMode(Mode mode)
-{
-    if (mode == Mode::Present) {
-        return;
-    }
-    m_modals->Expect([](QWidget* dialog) {
-        TypeEntry(dialog, "1/1/95", "6:00", true);
-        Click(dialog, IDOK);
-    });
-    QVERIFY(Choose("&Predict"));
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestHelp::everyTopicIsOnThePage()
@@ -276,8 +265,8 @@ void TestHelp::everyContextHasATopic_data()
     }
     // Every string the program shows in a message box.
     for (const int prompt : {IDS_ORDER_ERROR, IDS_INVALID_DATE, AFX_IDP_PARSE_STRING_SIZE,
-                             AFX_IDP_FAILED_TO_LAUNCH_HELP, AFX_IDP_FAILED_TO_CREATE_DOC,
-                             AFX_IDP_FAILED_TO_WRITE_FILE}) {
+                             IDS_ONE_LINE, AFX_IDP_FAILED_TO_LAUNCH_HELP,
+                             AFX_IDP_FAILED_TO_CREATE_DOC, AFX_IDP_FAILED_TO_WRITE_FILE}) {
         QTest::addRow("message box %d", prompt) << kHelpContextPrompt + prompt;
     }
 }
@@ -301,6 +290,7 @@ void TestHelp::pageQuotesTheMessages_data()
     QTest::newRow("order notice, with its line break") << Text(LoadString(IDS_ORDER_ERROR));
     QTest::newRow("invalid notice") << Text(LoadString(IDS_INVALID_DATE));
     QTest::newRow("23-character box") << Text(FormatString1(AFX_IDP_PARSE_STRING_SIZE, "23"));
+    QTest::newRow("line break refused") << Text(LoadString(IDS_ONE_LINE));
     QTest::newRow("help cannot be launched") << Text(LoadString(AFX_IDP_FAILED_TO_LAUNCH_HELP));
     QTest::newRow("no window") << Text(LoadString(AFX_IDP_FAILED_TO_CREATE_DOC));
     QTest::newRow("settings not written")
@@ -360,6 +350,8 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::F1InOrderNotice << "order-notice";
     QTest::newRow("F1 in the 23-character box")
         << Mode::Present << HelpAsked::F1InPlaceLimitBox << "place-limit";
+    QTest::newRow("F1 in the one-line box")
+        << Mode::Present << HelpAsked::F1InOneLineBox << "one-line";
     QTest::newRow("F1 on About in the open Help menu")
         << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
     QTest::newRow("F1 on Predict highlighted on the bar")
@@ -369,6 +361,10 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::HelpModeThenBarItem << "set-high-tide";
     QTest::newRow("Shift+F1, then Reset")
         << Mode::Prediction << HelpAsked::HelpModeThenBarItem << "reset";
+    QTest::newRow("Shift+F1, then a click on Predict")
+        << Mode::Present << HelpAsked::HelpModeThenBarClick << "predict";
+    QTest::newRow("Shift+F1, then a click on Reset")
+        << Mode::Prediction << HelpAsked::HelpModeThenBarClick << "reset";
     QTest::newRow("Shift+F1, then a click on Index")
         << Mode::Present << HelpAsked::HelpModeThenPopupClick << "index";
     QTest::newRow("Shift+F1, then a click on Using Help")
@@ -386,7 +382,7 @@ void TestHelp::entryPoints()
     QFETCH(QString, anchor);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     const QString firstItem = MenuBarTexts().front();
 
     // F1 in a modal window, which then closes as `closeWith` does.
@@ -446,8 +442,11 @@ void TestHelp::entryPoints()
         QVERIFY(Choose("&Predict"));
         break;
     case HelpAsked::F1InPlaceLimitBox:
-        m_modals->Expect([this, f1Then](QWidget* dialog) {
-            TypePlace(dialog, QString(24, 'x'));
+    case HelpAsked::F1InOneLineBox:
+        m_modals->Expect([this, f1Then, asked](QWidget* dialog) {
+            Edit(dialog, IDC_PLACE)
+                ->setText(asked == HelpAsked::F1InOneLineBox ? QStringLiteral("Har\nbour")
+                                                             : QString(24, 'x'));
             // The box comes while OK is handled, and the dialog stays open after it.
             m_modals->Expect(f1Then(IDOK));
             Click(dialog, IDOK);
@@ -480,6 +479,14 @@ void TestHelp::entryPoints()
         QVERIFY(QWhatsThis::inWhatsThisMode());
         QVERIFY(Choose(firstItem));
         break;
+    case HelpAsked::HelpModeThenBarClick: {
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QMenuBar* bar = Frame()->InstalledMenu();
+        QAction* item = windowtest::MenuItem(anchor == "predict" ? "&Predict" : "&Reset");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        break;
+    }
     case HelpAsked::HelpModeThenPopupClick:
     case HelpAsked::HelpModeThenPopupEnter: {
         QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
@@ -662,14 +669,7 @@ void TestHelp::closesWithTheWindow()
     const QPointer<HelpViewer> viewer = Viewer();
 
     // Closing the window ends the program's event loop, as in main(), though help is open.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     theApp.ExitInstance();
     QVERIFY(!viewer);
 }

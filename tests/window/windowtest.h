@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -137,6 +138,47 @@ inline bool Choose(const QString& text)
     return true;
 }
 
+// Closes the window as a user would and runs the event loop as main() does; false when the
+// loop did not end with status 0 within five seconds.
+inline bool CloseAndRunToTheEnd()
+{
+    QTimer::singleShot(0, Frame(), &QWidget::close);
+    bool stuck = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::quit();
+    });
+    deadline.start(5000);
+    const int status = QApplication::exec();
+    return status == 0 && !stuck;
+}
+
+enum class Mode { Present, Prediction };
+
+// A "mode" column with a row for each mode.
+inline void AddModeRows()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("present mode") << Mode::Present;
+    QTest::newRow("prediction mode") << Mode::Prediction;
+}
+
+// In prediction mode, the window predicts for 1/1/95 6:00 PM, chosen through Predict.
+inline void EnterMode(ModalAnswers& modals, Mode mode)
+{
+    if (mode == Mode::Present) {
+        return;
+    }
+    modals.Expect([](QWidget* dialog) {
+        TypeEntry(dialog, "1/1/95", "6:00", true);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+}
+
 // The notices' texts, strings 111 and 112.
 inline const QString kOrderNotice =
     "The high tide date & time that are set  must be earlier \nthan the present and "
@@ -193,6 +235,28 @@ public:
 
     static void Stop() { theApp.ExitInstance(); }
 
+    // For init(): a fresh settings directory and clock, and an answerer for the test.
+    void Begin(std::unique_ptr<ModalAnswers>& modals)
+    {
+        NewSettingsDirectory();
+        modals = std::make_unique<ModalAnswers>();
+    }
+
+    // For cleanup(): the program stopped, and every window the test expected answered.
+    static void End(std::unique_ptr<ModalAnswers>& modals)
+    {
+        Stop();
+        FinishAnswers(modals);
+    }
+
+    // No top-level window is left on screen.
+    static void ExpectNoWindowShown()
+    {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+        }
+    }
+
 private:
     const ZoneGuard m_zone{"PST8PDT"};
     FakeClock m_clock;
@@ -205,3 +269,5 @@ inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute
 }
 
 } // namespace windowtest
+
+Q_DECLARE_METATYPE(windowtest::Mode)
