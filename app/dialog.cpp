@@ -69,7 +69,7 @@ void DDV_OneLine(CDataExchange& dx, const std::string& value)
         return;
     }
     if (!IsOneLine(value)) {
-        AfxMessageBox(LoadString(IDS_ONE_LINE), MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_ONE_LINE, MB_ICONEXCLAMATION);
         dx.Fail();
     }
 }

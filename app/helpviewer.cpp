@@ -61,6 +61,37 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
         setWindowTitle(title.isEmpty() ? tr("Help") : title);
     });
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateNavigationBar());
+    layout->addWidget(m_pBrowser);
+    layout->addWidget(CreateFindBar());
+
+    // Keys of the whole window, besides the navigation bar's.
+    auto* find = new QAction(tr("Find in page"), this);
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        m_pFind->setFocus(Qt::ShortcutFocusReason);
+        m_pFind->selectAll();
+    });
+    auto* findNext = new QAction(tr("Find next"), this);
+    findNext->setShortcut(QKeySequence::FindNext);
+    connect(findNext, &QAction::triggered, this, [this] { FindInPage(false); });
+    auto* findPrevious = new QAction(tr("Find previous"), this);
+    findPrevious->setShortcut(QKeySequence::FindPrevious);
+    connect(findPrevious, &QAction::triggered, this, [this] { FindInPage(true); });
+    auto* close = new QAction(tr("Close"), this);
+    close->setShortcut(Qt::Key_Escape);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addActions({find, findNext, findPrevious, close});
+    m_pBrowser->setFocus();
+}
+
+HelpViewer::~HelpViewer() = default;
+
+QToolBar* HelpViewer::CreateNavigationBar()
+{
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
@@ -77,7 +108,11 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     QAction* home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("Home"));
     home->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
     connect(home, &QAction::triggered, m_pBrowser, &QTextBrowser::home);
+    return bar;
+}
 
+QWidget* HelpViewer::CreateFindBar()
+{
     // The find bar: typing searches from where the last match began, so each letter narrows
     // it; Enter and Next go on to the following match, Previous back. A layout rather than a
     // tool bar, so that nothing of it hides in an overflow menu when the window is narrow.
@@ -87,6 +122,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     auto* findLabel = new QLabel(tr("Find:"), findBar);
     m_pFind = new QLineEdit(findBar);
     m_pFind->setClearButtonEnabled(true);
+    m_pFind->setAccessibleName(tr("Find in page"));
     findLabel->setBuddy(m_pFind);
     auto* previous = new QPushButton(tr("Previous"), findBar);
     auto* next = new QPushButton(tr("Next"), findBar);
@@ -110,34 +146,8 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
         FindInPage(false);
     });
     connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindInPage(false); });
-
-    auto* find = new QAction(tr("Find in page"), this);
-    find->setShortcut(QKeySequence::Find);
-    connect(find, &QAction::triggered, this, [this] {
-        m_pFind->setFocus(Qt::ShortcutFocusReason);
-        m_pFind->selectAll();
-    });
-    auto* findNext = new QAction(tr("Find next"), this);
-    findNext->setShortcut(QKeySequence::FindNext);
-    connect(findNext, &QAction::triggered, this, [this] { FindInPage(false); });
-    auto* findPrevious = new QAction(tr("Find previous"), this);
-    findPrevious->setShortcut(QKeySequence::FindPrevious);
-    connect(findPrevious, &QAction::triggered, this, [this] { FindInPage(true); });
-    auto* close = new QAction(tr("Close"), this);
-    close->setShortcut(Qt::Key_Escape);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addActions({find, findNext, findPrevious, close});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(m_pBrowser);
-    layout->addWidget(findBar);
-    m_pBrowser->setFocus();
+    return findBar;
 }
-
-HelpViewer::~HelpViewer() = default;
 
 void HelpViewer::ShowTopic(const QUrl& topic)
 {

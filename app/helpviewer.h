@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QTextBrowser;
+class QToolBar;
 
 // The program's own help window: the help page at a topic, with Back, Forward, Home (the
 // page's index) and Find in page. It is not modal, keeps nothing on disk, opens links to
@@ -35,6 +36,8 @@ public:
     static QRect PlaceBeside(const QRect& owner, const QRect& area, QSize wanted, int minimumWidth);
 
 private:
+    QToolBar* CreateNavigationBar();
+    QWidget* CreateFindBar();
     void PlaceBesideOwner();
     void OpenLink(const QUrl& link);
     void FindInPage(bool backward);

@@ -21,6 +21,7 @@ constexpr HelpTopic helpTopics[] = {
     {kHelpContextPrompt + IDS_ORDER_ERROR, "order-notice"},
     {kHelpContextPrompt + IDS_INVALID_DATE, "invalid-notice"},
     {kHelpContextPrompt + AFX_IDP_PARSE_STRING_SIZE, "place-limit"},
+    {kHelpContextPrompt + IDS_ONE_LINE, "one-line"},
     {kHelpContextPrompt + AFX_IDP_FAILED_TO_CREATE_DOC, "problems"},
     {kHelpContextPrompt + AFX_IDP_FAILED_TO_LAUNCH_HELP, "problems"},
     {kHelpContextPrompt + AFX_IDP_FAILED_TO_WRITE_FILE, "problems"},

@@ -34,10 +34,12 @@ enum class HelpAsked {
     F1InInvalidNotice,
     F1InOrderNotice,
     F1InPlaceLimitBox,
+    F1InOneLineBox,
     F1InOpenMenu,
     F1OnHighlightedBarItem,
     F1InViewer,
     HelpModeThenBarItem,
+    HelpModeThenBarClick,
     HelpModeThenPopupClick,
     HelpModeThenPopupEnter,
 };
@@ -139,6 +141,15 @@ public:
 class PageFaultGuard
 {
 public:
+    // Puts back a page that a run stopped half-way left aside.
+    static void Restore()
+    {
+        if (QFile::exists(PagePath() + QStringLiteral(".away"))) {
+            QDir().rmdir(PagePath());
+            QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
+        }
+    }
+
     explicit PageFaultGuard(PageFault fault)
     {
         QVERIFY(QFile::rename(PagePath(), PagePath() + QStringLiteral(".away")));
@@ -146,11 +157,7 @@ public:
             QVERIFY(QDir().mkdir(PagePath()));
         }
     }
-    ~PageFaultGuard()
-    {
-        QDir().rmdir(PagePath());
-        QFile::rename(PagePath() + QStringLiteral(".away"), PagePath());
-    }
+    ~PageFaultGuard() { Restore(); }
     PageFaultGuard(const PageFaultGuard&) = delete;
     PageFaultGuard& operator=(const PageFaultGuard&) = delete;
 };
@@ -165,6 +172,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -196,6 +204,11 @@ private:
     std::unique_ptr<ModalAnswers> m_modals;
     UrlCatcher m_browser;
 };
+
+void TestHelp::initTestCase()
+{
+    PageFaultGuard::Restore();
+}
 
 void TestHelp::init()
 {
@@ -252,8 +265,8 @@ void TestHelp::everyContextHasATopic_data()
     }
     // Every string the program shows in a message box.
     for (const int prompt : {IDS_ORDER_ERROR, IDS_INVALID_DATE, AFX_IDP_PARSE_STRING_SIZE,
-                             AFX_IDP_FAILED_TO_LAUNCH_HELP, AFX_IDP_FAILED_TO_CREATE_DOC,
-                             AFX_IDP_FAILED_TO_WRITE_FILE}) {
+                             IDS_ONE_LINE, AFX_IDP_FAILED_TO_LAUNCH_HELP,
+                             AFX_IDP_FAILED_TO_CREATE_DOC, AFX_IDP_FAILED_TO_WRITE_FILE}) {
         QTest::addRow("message box %d", prompt) << kHelpContextPrompt + prompt;
     }
 }
@@ -277,6 +290,7 @@ void TestHelp::pageQuotesTheMessages_data()
     QTest::newRow("order notice, with its line break") << Text(LoadString(IDS_ORDER_ERROR));
     QTest::newRow("invalid notice") << Text(LoadString(IDS_INVALID_DATE));
     QTest::newRow("23-character box") << Text(FormatString1(AFX_IDP_PARSE_STRING_SIZE, "23"));
+    QTest::newRow("line break refused") << Text(LoadString(IDS_ONE_LINE));
     QTest::newRow("help cannot be launched") << Text(LoadString(AFX_IDP_FAILED_TO_LAUNCH_HELP));
     QTest::newRow("no window") << Text(LoadString(AFX_IDP_FAILED_TO_CREATE_DOC));
     QTest::newRow("settings not written")
@@ -336,6 +350,8 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::F1InOrderNotice << "order-notice";
     QTest::newRow("F1 in the 23-character box")
         << Mode::Present << HelpAsked::F1InPlaceLimitBox << "place-limit";
+    QTest::newRow("F1 in the one-line box")
+        << Mode::Present << HelpAsked::F1InOneLineBox << "one-line";
     QTest::newRow("F1 on About in the open Help menu")
         << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
     QTest::newRow("F1 on Predict highlighted on the bar")
@@ -345,6 +361,10 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::HelpModeThenBarItem << "set-high-tide";
     QTest::newRow("Shift+F1, then Reset")
         << Mode::Prediction << HelpAsked::HelpModeThenBarItem << "reset";
+    QTest::newRow("Shift+F1, then a click on Predict")
+        << Mode::Present << HelpAsked::HelpModeThenBarClick << "predict";
+    QTest::newRow("Shift+F1, then a click on Reset")
+        << Mode::Prediction << HelpAsked::HelpModeThenBarClick << "reset";
     QTest::newRow("Shift+F1, then a click on Index")
         << Mode::Present << HelpAsked::HelpModeThenPopupClick << "index";
     QTest::newRow("Shift+F1, then a click on Using Help")
@@ -422,8 +442,11 @@ void TestHelp::entryPoints()
         QVERIFY(Choose("&Predict"));
         break;
     case HelpAsked::F1InPlaceLimitBox:
-        m_modals->Expect([this, f1Then](QWidget* dialog) {
-            TypePlace(dialog, QString(24, 'x'));
+    case HelpAsked::F1InOneLineBox:
+        m_modals->Expect([this, f1Then, asked](QWidget* dialog) {
+            Edit(dialog, IDC_PLACE)
+                ->setText(asked == HelpAsked::F1InOneLineBox ? QStringLiteral("Har\nbour")
+                                                             : QString(24, 'x'));
             // The box comes while OK is handled, and the dialog stays open after it.
             m_modals->Expect(f1Then(IDOK));
             Click(dialog, IDOK);
@@ -456,6 +479,14 @@ void TestHelp::entryPoints()
         QVERIFY(QWhatsThis::inWhatsThisMode());
         QVERIFY(Choose(firstItem));
         break;
+    case HelpAsked::HelpModeThenBarClick: {
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QMenuBar* bar = Frame()->InstalledMenu();
+        QAction* item = windowtest::MenuItem(anchor == "predict" ? "&Predict" : "&Reset");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        break;
+    }
     case HelpAsked::HelpModeThenPopupClick:
     case HelpAsked::HelpModeThenPopupEnter: {
         QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
