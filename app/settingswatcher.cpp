@@ -42,12 +42,14 @@ CSettingsWatcher::CSettingsWatcher(QString path, QObject* parent)
     // path then leads to another file or another write.
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CSettingsWatcher::OnNotified);
-    Watch();
+    Watch(true);
     m_state = CurrentState();
 }
 
 void CSettingsWatcher::OnNotified()
 {
+    // A first store may have made the directory that the file is about to appear in.
+    Watch(false);
     if (!(CurrentState() == m_state)) {
         m_settle.start();
     }
@@ -55,12 +57,12 @@ void CSettingsWatcher::OnNotified()
 
 void CSettingsWatcher::OnSettled()
 {
-    Watch();
+    Watch(true);
     m_state = CurrentState();
     emit changed();
 }
 
-void CSettingsWatcher::Watch()
+void CSettingsWatcher::Watch(bool renewFile)
 {
     QStringList directories{NearestDirectory(m_path)};
     QStringList files;
@@ -90,11 +92,13 @@ void CSettingsWatcher::Watch()
         }
     }
     // A replaced file's watch followed the old file away: watch the path's file afresh.
-    if (!m_watcher.files().isEmpty()) {
+    if (renewFile && !m_watcher.files().isEmpty()) {
         m_watcher.removePaths(m_watcher.files());
     }
-    if (!files.isEmpty()) {
-        m_watcher.addPaths(files);
+    for (const QString& watched : std::as_const(files)) {
+        if (!m_watcher.files().contains(watched)) {
+            m_watcher.addPath(watched);
+        }
     }
 }
 

@@ -35,7 +35,9 @@ private:
 
     void OnNotified();
     void OnSettled();
-    void Watch();
+    // Watches the file and the directories it may appear in; `renewFile` watches the file
+    // afresh, for after it was replaced.
+    void Watch(bool renewFile);
     FileState CurrentState() const;
 
     QString m_path;

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
 #include "support/commandrun.h"
+#include "support/unusablefile.h"
 #include "support/zoneguard.h"
 
 #include <QDateTime>
@@ -497,7 +498,7 @@ void TestCommandLine::renderFailureKeepsTheOldFile()
             });
         };
     } else if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        QVERIFY(MakeUnusableFile(path, kind));
     } else if (!root) {
         QSKIP("only root can make a device node");
     } else {
@@ -550,17 +551,10 @@ void TestCommandLine::unusableSettingsFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, cause);
-    const QByteArray name = QFile::encodeName(settingsPath());
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
-    } else if (kind == u"device") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settingsPath()));
-    } else if (kind == u"sparse") {
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(16) << 30));
-    } else {
+    if (kind == u"utf16") {
         writeSettings(QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
+    } else {
+        QVERIFY(MakeUnusableFile(settingsPath(), kind));
     }
     const QFileInfo before(settingsPath());
 

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,18 +451,7 @@ void tst_ProfileFaults::unusableFileRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, problem);
-    const QByteArray name = QFile::encodeName(m_path);
-    if (kind == u"fifo"_s) {
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
-    } else if (kind == u"device"_s) {
-        QVERIFY(QFile::link(u"/dev/zero"_s, m_path));
-    } else if (kind == u"directory"_s) {
-        QVERIFY(QDir().mkdir(m_path));
-    } else if (kind == u"sparse"_s) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(16) << 30));
-    } else if (kind == u"over"_s) {
+    if (kind == u"over"_s) {
         writeFile(m_path, kBefore + QByteArray((1 << 20) + 1 - int(sizeof kBefore) + 1, ';'));
     } else if (kind == u"utf16le"_s) {
         writeFile(m_path, QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
@@ -472,6 +462,8 @@ void tst_ProfileFaults::unusableFileRefused()
             QSKIP("root reads files without read permission");
         writeFile(m_path, kBefore);
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+    } else {
+        QVERIFY(MakeUnusableFile(m_path, kind));
     }
     const QFileInfo before(m_path);
     const QStringList entries = DirectoryEntries(m_dir->path());

@@ -1,12 +1,11 @@
 #include "windowtest.h"
 
 #include "app/messagebox.h"
+#include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-
-#include <sys/stat.h>
 
 using namespace windowtest;
 
@@ -416,17 +415,7 @@ void TestCommands::setHighTideNotStored()
     QFETCH(QString, kind);
     QFETCH(QString, cause);
     const QString path = m_session.SettingsPath();
-    if (kind == "directory") {
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    } else if (kind == "device") {
-        QVERIFY(QFile::link("/dev/zero", path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(16) << 30));
-    }
+    QVERIFY(MakeUnusableFile(path, kind));
     const QFileInfo before(path);
     Session::Start();
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));

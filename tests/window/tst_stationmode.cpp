@@ -98,6 +98,7 @@ private slots:
     void reloadsWhenTheFileChanges_data();
     void reloadsWhenTheFileChanges();
     void reloadsThroughASymbolicLink();
+    void reloadsWhenTheFirstStoreMakesTheDirectory();
     void otherFilesLeaveTheWindowAlone();
 
 private:
@@ -352,6 +353,21 @@ void TestStationMode::reloadsThroughASymbolicLink()
     CProfile other(m_session.SettingsPath());
     QVERIFY(StoreStationName(other, kSanFrancisco));
     QVERIFY(QFileInfo(m_session.SettingsPath()).isSymLink());
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
+}
+
+void TestStationMode::reloadsWhenTheFirstStoreMakesTheDirectory()
+{
+    const QString home = QFileInfo(m_session.SettingsPath()).absolutePath();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/not/yet"));
+    Session::Start();
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("DEEP RUN"));
+
+    // Another program may make the directory well before the file comes.
+    QVERIFY(QDir().mkpath(QFileInfo(m_session.SettingsPath()).absolutePath()));
+    QTest::qWait(400);
+    CProfile other(m_session.SettingsPath());
+    QVERIFY(StoreStationName(other, kSanFrancisco));
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
 }
 
