@@ -22,7 +22,8 @@ test: build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The Debian package, installed under /usr, in $(BUILD_DIR).
+# The Debian package of the build (hardened like every build), installed under /usr, in
+# $(BUILD_DIR): ebbmark_<version>-<revision>_<arch>.deb.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 

@@ -1,7 +1,8 @@
-# The headless command line and main().
+# The headless command line.
 target_sources(ebbmark_app PRIVATE
     commandline.cpp commandline.h
+    toolkitoptions.cpp toolkitoptions.h
+    jsontext.cpp jsontext.h
+    stationmodes.cpp stationmodes.h
+    stationsource.cpp stationsource.h
 )
-
-qt_add_executable(ebbmark main.cpp)
-target_link_libraries(ebbmark PRIVATE ebbmark_app)

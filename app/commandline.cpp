@@ -1,14 +1,20 @@
 #include "commandline.h"
 
+#include "accepthightide.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
+#include "followedstation.h"
+#include "jsontext.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "sethightide.h"
-#include "settings.h"
+#include "res/version.h"
+#include "stationmodes.h"
+#include "storedreference.h"
+#include "tides/harmonics.h"
+#include "toolkitoptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -34,7 +40,7 @@ constexpr int kMaxImageSide = 8192;
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
 
-enum class Mode { Print, Json, Render, SetHighTide };
+enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations, SetStation };
 
 // What the options ask for, checked against each other.
 struct Request {
@@ -48,6 +54,16 @@ struct Request {
     QString renderPath;
     QSize size;
     bool icon = false;
+    // Real stations: --station, --harmonics, --stations' text, --table or --stations with
+    // --json, --days and --ical's file.
+    QString station;
+    QString harmonics;
+    QString stationsText;
+    bool json = false;
+    int days = 7;
+    QString calendarPath;
+    // --set-station's name; empty to stop following a station.
+    QString followed;
 };
 
 struct Options {
@@ -76,8 +92,35 @@ struct Options {
                             QStringLiteral("time")};
     QCommandLineOption ampm{QStringLiteral("ampm"), QStringLiteral("AM or PM, any letter case."),
                             QStringLiteral("AM|PM")};
-    QCommandLineOption help{QStringLiteral("help"), QStringLiteral("Show this help.")};
-    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version.")};
+    QCommandLineOption stations{QStringLiteral("stations"),
+                                QStringLiteral("List the tide stations whose name contains the "
+                                               "text given after it (all without one).")};
+    QCommandLineOption station{QStringLiteral("station"),
+                               QStringLiteral("Predict for a real station: its full name or a "
+                                              "text found in one name only."),
+                               QStringLiteral("name")};
+    QCommandLineOption table{QStringLiteral("table"),
+                             QStringLiteral("Print every high and low water from the moment.")};
+    QCommandLineOption days{QStringLiteral("days"),
+                            QStringLiteral("Days of --table or --ical, 1 to 366 (default 7)."),
+                            QStringLiteral("N")};
+    QCommandLineOption ical{QStringLiteral("ical"),
+                            QStringLiteral("Write the highs and lows as an iCalendar file."),
+                            QStringLiteral("file")};
+    QCommandLineOption setStation{QStringLiteral("set-station"),
+                                  QStringLiteral("Have the window follow a tide station, named as "
+                                                 "for --station; \"\" stops following one."),
+                                  QStringLiteral("name")};
+    QCommandLineOption harmonics{QStringLiteral("harmonics"),
+                                 QStringLiteral("The stations' harmonics file (TCD)."),
+                                 QStringLiteral("file")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the version.")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("With --version, the executable's version block "
+                                              "too.")};
 };
 
 constexpr const char* kDescription =
@@ -86,8 +129,19 @@ constexpr const char* kDescription =
     "      the tide now, or with --date D --time T --ampm AM|PM at that moment\n"
     "  --set-high-tide --place P --date D --time T --ampm AM|PM\n"
     "      check and store a new reference high tide\n"
+    "  --table [--json] | --ical FILE.ics  [--days N]\n"
+    "      every high and low water for N days from the moment\n"
+    "Real stations:\n"
+    "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
+    "  --station NAME with --print, --json, --render, --table or --ical\n"
+    "      predict for that station, in its time zone, instead of the stored reference\n"
+    "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
+    "      store the station's latest high water before the moment as the reference\n"
+    "  --set-station NAME | \"\"\n"
+    "      have the window follow that station, or (\"\") stop following one\n"
     "Exit status: 0 done, 1 a failed write, 2 a usage error or a place that is too long,\n"
-    "3 an invalid date or time, 4 a reference high tide not earlier than the target.";
+    "3 an invalid date or time, 4 a reference high tide not earlier than the target,\n"
+    "5 a station that cannot be found or used, or a harmonics file that cannot be read.";
 
 QString dashed(const QCommandLineOption& option)
 {
@@ -126,19 +180,14 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(width, height);
 }
 
-// The settings file refuses a value that would break its line, but only when that key's turn
-// comes, after the keys before it have been stored; such texts are refused before any write.
-bool fitsOneLine(const QString& text)
+// No stray arguments and no option twice.
+QString checkArguments(const QCommandLineParser& parser)
 {
-    return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0));
-}
-
-// Fills `request` from the parsed options; returns the problem for the user, empty when none.
-QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
-{
-    if (!parser.positionalArguments().isEmpty()) {
+    // --stations takes its text as the one argument after it.
+    const qsizetype allowed = parser.isSet(QStringLiteral("stations")) ? 1 : 0;
+    if (parser.positionalArguments().size() > allowed) {
         return QStringLiteral("unexpected argument '%1'")
-            .arg(parser.positionalArguments().constFirst());
+            .arg(parser.positionalArguments().at(allowed));
     }
     const QStringList given = parser.optionNames();
     for (const QString& name : given) {
@@ -146,16 +195,25 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("--%1 is given more than once").arg(name);
         }
     }
+    return {};
+}
 
+// Exactly one of the modes.
+QString readMode(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     const std::pair<const QCommandLineOption*, Mode> modes[] = {
-        {&options.print, Mode::Print},
-        {&options.json, Mode::Json},
-        {&options.render, Mode::Render},
-        {&options.setHighTide, Mode::SetHighTide},
+        {&options.print, Mode::Print},       {&options.json, Mode::Json},
+        {&options.render, Mode::Render},     {&options.setHighTide, Mode::SetHighTide},
+        {&options.table, Mode::Table},       {&options.ical, Mode::Calendar},
+        {&options.stations, Mode::Stations}, {&options.setStation, Mode::SetStation},
     };
+    // --json is a mode of its own, or the form of --table's and --stations' output.
+    request->json = parser.isSet(options.json);
+    const bool jsonForm =
+        request->json && (parser.isSet(options.table) || parser.isSet(options.stations));
     const QCommandLineOption* chosen = nullptr;
     for (const auto& [option, mode] : modes) {
-        if (!parser.isSet(*option)) {
+        if (!parser.isSet(*option) || (jsonForm && option == &options.json)) {
             continue;
         }
         if (chosen) {
@@ -166,19 +224,58 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         request->mode = mode;
     }
     if (!chosen) {
-        return QStringLiteral("give one of --print, --json, --render or --set-high-tide");
+        return QStringLiteral("give one of --print, --json, --render, --set-high-tide, --table, "
+                              "--ical, --stations or --set-station");
     }
+    return {};
+}
 
+// The options of real stations and tables, and the modes they go with.
+QString checkStationCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
+{
+    if (parser.isSet(options.days) && mode != Mode::Table && mode != Mode::Calendar) {
+        return QStringLiteral("--days goes only with --table or --ical");
+    }
+    if (parser.isSet(options.station) && mode == Mode::Stations) {
+        return QStringLiteral("--station and --stations cannot be used together");
+    }
+    if (mode == Mode::SetStation) {
+        // The window reads the default harmonics file, so the name is looked for there.
+        for (const auto* option :
+             {&options.station, &options.harmonics, &options.date, &options.time, &options.ampm}) {
+            if (parser.isSet(*option)) {
+                return QStringLiteral("%1 and --set-station cannot be used together")
+                    .arg(dashed(*option));
+            }
+        }
+    }
+    if (parser.isSet(options.station) && parser.isSet(options.place)) {
+        return QStringLiteral("--place and --station cannot be used together: the station "
+                              "gives the place");
+    }
+    if (parser.isSet(options.harmonics) && !parser.isSet(options.station) &&
+        mode != Mode::Stations) {
+        return QStringLiteral("--harmonics goes only with --station or --stations");
+    }
+    return {};
+}
+
+// The options that belong to one mode, and those that come only together.
+QString checkCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
+{
     for (const auto& [option, owner] :
          {std::pair{&options.place, &options.setHighTide},
-          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render}}) {
+          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render},
+          std::pair{&options.verbose, &options.version}}) {
         if (parser.isSet(*option) && !parser.isSet(*owner)) {
             return QStringLiteral("%1 goes only with %2").arg(dashed(*option), dashed(*owner));
         }
     }
+    if (QString problem = checkStationCompanions(parser, options, mode); !problem.isEmpty()) {
+        return problem;
+    }
 
-    const bool setting = request->mode == Mode::SetHighTide;
-    if (setting) {
+    if (mode == Mode::SetHighTide && !parser.isSet(options.station)) {
         for (const auto* option : {&options.place, &options.date, &options.time, &options.ampm}) {
             if (!parser.isSet(*option)) {
                 return QStringLiteral("--set-high-tide needs %1").arg(dashed(*option));
@@ -198,7 +295,12 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
             return QStringLiteral("%1 needs %2").arg(dashed(*present), dashed(*missing));
         }
     }
+    return {};
+}
 
+// The --date, --time and --ampm entry, and for --set-high-tide the place.
+QString readEntry(const QCommandLineParser& parser, const Options& options, Request* request)
+{
     request->hasEntry = parser.isSet(options.date);
     if (request->hasEntry) {
         request->date = parser.value(options.date);
@@ -213,53 +315,105 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
         }
     }
 
-    if (setting) {
+    if (request->mode == Mode::SetHighTide) {
         request->place = parser.value(options.place);
         for (const auto& [option, text] :
              {std::pair{&options.place, request->place}, std::pair{&options.date, request->date},
               std::pair{&options.time, request->time}}) {
-            if (!fitsOneLine(text)) {
-                return QStringLiteral("%1 must be one line of text").arg(dashed(*option));
+            // The settings file would refuse it too; refused here first, the message can name
+            // the option, with the notice the dialog gives for it.
+            if (!IsOneLine(text.toStdString())) {
+                return QStringLiteral("%1: %2").arg(dashed(*option),
+                                                    QString::fromUtf8(LoadString(IDS_ONE_LINE)));
             }
-        }
-    }
-
-    if (request->mode == Mode::Render) {
-        request->renderPath = parser.value(options.render);
-        request->icon = parser.isSet(options.icon);
-        request->size = request->icon ? kIconSize : kViewSize;
-        if (parser.isSet(options.size)) {
-            const std::optional<QSize> size = parseSize(parser.value(options.size));
-            if (!size) {
-                return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
-                    .arg(kMaxImageSide)
-                    .arg(parser.value(options.size));
-            }
-            request->size = *size;
         }
     }
     return {};
 }
 
+// The picture's file, kind and size for --render.
+QString readPicture(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    if (request->mode != Mode::Render) {
+        return {};
+    }
+    request->renderPath = parser.value(options.render);
+    request->icon = parser.isSet(options.icon);
+    request->size = request->icon ? kIconSize : kViewSize;
+    if (parser.isSet(options.size)) {
+        const std::optional<QSize> size = parseSize(parser.value(options.size));
+        if (!size) {
+            return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
+                .arg(kMaxImageSide)
+                .arg(parser.value(options.size));
+        }
+        request->size = *size;
+    }
+    return {};
+}
+
+// The station, its harmonics file, --stations' text, and the days and file of a table.
+QString readStations(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    request->station = parser.value(options.station);
+    if (parser.isSet(options.station) && request->station.isEmpty()) {
+        return QStringLiteral("--station needs a station's name");
+    }
+    request->harmonics = parser.isSet(options.harmonics)
+                             ? parser.value(options.harmonics)
+                             : QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
+                                                 tides::Harmonics::kDefaultPath.size());
+    request->stationsText = parser.positionalArguments().value(0);
+    request->followed = parser.value(options.setStation);
+    request->calendarPath = parser.value(options.ical);
+    if (parser.isSet(options.days)) {
+        const QString text = parser.value(options.days);
+        bool ok =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+            !text.isEmpty() && text.size() <= 3;
+        request->days = ok ? text.toInt() : 0;
+        if (request->days < 1 || request->days > 366) {
+            return QStringLiteral("--days must be a whole number from 1 to 366, not '%1'")
+                .arg(text);
+        }
+    }
+    return {};
+}
+
+// Fills `request` from the parsed options; returns the problem for the user, empty when none.
+QString readRequest(const QCommandLineParser& parser, const Options& options, Request* request)
+{
+    // Each step relies on the ones before it: the entry's checks on the mode, for one.
+    QString problem = checkArguments(parser);
+    if (problem.isEmpty()) {
+        problem = readMode(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = checkCompanions(parser, options, request->mode);
+    }
+    if (problem.isEmpty()) {
+        problem = readEntry(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = readPicture(parser, options, request);
+    }
+    if (problem.isEmpty()) {
+        problem = readStations(parser, options, request);
+    }
+    return problem;
+}
+
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-void startAfresh(CTideClock& clock, const CProfile& profile)
+// Returns the station the record follows, if any. A settings file that cannot be used gives
+// the defaults, and `problem` says why.
+std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
+                                               QString* problem)
 {
-    clock.m_strPredictDate.clear();
-    clock.m_strPredictTime.clear();
-    clock.m_nPredictAmPm = 0;
-    clock.m_bUseNow = TRUE;
-    clock.m_bOrderError = FALSE;
-    clock.m_timeSaved = CTime();
-    clock.m_timeHigh = CTime();
-    clock.m_timeTarget = CTime();
-    clock.m_timeNextHigh = CTime();
-    clock.m_timeNextLow = CTime();
-    clock.m_dWaterX = 0.0;
-    clock.m_dWaterY = 0.0;
-    clock.m_bRising = FALSE;
-    LoadReference(profile, clock);
+    clock.Reset();
+    std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock, problem);
     clock.SetTimes(FALSE);
+    return station;
 }
 
 // The notice the window shows for a refused entry, chosen by the same rule.
@@ -274,7 +428,31 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
     return kExitInvalid;
 }
 
-int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
+int storeFailed(const CProfile& profile, QTextStream& err)
+{
+    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+        << profile.errorString() << '\n';
+    return kExitFailed;
+}
+
+// --set-station: the station is stored by its full name, so the window finds it again.
+int setStation(const QString& name, CProfile& profile, QTextStream& err)
+{
+    std::string fullName;
+    if (!name.isEmpty()) {
+        const std::optional<tides::Station> station = OpenStation(
+            QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
+                              static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
+            name, err);
+        if (!station) {
+            return kExitStation;
+        }
+        fullName = station->info().name;
+    }
+    return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+}
+
+int setHighTide(const Request& request, CProfile& profile, QTextStream& err, StationKey station)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
     if (request.place.toUcs4().size() > kMaxPlaceCharacters) {
@@ -285,12 +463,11 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
                               request.time.toStdString(), request.amPm};
-    switch (AcceptHighTide(theTideClock, profile, entry)) {
+    switch (AcceptHighTide(theTideClock, profile, entry, station)) {
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
-        err << "ebbmark: cannot write the settings file " << profile.path() << '\n';
-        return kExitFailed;
+        return storeFailed(profile, err);
     case SetHighTideOutcome::Invalid:
     case SetHighTideOutcome::OrderError:
         break;
@@ -305,50 +482,11 @@ void writeTexts(const CTideClock& clock, QTextStream& out)
     }
 }
 
-QString jsonString(const QString& text)
+// Whole minutes, as a countdown shows them.
+std::int64_t minutesUntil(CTime from, CTime to)
 {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\') {
-            quoted += u'\\';
-            quoted += c;
-        } else if (c == u'\n') {
-            quoted += QStringLiteral("\\n");
-        } else if (c == u'\t') {
-            quoted += QStringLiteral("\\t");
-        } else if (c.unicode() < 0x20) {
-            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + u'"';
-}
-
-// 1995-01-01T18:00:00-08:00, or null where the time has no local calendar fields.
-QString jsonLocalTime(CTime time)
-{
-    std::tm fields{};
-    if (!time.GetLocalTm(&fields)) {
-        return QStringLiteral("null");
-    }
-    const long offset = std::labs(fields.tm_gmtoff);
-    QString text = QString::asprintf(
-        "\"%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", fields.tm_year + 1900, fields.tm_mon + 1,
-        fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
-        fields.tm_gmtoff < 0 ? '-' : '+', offset / 3600, offset / 60 % 60);
-    // Some zones' early offsets are not whole minutes.
-    if (offset % 60 != 0) {
-        text += QString::asprintf(":%02ld", offset % 60);
-    }
-    return text + u'"';
-}
-
-QString jsonNumber(double value)
-{
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return QString::fromLatin1(digits, result.ptr - digits);
+    const std::int64_t seconds = (to - from).GetTotalSeconds();
+    return seconds >= 0 ? seconds / 60 : -((59 - seconds) / 60);
 }
 
 void writeJson(const CTideClock& clock, QTextStream& out)
@@ -356,16 +494,20 @@ void writeJson(const CTideClock& clock, QTextStream& out)
     const auto x = static_cast<int>(clock.m_dWaterX);
     const auto y = static_cast<int>(clock.m_dWaterY);
     out << "{\n"
-        << "  \"place\": " << jsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
+        << "  \"place\": " << JsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
         << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
-        << "  \"reference\": " << jsonLocalTime(clock.m_timeHigh) << ",\n"
-        << "  \"target\": " << jsonLocalTime(clock.m_timeTarget) << ",\n"
-        << "  \"next_high\": " << jsonLocalTime(clock.m_timeNextHigh) << ",\n"
-        << "  \"next_low\": " << jsonLocalTime(clock.m_timeNextLow) << ",\n"
+        << "  \"reference\": " << JsonLocalTime(clock.m_timeHigh) << ",\n"
+        << "  \"target\": " << JsonLocalTime(clock.m_timeTarget) << ",\n"
+        << "  \"next_high\": " << JsonLocalTime(clock.m_timeNextHigh) << ",\n"
+        << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
-        << "  \"level\": " << jsonNumber((562.0 - y) / 375.0) << "\n"
+        << "  \"level\": " << JsonNumber((562.0 - y) / 375.0) << ",\n"
+        << "  \"minutes_to_next_high\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextHigh)
+        << ",\n"
+        << "  \"minutes_to_next_low\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextLow)
+        << "\n"
         << "}\n";
 }
 
@@ -375,13 +517,26 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     const Options options;
     QCommandLineParser parser;
+    // As Qt reads its own options: -platform is one option, not eight.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    parser.addOptions({options.print, options.json, options.render, options.size, options.icon,
-                       options.setHighTide, options.place, options.date, options.time, options.ampm,
-                       options.help, options.version});
+    parser.addOptions({options.print,     options.json,        options.render,   options.size,
+                       options.icon,      options.setHighTide, options.place,    options.date,
+                       options.time,      options.ampm,        options.stations, options.station,
+                       options.table,     options.days,        options.ical,     options.setStation,
+                       options.harmonics, options.help,        options.version,  options.verbose});
+    const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
+    parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
     if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("ebbmark")} : arguments)) {
         return usageError(err, parser.errorText());
+    }
+    for (const QCommandLineOption& option : toolkitOptions) {
+        if (parser.isSet(option)) {
+            return usageError(err, QStringLiteral("-%1 is for the window and goes with no other "
+                                                  "options")
+                                       .arg(option.names().constFirst()));
+        }
     }
     if (parser.isSet(options.help)) {
         out << parser.helpText();
@@ -390,6 +545,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (parser.isSet(options.version)) {
         // The release, as the package and the About box give it.
         out << "ebbmark " << EBBMARK_VERSION << '\n';
+        if (parser.isSet(options.verbose)) {
+            out << QString::fromUtf8(ProgramVersionText());
+        }
         return kExitDone;
     }
     Request request;
@@ -397,10 +555,33 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return usageError(err, problem);
     }
 
+    if (request.mode == Mode::Stations) {
+        return ListStations(request.harmonics, request.stationsText, request.json, out, err);
+    }
+
     CProfile profile(DefaultProfilePath());
-    startAfresh(theTideClock, profile);
-    if (request.mode == Mode::SetHighTide) {
-        return setHighTide(request, profile, err);
+    if (request.mode == Mode::SetStation) {
+        return setStation(request.followed, profile, err);
+    }
+    // Kept after the run, as long as theTideClock may point to it.
+    static std::unique_ptr<StationTideSource> followedStation;
+    QString loadProblem;
+    followedStation = startAfresh(theTideClock, profile, &loadProblem);
+    std::unique_ptr<StationSession> station;
+    if (!request.station.isEmpty()) {
+        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        if (!station) {
+            return kExitStation;
+        }
+    }
+    // A store looks at the file again and names the same cause if it is still there.
+    if (request.mode == Mode::SetHighTide && !station) {
+        // A high tide the user observed: the clock stops following a station.
+        return setHighTide(request, profile, err, StationKey::Removed);
+    }
+    if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
+        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
+            << "; the default reference is used\n";
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();
@@ -412,6 +593,23 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
     // As every paint of the window does.
     theTideClock.Update();
+    if (request.mode == Mode::SetHighTide) {
+        Request observed = request;
+        const HighTideEntry high = station->LatestHighEntry();
+        observed.place = QString::fromStdString(high.place);
+        observed.date = QString::fromStdString(high.date);
+        observed.time = QString::fromStdString(high.time);
+        observed.amPm = high.amPm;
+        return setHighTide(observed, profile, err, StationKey::Kept);
+    }
+    if (request.mode == Mode::Table || request.mode == Mode::Calendar) {
+        // Without --station, the station the window follows, as the clock's record does.
+        const tides::Station* tableStation = station           ? &station->station()
+                                             : followedStation ? &followedStation->station()
+                                                               : nullptr;
+        return WriteTideTable(theTideClock, tableStation,
+                              {request.days, request.json, request.calendarPath}, out, err);
+    }
     if (request.mode == Mode::Print) {
         writeTexts(theTideClock, out);
     } else if (request.mode == Mode::Json) {

@@ -1,9 +1,14 @@
 #include "dialog.h"
 
 #include "dialogbuilder.h"
+#include "ebbmarkapp.h"
+#include "mainframe.h"
 #include "messagebox.h"
 
+#include "display/ebbmarkview.h"
+#include "platform/profile.h"
 #include "res/dialogs.h"
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -58,6 +63,17 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int maxChars)
     }
 }
 
+void DDV_OneLine(CDataExchange& dx, const std::string& value)
+{
+    if (dx.Failed() || !dx.m_bSaveAndValidate) {
+        return;
+    }
+    if (!IsOneLine(value)) {
+        AfxMessageBox(IDS_ONE_LINE, MB_ICONEXCLAMATION);
+        dx.Fail();
+    }
+}
+
 CDialog::CDialog(int templateId, QWidget* pParent) : m_nIDTemplate(templateId), m_pParent(pParent)
 {
 }
@@ -70,8 +86,13 @@ int CDialog::DoModal()
     if (!dialogTemplate) {
         return -1;
     }
-    m_pWindow = BuildDialog(*dialogTemplate, m_pParent ? m_pParent : MainWindow());
-    m_pWindow->setProperty(kHelpContextProperty, kHelpContextDialog + m_nIDTemplate);
+    // Without a parent, a dialog opens on the main window's client area.
+    QWidget* owner = m_pParent;
+    if (!owner && theApp.m_pMainWnd) {
+        owner = theApp.m_pMainWnd->GetActiveView();
+    }
+    m_pWindow = BuildDialog(*dialogTemplate, owner);
+    m_pWindow->setProperty(kHelpContextProperty, kHelpContextResource + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),
                      [this](int id) { OnCommand(id); });
     if (OnInitDialog()) {

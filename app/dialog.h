@@ -39,6 +39,8 @@ void DDX_Text(CDataExchange& dx, int id, std::string& value);
 // On the way to the members: more than maxChars characters (not bytes) fail with the message
 // "Please enter no more than <maxChars> characters.".
 void DDV_MaxChars(CDataExchange& dx, const std::string& value, int maxChars);
+// A text the settings file will store: one line, as a pasted text may not be.
+void DDV_OneLine(CDataExchange& dx, const std::string& value);
 
 // A modal dialog run from a template. It lives on the stack of the one command that shows it;
 // its window exists only while DoModal runs.

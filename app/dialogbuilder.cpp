@@ -1,5 +1,7 @@
 #include "dialogbuilder.h"
 
+#include "messagebox.h"
+
 #include "res/dialogs.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -9,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -28,7 +31,6 @@ struct DialogColors {
 };
 
 std::optional<DialogColors> dialogColors;
-QWidget* mainWindow = nullptr;
 
 constexpr char controlIdProperty[] = "controlId";
 constexpr int kIconSize = 32;
@@ -47,6 +49,32 @@ int MulDivRounded(int value, int numerator, int denominator)
 {
     return (value * numerator + denominator / 2) / denominator;
 }
+
+// No text in the dialogs carries a mnemonic, so Alt with a letter chooses nothing; the old
+// dialog manager only beeped. Ctrl+Alt is left alone: some layouts type with it (AltGr).
+bool IsUnmatchedMnemonic(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+           !event.text().isEmpty() && event.text().front().isPrint();
+}
+
+// An edit field that does not type an unmatched Alt+letter into itself.
+class DialogEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (IsUnmatchedMnemonic(*event)) {
+            MessageBeep(MB_OK);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
 
 QWidget* CreateStatic(const DialogControl& control, QWidget* client)
 {
@@ -70,10 +98,8 @@ QWidget* CreateButton(const DialogControl& control, QWidget* client, DialogWindo
     const QString text = QString::fromUtf8(control.text.data(), qsizetype(control.text.size()));
     QAbstractButton* button = nullptr;
     if ((control.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
-        auto* radio = new QRadioButton(text, client);
-        // A radio button is exclusive only with those of its own group (below).
-        radio->setAutoExclusive(false);
-        button = radio;
+        // Exclusive only with the buttons of its own group (below).
+        button = new QRadioButton(text, client);
     } else {
         auto* push = new QPushButton(text, client);
         push->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
@@ -89,7 +115,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget* client, DialogWind
 {
     switch (control.controlClass) {
     case ControlClass::Edit: {
-        auto* edit = new QLineEdit(client);
+        auto* edit = new DialogEdit(client);
         edit->setFrame(HasStyle(control, WS_BORDER));
         return edit;
     }
@@ -101,15 +127,18 @@ QWidget* CreateControl(const DialogControl& control, QWidget* client, DialogWind
     return nullptr;
 }
 
-// Radio buttons of one group (from a WS_GROUP control up to the next) exclude each other;
-// a radio button alone in its group is left to the dialog's own handlers.
+// Radio buttons of one group (from a WS_GROUP control up to the next) exclude each other,
+// and the arrow keys move between them only. A radio button alone in its group is left to
+// the dialog's own handlers: it neither clears nor is cleared by another, and the arrow keys
+// keep the focus on it.
 void GroupRadioButtons(const DialogTemplate& dialogTemplate, const std::vector<QWidget*>& widgets,
                        DialogWindow* dialog)
 {
     std::vector<QRadioButton*> group;
     auto closeGroup = [&] {
-        if (group.size() > 1) {
+        if (!group.empty()) {
             auto* buttons = new QButtonGroup(dialog);
+            buttons->setExclusive(group.size() > 1);
             for (QRadioButton* radio : group) {
                 buttons->addButton(radio);
             }
@@ -136,6 +165,53 @@ void WidenToText(QRect& rect, const QWidget& label, int clientWidth)
     if (textWidth > rect.width()) {
         rect.setWidth(std::min(textWidth, clientWidth - rect.x()));
     }
+}
+
+// A screen reader names an edit field after the static text in front of it: the nearest one
+// on its row that ends where the field begins or before.
+void LabelEditFields(const DialogTemplate& dialogTemplate, const std::vector<QWidget*>& widgets)
+{
+    const std::span<const DialogControl> controls = dialogTemplate.controls;
+    for (std::size_t field = 0; field < controls.size(); ++field) {
+        if (controls[field].controlClass != ControlClass::Edit) {
+            continue;
+        }
+        const DialogRect& fieldRect = controls[field].rect;
+        QLabel* label = nullptr;
+        int labelRight = 0;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const DialogControl& control = controls[i];
+            if (control.controlClass != ControlClass::Static || IsIcon(control)) {
+                continue;
+            }
+            const DialogRect& rect = control.rect;
+            const int right = rect.x + rect.cx;
+            const bool onRow =
+                rect.y < fieldRect.y + fieldRect.cy && fieldRect.y < rect.y + rect.cy;
+            if (onRow && right <= fieldRect.x && (!label || right > labelRight)) {
+                label = qobject_cast<QLabel*>(widgets[i]);
+                labelRight = right;
+            }
+        }
+        if (label) {
+            label->setBuddy(widgets[field]);
+        }
+    }
+}
+
+// The caption names the dialog; a dialog without a title bar shows its caption as its first
+// static text instead, the heading.
+QString AccessibleNameOf(const DialogTemplate& dialogTemplate)
+{
+    if (!dialogTemplate.caption.empty()) {
+        return QString::fromUtf8(dialogTemplate.caption);
+    }
+    for (const DialogControl& control : dialogTemplate.controls) {
+        if (control.controlClass == ControlClass::Static && !IsIcon(control)) {
+            return QString::fromUtf8(control.text);
+        }
+    }
+    return {};
 }
 
 Qt::FocusPolicy FocusPolicyOf(const DialogControl& control)
@@ -167,22 +243,19 @@ void ApplyDialogColors(QWidget& dialog)
     if (!dialogColors) {
         return;
     }
-    // Base and Text, the edit fields' colours, stay as the desktop has them.
+    // Base and Text, the edit fields' colours, stay as the desktop has them. Buttons and
+    // borders take the background's shades, so that a dark desktop does not put its dark
+    // buttons on the grey.
+    const QPalette shades(dialogColors->background);
     QPalette palette = dialog.palette();
-    palette.setColor(QPalette::Window, dialogColors->background);
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid,
+          QPalette::Dark, QPalette::Shadow}) {
+        palette.setColor(role, shades.color(QPalette::Active, role));
+    }
     palette.setColor(QPalette::WindowText, dialogColors->text);
     palette.setColor(QPalette::ButtonText, dialogColors->text);
     dialog.setPalette(palette);
-}
-
-void SetMainWindow(QWidget* clientArea)
-{
-    mainWindow = clientArea;
-}
-
-QWidget* MainWindow()
-{
-    return mainWindow;
 }
 
 QRect DialogBaseUnits::ToPixels(const DialogRect& rect) const
@@ -287,5 +360,7 @@ std::unique_ptr<DialogWindow> BuildDialog(const DialogTemplate& dialogTemplate, 
         widgets.push_back(widget);
     }
     GroupRadioButtons(dialogTemplate, widgets, dialog.get());
+    LabelEditFields(dialogTemplate, widgets);
+    dialog->setAccessibleName(AccessibleNameOf(dialogTemplate));
     return dialog;
 }

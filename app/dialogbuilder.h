@@ -16,16 +16,9 @@ void SetDialogBkColor(QColor background, QColor text);
 // Gives a dialog or message box the colouring chosen by SetDialogBkColor, if any.
 void ApplyDialogColors(QWidget& dialog);
 
-// The main window's client area. Dialogs without a parent open relative to its top-left
-// corner and belong to its top-level window; message boxes belong to it too.
-void SetMainWindow(QWidget* clientArea);
-QWidget* MainWindow();
-
 // The help context F1 asks for while a dialog or message box is active, held as a property
-// of its window: kHelpContextDialog + template id, kHelpContextPrompt + string id.
+// of its window (res/helpcontexts.h numbers them).
 inline constexpr char kHelpContextProperty[] = "helpContext";
-inline constexpr int kHelpContextDialog = 0x20000;
-inline constexpr int kHelpContextPrompt = 0x30000;
 
 // Dialog units of a font: a quarter of its average character width across, an eighth of
 // its height down.

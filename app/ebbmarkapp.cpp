@@ -3,22 +3,27 @@
 #include "aboutdlg.h"
 #include "dialogbuilder.h"
 #include "ebbmarkdoc.h"
+#include "followedstation.h"
+#include "helpviewer.h"
 #include "mainframe.h"
 #include "messagebox.h"
-#include "settings.h"
+#include "settingswatcher.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
+#include "res/helpcontexts.h"
 #include "res/menus.h"
 #include "res/resource.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QWhatsThis>
 
@@ -26,39 +31,6 @@ CEbbmarkApp theApp;
 
 namespace
 {
-
-// Help contexts, numbered as the help commands hand them over.
-constexpr int kCommandContext = 0x10000;
-constexpr int kWindowContext = 0x20000;
-constexpr int kPromptContext = 0x30000;
-
-// The part of the help page that answers a help context.
-QString anchorForContext(int context)
-{
-    switch (context) {
-    case kCommandContext + ID_SET_HIGH_TIDE:
-    case kWindowContext + IDD_SET_HIGH_TIDE:
-    case kPromptContext + AFX_IDP_PARSE_STRING_SIZE:
-        return QStringLiteral("set-high-tide");
-    case kCommandContext + ID_PREDICT:
-    case kWindowContext + IDD_PREDICT:
-        return QStringLiteral("predict");
-    case kCommandContext + ID_RESET:
-        return QStringLiteral("reset");
-    case kCommandContext + ID_APP_ABOUT:
-    case kWindowContext + IDD_ABOUTBOX:
-        return QStringLiteral("about");
-    case kCommandContext + ID_HELP_USING:
-        return QStringLiteral("using-help");
-    case kWindowContext + IDR_MAINFRAME:
-        return QStringLiteral("window");
-    case kPromptContext + IDS_ORDER_ERROR:
-    case kPromptContext + IDS_INVALID_DATE:
-        return QStringLiteral("notices");
-    default:
-        return QStringLiteral("index");
-    }
-}
 
 // The command that the accelerator table binds to a key, 0 for none. The table holds
 // function keys only.
@@ -87,8 +59,9 @@ int acceleratorCommand(const QKeyEvent& key)
     return 0;
 }
 
-// The main window's accelerators, whichever of its widgets has the focus; in a dialog or an
-// open menu F1 alone asks for help on what is in front.
+// The main window's accelerators, whichever of its widgets has the focus; in a dialog, an
+// open menu or the help viewer F1 alone asks for help on what is in front, which in the
+// viewer is help on using it.
 class AcceleratorFilter : public QObject
 {
 public:
@@ -100,7 +73,10 @@ public:
             return QObject::eventFilter(watched, event);
         }
         const int command = acceleratorCommand(*static_cast<QKeyEvent*>(event));
-        const bool inFront = QApplication::activeModalWidget() || QApplication::activePopupWidget();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool inViewer = widget && qobject_cast<HelpViewer*>(widget->window());
+        const bool inFront =
+            QApplication::activeModalWidget() || QApplication::activePopupWidget() || inViewer;
         if (command == 0 || (inFront && command != ID_HELP)) {
             return QObject::eventFilter(watched, event);
         }
@@ -109,12 +85,49 @@ public:
             event->accept();
             return true;
         }
-        m_frame->OnCommand(command);
+        m_frame->OnCommand(inViewer ? ID_HELP_USING : command);
         return true;
     }
 
 private:
     CMainFrame* m_frame;
+};
+
+// In help mode an item of a popup is chosen as one on the bar is: for its help, which the
+// frame gives instead of carrying out the command. Left alone, the popup would show the
+// item's "What's This?" text and leave help mode.
+class HelpModeMenuFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !QWhatsThis::inWhatsThisMode()) {
+            return QObject::eventFilter(watched, event);
+        }
+        QAction* chosen = nullptr;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                chosen = menu->actionAt(mouse->position().toPoint());
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                chosen = menu->activeAction();
+            }
+        }
+        if (!chosen || chosen->menu() || chosen->isSeparator()) {
+            return QObject::eventFilter(watched, event);
+        }
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        chosen->trigger();
+        return true;
+    }
 };
 
 } // namespace
@@ -129,8 +142,7 @@ BOOL CEbbmarkApp::InitInstance()
     // The old framework's own sections of the file are left as they are: the program has no
     // file commands, so there is nothing of them to read or write back.
     m_profile = CProfile(DefaultProfilePath());
-    LoadReference(m_profile, theTideClock);
-    theTideClock.SetTimes(FALSE);
+    LoadSettings();
 
     m_pDocument = std::make_unique<CEbbmarkDoc>();
     m_pDocument->OnNewDocument();
@@ -142,18 +154,39 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
-    SetMainWindow(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
+    qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
+    m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
+    QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
+                     [this] { OnSettingsChanged(); });
     m_pMainWnd->show();
     return TRUE;
 }
 
 void CEbbmarkApp::ExitInstance()
 {
-    SetMainWindow(nullptr);
+    delete m_pHelpViewer;
+    m_pSettingsWatcher.reset();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
+    theTideClock.m_pSource = nullptr;
+    m_pStation.reset();
+}
+
+void CEbbmarkApp::LoadSettings()
+{
+    // The record follows the new station before the old one goes.
+    m_pStation = LoadTideRecord(m_profile, theTideClock);
+    theTideClock.SetTimes(FALSE);
+}
+
+void CEbbmarkApp::OnSettingsChanged()
+{
+    LoadSettings();
+    if (m_pMainWnd) {
+        m_pMainWnd->OnReset();
+    }
 }
 
 void CEbbmarkApp::OnCommand(int id)
@@ -188,17 +221,17 @@ void CEbbmarkApp::OnAppAbout()
 
 void CEbbmarkApp::OnHelpIndex()
 {
-    WinHelp(anchorForContext(0));
+    WinHelp(kHelpIndexAnchor);
 }
 
 void CEbbmarkApp::OnHelpUsing()
 {
-    WinHelp(anchorForContext(kCommandContext + ID_HELP_USING));
+    WinHelp(HelpAnchor(kHelpContextCommand + ID_HELP_USING));
 }
 
 void CEbbmarkApp::OnHelp()
 {
-    WinHelp(ActiveHelpAnchor());
+    WinHelp(HelpAnchor(ActiveHelpContext()));
 }
 
 void CEbbmarkApp::OnContextHelp()
@@ -208,44 +241,59 @@ void CEbbmarkApp::OnContextHelp()
 
 void CEbbmarkApp::OnHelpForCommand(int id)
 {
-    WinHelp(anchorForContext(kCommandContext + id));
+    WinHelp(HelpAnchor(kHelpContextCommand + id));
 }
 
-QString CEbbmarkApp::ActiveHelpAnchor() const
+int CEbbmarkApp::ActiveHelpContext() const
 {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         if (QAction* action = menu->activeAction()) {
-            return anchorForContext(kCommandContext + action->data().toInt());
+            return kHelpContextCommand + action->data().toInt();
         }
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        return anchorForContext(modal->property(kHelpContextProperty).toInt());
+        return modal->property(kHelpContextProperty).toInt();
     }
-    return anchorForContext(kWindowContext + IDR_MAINFRAME);
+    // An item of the bar highlighted from the keyboard (Alt, then the arrow keys), which
+    // gives the bar the focus; a highlight left from a command chosen earlier does not count.
+    if (QMenuBar* bar = m_pMainWnd ? m_pMainWnd->InstalledMenu() : nullptr;
+        bar && bar->hasFocus()) {
+        if (QAction* action = bar->activeAction(); action && action->data().toInt() != 0) {
+            return kHelpContextCommand + action->data().toInt();
+        }
+    }
+    return kHelpContextResource + IDR_MAINFRAME;
 }
 
 QString CEbbmarkApp::HelpPagePath() const
 {
     const QString name = QStringLiteral("ebbmark.html");
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    if (QFileInfo::exists(besideProgram)) {
-        return besideProgram;
-    }
-    // Where an installed program's data lies, relative to the executable, for any prefix.
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral(EBBMARK_DATA_DIR_FROM_BIN "/") + name);
-    if (QFileInfo::exists(installed)) {
-        return installed;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    // Beside the program, then where an installed program's data lies relative to it, for
+    // any prefix.
+    for (const QString& path :
+         {programDir.filePath(name),
+          programDir.filePath(QStringLiteral(EBBMARK_DATA_DIR_FROM_BIN "/") + name)}) {
+        if (QFileInfo(path).isFile()) {
+            return QDir::cleanPath(path);
+        }
     }
     return {};
 }
 
-void CEbbmarkApp::WinHelp(const QString& anchor)
+void CEbbmarkApp::WinHelp(std::string_view anchor)
 {
     const QString path = HelpPagePath();
-    QUrl url = QUrl::fromLocalFile(path);
-    url.setFragment(anchor);
-    if (path.isEmpty() || !QDesktopServices::openUrl(url)) {
+    QFile page(path);
+    if (path.isEmpty() || !page.open(QIODevice::ReadOnly)) {
         AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_ICONEXCLAMATION);
+        return;
     }
+    page.close();
+    if (!m_pHelpViewer) {
+        m_pHelpViewer = new HelpViewer(m_pMainWnd);
+    }
+    QUrl topic = QUrl::fromLocalFile(path);
+    topic.setFragment(QString::fromUtf8(anchor));
+    m_pHelpViewer->ShowTopic(topic);
 }

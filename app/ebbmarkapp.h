@@ -1,14 +1,20 @@
 #pragma once
 
+#include "helpviewer.h"
+
 #include "platform/profile.h"
 #include "platform/wintypes.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 class CEbbmarkDoc;
 class CMainFrame;
+class CSettingsWatcher;
+class StationTideSource;
 
 // Starts and ends the window program, and carries out the application's own commands:
 // About and help.
@@ -26,6 +32,12 @@ public:
     // Closes the window and forgets document and frame, so that a new start can follow.
     void ExitInstance();
 
+    // The reference and the station it follows, from the settings file into the record,
+    // checked as at start-up.
+    void LoadSettings();
+    // The settings file changed on disk: its tide, in present mode.
+    void OnSettingsChanged();
+
     void OnCommand(int id);
     void OnAppAbout();
     void OnHelpIndex();
@@ -37,18 +49,26 @@ public:
 
     CProfile& Profile() { return m_profile; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
+    // The help viewer while it is open, else nullptr.
+    HelpViewer* HelpWindow() const { return m_pHelpViewer; }
 
     CMainFrame* m_pMainWnd = nullptr;
 
 private:
-    // Opens the help page at `anchor`; tells the user when it cannot be opened.
-    void WinHelp(const QString& anchor);
+    // Shows the help page at `anchor` in the help viewer, opening it when it is not open;
+    // tells the user when the page cannot be found or read.
+    void WinHelp(std::string_view anchor);
     QString HelpPagePath() const;
-    QString ActiveHelpAnchor() const;
+    // The help context of what is in front: a highlighted menu item, a dialog or message
+    // box, else the main window.
+    int ActiveHelpContext() const;
 
     CProfile m_profile;
+    std::unique_ptr<StationTideSource> m_pStation;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    QPointer<HelpViewer> m_pHelpViewer;
 };
 
 extern CEbbmarkApp theApp;

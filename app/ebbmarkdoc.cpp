@@ -29,8 +29,6 @@ BOOL CEbbmarkDoc::OnNewDocument()
     return TRUE;
 }
 
-void CEbbmarkDoc::Serialize(QDataStream&) {}
-
 BOOL CEbbmarkDoc::OnCmdMsg(int id)
 {
     for (const CommandEntry& entry : commandMap) {

@@ -3,7 +3,6 @@
 #include "platform/wintypes.h"
 
 class CTideClock;
-class QDataStream;
 
 // The one document beside the frame and the view. It holds no data, the tide state being
 // theTideClock, and its one task is to show the two error notices.
@@ -16,8 +15,6 @@ public:
     CEbbmarkDoc& operator=(const CEbbmarkDoc&) = delete;
 
     virtual BOOL OnNewDocument();
-    // Nothing is stored: there are no file commands.
-    virtual void Serialize(QDataStream& archive);
 
     // Runs the document's handler of command id; FALSE when it has none.
     BOOL OnCmdMsg(int id);

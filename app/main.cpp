@@ -1,29 +1,33 @@
 #include "app/commandline.h"
 #include "app/ebbmarkapp.h"
+#include "app/toolkitoptions.h"
 #include "display/cachefreeicon.h"
+#include "platform/regularfile.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
 {
 
 // Drawing a picture needs fonts, hence a GUI application, but never a display.
-bool wantsPicture(int argc, char* argv[])
+bool wantsPicture(const QStringList& arguments)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--render" || argument.startsWith("--render=")) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument == u"--render" || argument.startsWith(u"--render=");
+    });
 }
 
 int runWindowProgram(int argc, char* argv[])
@@ -43,12 +47,15 @@ int runWindowProgram(int argc, char* argv[])
     return status;
 }
 
-int runCommandLine(int argc, char* argv[])
+int runCommandLine(char* program, const QStringList& arguments)
 {
-    const bool picture = wantsPicture(argc, argv);
+    const bool picture = wantsPicture(arguments);
     if (picture) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The toolkit sees none of the arguments: they are all the command line's own.
+    int argc = 1;
+    char* argv[] = {program, nullptr};
     std::unique_ptr<QCoreApplication> application;
     if (picture) {
         application = std::make_unique<QGuiApplication>(argc, argv);
@@ -59,16 +66,37 @@ int runCommandLine(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCommandLine(QCoreApplication::arguments(), out, err);
+    const int status = RunCommandLine(arguments, out, err);
+    // Output that never arrived is a failure, whatever the mode: a full disk, a closed pipe.
+    out.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (out.status() != QTextStream::Ok || !flushed) {
+        const auto* device = qobject_cast<const QFileDevice*>(out.device());
+        const QString cause = device && device->error() != QFileDevice::NoError
+                                  ? device->errorString()
+                                  : QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        err << "ebbmark: cannot write to standard output: " << cause << '\n';
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // With no arguments EBBMARK is the window program; with any, a command line for scripts.
-    if (argc < 2) {
+    ReserveStandardDescriptors();
+    // A write past the file-size limit then fails as a full disk does, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // With no arguments, or only the toolkit's own, EBBMARK is the window program; with any
+    // other, a command line for scripts.
+    if (OnlyToolkitOptions(arguments)) {
         return runWindowProgram(argc, argv);
     }
-    return runCommandLine(argc, argv);
+    return runCommandLine(argv[0], arguments);
 }

@@ -4,6 +4,7 @@
 #include "ebbmarkdoc.h"
 #include "predictdlg.h"
 
+#include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
 #include "model/tideclock.h"
@@ -11,6 +12,8 @@
 #include "res/resource.h"
 #include "res/strings.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -19,8 +22,12 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <QWindow>
+
+#include <utility>
 
 namespace
 {
@@ -40,10 +47,48 @@ public:
     }
 };
 
+CEbbmarkView* makeView(QWidget* parent)
+{
+    return new CEbbmarkView(parent);
+}
+
+CMainFrame::ViewFactory viewFactory = makeView;
+
+CMainFrame::StatusAreaProbe statusAreaProbe = &QSystemTrayIcon::isSystemTrayAvailable;
+
+// Screen readers meet the frame as the program's main window, not as a plain container.
+QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CMainFrame::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+// The place, the next high and low tide and the direction, one a line.
+QString TideSummary()
+{
+    const ClockTextList texts = ClockTexts(theTideClock);
+    const auto text = [&texts](ClockTextIndex index) {
+        return QString::fromStdString(texts[index].text);
+    };
+    return text(kPlaceText) + u'\n' + text(kHighTideLabel) + u' ' + text(kHighTideTime) + u'\n' +
+           text(kLowTideLabel) + u' ' + text(kLowTideTime) + u'\n' +
+           QString::fromLatin1(TideDirection(theTideClock));
+}
+
 } // namespace
+
+void CMainFrame::SetViewFactory(ViewFactory factory)
+{
+    viewFactory = factory ? factory : makeView;
+}
 
 CMainFrame::CMainFrame()
 {
+    static const bool accessibleFrame = (QAccessible::installFactory(&FrameAccessible), true);
+    Q_UNUSED(accessibleFrame);
     m_menuMain = LoadMenu(IDR_MAINFRAME);
     m_menuPredict = LoadMenu(IDR_PREDICT_MENU);
 }
@@ -55,6 +100,16 @@ QRect CMainFrame::FrameGeometry(QSize screen)
     const int width = screen.width();
     const int height = screen.height();
     return QRect(width / 3, height / 4, (width / 10) * 3, height / 2);
+}
+
+QRect CMainFrame::ClientGeometry(QSize screen, QMargins extents)
+{
+    return FrameGeometry(screen).marginsRemoved(extents);
+}
+
+CMainFrame::StatusAreaProbe CMainFrame::SetStatusAreaProbe(StatusAreaProbe probe)
+{
+    return std::exchange(statusAreaProbe, std::move(probe));
 }
 
 bool CMainFrame::Create()
@@ -69,13 +124,19 @@ bool CMainFrame::Create()
     m_pLayout->setContentsMargins(0, 0, 0, 0);
     m_pLayout->setSpacing(0);
 
-    m_pView = new CEbbmarkView(this);
+    m_pView = viewFactory(this);
     if (m_pView->OnCreate() == -1) {
         delete m_pView;
         m_pView = nullptr;
         return false;
     }
-    m_pView->installEventFilter(this);
+    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
+    // so the picture follows the view's timer instead.
+    connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        if (isMinimized()) {
+            ShowWindowState();
+        }
+    });
     m_pView->setWhatsThis(
         tr("The tide at your place: the water at its predicted height on the beach, the arrow "
            "pointing up while the tide rises and down while it falls, the next high and low "
@@ -83,10 +144,40 @@ bool CMainFrame::Create()
     m_pLayout->addWidget(m_pView);
     InstallMenu(m_menuMain);
 
+    // Until the window manager tells its frame's extents, if it ever does, the client area
+    // takes the whole size.
     const QRect geometry = FrameGeometry(screen()->size());
     move(geometry.topLeft());
     setFixedSize(geometry.size());
     return true;
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FitToFrameExtents();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is mapped, which moves the client area.
+    FitToFrameExtents();
+}
+
+void CMainFrame::FitToFrameExtents()
+{
+    if (m_bFittedToFrame || !windowHandle()) {
+        return;
+    }
+    const QMargins extents = windowHandle()->frameMargins();
+    if (extents.isNull()) {
+        return;
+    }
+    m_bFittedToFrame = true;
+    const QSize screenSize = screen()->size();
+    setFixedSize(ClientGeometry(screenSize, extents).size());
+    move(FrameGeometry(screenSize).topLeft());
 }
 
 QMenuBar* CMainFrame::LoadMenu(int id)
@@ -223,25 +314,42 @@ void CMainFrame::changeEvent(QEvent* event)
     }
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
-    if (watched == m_pView && event->type() == QEvent::Timer && isMinimized()) {
-        ShowWindowState();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
         // Each picture brings the tide up to date before it is drawn.
-        setWindowIcon(MinimisedPictureIcon());
+        const QIcon picture = MinimisedPictureIcon();
+        setWindowIcon(picture);
+        ShowStatusIndicator(picture);
     } else {
         setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
         // A null icon would not fall back to the program's: the window would show none.
         setWindowIcon(QApplication::windowIcon());
+        if (m_pStatusIndicator) {
+            m_pStatusIndicator->hide();
+        }
     }
+}
+
+void CMainFrame::ShowStatusIndicator(const QIcon& picture)
+{
+    const bool shown = m_pStatusIndicator && m_pStatusIndicator->isVisible();
+    if (!shown && !statusAreaProbe()) {
+        return;
+    }
+    if (!m_pStatusIndicator) {
+        m_pStatusIndicator = new QSystemTrayIcon(this);
+        connect(m_pStatusIndicator, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger ||
+                        reason == QSystemTrayIcon::DoubleClick) {
+                        showNormal();
+                        activateWindow();
+                    }
+                });
+    }
+    m_pStatusIndicator->setIcon(picture);
+    m_pStatusIndicator->setToolTip(TideSummary());
+    m_pStatusIndicator->show();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 class CEbbmarkView;
+class QIcon;
 class QMenuBar;
+class QSystemTrayIcon;
 class QVBoxLayout;
 
 // The program's only top-level window: a fixed place and size worked out from the screen,
@@ -18,14 +23,29 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The window's place and size on a screen of `screen` logical pixels.
+    // The whole window's place and size, frame included, on a screen of `screen` logical
+    // pixels.
     static QRect FrameGeometry(QSize screen);
+    // The client area's place and size that give the whole window FrameGeometry inside a
+    // window manager's frame of `extents`; with no extents, the client area has it.
+    static QRect ClientGeometry(QSize screen, QMargins extents);
+
+    // Whether the desktop has a status area; QSystemTrayIcon's answer unless replaced.
+    // Returns the previous probe.
+    using StatusAreaProbe = std::function<bool()>;
+    static StatusAreaProbe SetStatusAreaProbe(StatusAreaProbe probe);
+
+    // Makes the view of a frame; null restores the program's own.
+    using ViewFactory = CEbbmarkView* (*)(QWidget* parent);
+    static void SetViewFactory(ViewFactory factory);
 
     // Creates the view and places the window; false when the view could not be created.
     bool Create();
 
     CEbbmarkView* GetActiveView() const { return m_pView; }
     QMenuBar* InstalledMenu() const { return m_pInstalledMenu; }
+    // The indicator in the desktop's status area while minimised, nullptr before the first.
+    QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
 
     // Carries out a command of the menus or the accelerators, the way the old command
     // routing did: view first, then frame, then application.
@@ -40,7 +60,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QMenuBar* LoadMenu(int id);
@@ -48,9 +69,17 @@ private:
     // Title and icon follow the window's state: the place and the live tide picture while
     // minimised, the caption and the program's icon otherwise.
     void ShowWindowState();
+    // While minimised, the same picture and the tide's texts in the status area, if there is
+    // one; activating the indicator restores the window.
+    void ShowStatusIndicator(const QIcon& picture);
     void RepaintWindow();
+    // Once the window manager tells the extents of its frame, the client area shrinks by them
+    // so that the whole window keeps its place and size.
+    void FitToFrameExtents();
 
     QVBoxLayout* m_pLayout = nullptr;
     CEbbmarkView* m_pView = nullptr;
     QMenuBar* m_pInstalledMenu = nullptr;
+    QSystemTrayIcon* m_pStatusIndicator = nullptr;
+    bool m_bFittedToFrame = false;
 };

@@ -1,7 +1,10 @@
 #include "messagebox.h"
 
 #include "dialogbuilder.h"
+#include "ebbmarkapp.h"
+#include "mainframe.h"
 
+#include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -33,7 +36,7 @@ QWidget* MessageBoxOwner()
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return MainWindow() ? MainWindow()->window() : nullptr;
+    return theApp.m_pMainWnd;
 }
 
 } // namespace

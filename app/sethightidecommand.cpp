@@ -1,12 +1,12 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
+#include "accepthightide.h"
 #include "ebbmarkapp.h"
 #include "ebbmarkdoc.h"
 #include "messagebox.h"
-#include "sethightide.h"
 #include "sethightidedlg.h"
-#include "settings.h"
+#include "storedreference.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -14,6 +14,20 @@
 #include "res/strings.h"
 
 #include <QString>
+
+namespace
+{
+
+// "marked read-only" as "Marked read-only.".
+QString SentenceOf(QString phrase)
+{
+    if (!phrase.isEmpty()) {
+        phrase[0] = phrase[0].toUpper();
+    }
+    return phrase + u'.';
+}
+
+} // namespace
 
 void CEbbmarkView::OnSetHighTide()
 {
@@ -24,16 +38,19 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_nAmPm = theTideClock.m_nAmPm;
     if (dlg.DoModal() == IDOK) {
         const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
-        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
+        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry, StationKey::Removed)) {
         case SetHighTideOutcome::Stored:
             break;
         case SetHighTideOutcome::StoreFailed:
             // The new reference is in use, but the next start would quietly go back to the
             // old one: say so rather than let the user believe it was kept.
+            // The second line names the cause: a lock, a full disk, a file marked read-only.
             AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
                               .arg(theApp.Profile().path())
+                              .append(u'\n')
+                              .append(SentenceOf(theApp.Profile().errorString()))
                               .toStdString(),
-                          MB_ICONEXCLAMATION);
+                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
             break;
         case SetHighTideOutcome::Invalid:
         case SetHighTideOutcome::OrderError:
@@ -41,8 +58,7 @@ void CEbbmarkView::OnSetHighTide()
             break;
         }
     } else {
-        LoadReference(theApp.Profile(), theTideClock);
-        theTideClock.SetTimes(FALSE);
+        theApp.LoadSettings();
     }
     update();
 }

@@ -18,6 +18,13 @@
 namespace
 {
 
+// Real stations' goals, in nanoseconds.
+constexpr double kStationLevelNs = 2e3;
+constexpr double kStationYearNs = 20e6;
+constexpr double kStationsListingNs = 50e6;
+// A harmonics file not used yet costs no more than making an empty string.
+constexpr double kUnusedHarmonicsNs = 1e3;
+
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
 {
@@ -60,6 +67,32 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
         const double ns = medians.MedianNs(entry.name);
         if (ns > 0) {
             benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
+        }
+    }
+    const struct {
+        const char* name;
+        const char* goal;
+        double limitNs;
+    } stations[] = {
+        {"StationLevel/", "station level: at most 2 us", kStationLevelNs},
+        {"StationYearTable/", "a year's highs and lows of a station: at most 20 ms",
+         kStationYearNs},
+        {"StationsListing/", "--stations over the whole file: at most 50 ms of process time",
+         kStationsListingNs},
+        {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
+         kUnusedHarmonicsNs},
+        {"HarmonicsFirstStation/", "  the file read at its first station (no goal)", 0},
+    };
+    for (const auto& entry : stations) {
+        const double ns = medians.MedianNs(entry.name);
+        if (ns <= 0) {
+            continue;
+        }
+        if (entry.limitNs <= 0) {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
+        } else {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
+                                 ns <= entry.limitNs ? "yes" : "no");
         }
     }
 }

@@ -149,6 +149,14 @@ inline void PrintRow(std::FILE* out, const std::string& goal, const std::string&
                  ratio.median, ratio.min, ratio.max, holds.c_str());
 }
 
+// A row with a ratio to a fixed limit, not to a second run: it has no spread.
+inline void PrintRow(std::FILE* out, const std::string& goal, const std::string& measured,
+                     double ratio, const std::string& holds)
+{
+    std::fprintf(out, "%s\t%s\t%.2fx\t-\t%s\n", goal.c_str(), measured.c_str(), ratio,
+                 holds.c_str());
+}
+
 // A row without a ratio.
 inline void PrintRow(std::FILE* out, const std::string& goal, const std::string& measured)
 {

@@ -45,6 +45,7 @@ void CEbbmarkView::OnTimer(int nIDEvent)
 {
     Q_UNUSED(nIDEvent);
     update();
+    emit refreshTimerTicked();
 }
 
 void CEbbmarkView::paintEvent(QPaintEvent* event)

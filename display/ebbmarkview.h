@@ -21,6 +21,10 @@ public:
     // and the settings file.
     void OnSetHighTide();
 
+signals:
+    // Each tick of the refresh timer, after the view has asked for its paint.
+    void refreshTimerTicked();
+
 protected:
     // The timer's id, or 0 when no timer can be had.
     virtual int SetRefreshTimer();

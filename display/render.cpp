@@ -2,11 +2,14 @@
 
 #include "tidepicture.h"
 
+#include "platform/regularfile.h"
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <QSaveFile>
 
 namespace
 {
@@ -30,9 +33,17 @@ bool RenderTidePicture(const QString& path, QSize size, bool icon, QString* erro
         return false;
     }
     const QImage image = icon ? RenderMinimisedPicture(size) : clockImage(size);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // Encoded whole first, so that only the file's own writes can fail, and each is checked.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
+                     .arg(size.width())
+                     .arg(size.height());
+        return false;
+    }
+    if (QString problem; !ReplaceRegularFile(path, png, &problem)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, problem);
         return false;
     }
     return true;

@@ -4,16 +4,19 @@
 // two NULs in a row starts with a settings file: the bytes before them are the file, the rest
 // the arguments. Each run starts in a private XDG_CONFIG_HOME holding that file or none, in
 // UTC, at a fixed present moment. So that nothing is written outside that directory, the
-// value of every --render is replaced by a file in it, and the working directory is that
-// directory too.
+// value of every --render and --ical is replaced by a file in it, and the working directory
+// is that directory too.
 //
-// The exit status is always one of 0 to 4. A refusal says why on standard error, and a run
-// that fails leaves no picture behind and the settings file as it was. What --json prints is
-// one JSON object, and what --print prints is six lines ending in Rising or Falling.
+// The exit status is always one of 0 to 5. A refusal says why on standard error, and a run
+// that fails leaves no picture or calendar behind and the settings file as it was. What
+// --json prints is one JSON object (an array for --stations), what --print prints is six
+// lines ending in Rising or Falling, and a table or a list of stations is whole lines.
 
 #include "app/commandline.h"
 #include "platform/ctime.h"
 #include "platform/profile.h"
+#include "support/fakeclock.h"
+#include "support/zoneguard.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,18 +34,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace
 {
 
-// 1995-06-15 12:00:00 UTC.
-std::int64_t fixedClock()
-{
-    return 803217600;
-}
-
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;
+QString calendarPath;
 QString settingsDir;
 QString settingsPath;
 
@@ -65,15 +64,21 @@ QStringList argumentsOf(const QByteArray& pieces)
     if (pieces.isEmpty()) {
         return arguments;
     }
-    bool renderValueNext = false;
+    const QString* outputNext = nullptr;
     for (const QByteArray& piece : pieces.split('\0')) {
         QString argument = QString::fromUtf8(piece);
-        if (renderValueNext) {
-            argument = picturePath;
-        } else if (argument.startsWith(QStringLiteral("--render="))) {
-            argument = QStringLiteral("--render=") + picturePath;
+        if (outputNext) {
+            argument = *outputNext;
         }
-        renderValueNext = argument == QStringLiteral("--render");
+        outputNext = nullptr;
+        for (const auto& [option, path] : {std::pair{QStringLiteral("--render"), &picturePath},
+                                           std::pair{QStringLiteral("--ical"), &calendarPath}}) {
+            if (argument.startsWith(option + u'=')) {
+                argument = option + u'=' + *path;
+            } else if (argument == option) {
+                outputNext = path;
+            }
+        }
         arguments << argument;
     }
     return arguments;
@@ -91,8 +96,7 @@ QByteArray settingsFile()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC0");
-    tzset();
+    static const ZoneGuard zone("UTC0");
     workDir = std::make_unique<QTemporaryDir>();
     check(workDir->isValid(), "no temporary directory");
     // The toolkit wants a private runtime directory; the temporary one is private.
@@ -100,10 +104,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     settingsDir = workDir->filePath(QStringLiteral("config"));
     picturePath = workDir->filePath(QStringLiteral("picture.png"));
+    calendarPath = workDir->filePath(QStringLiteral("tides.ics"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir));
     settingsPath = DefaultProfilePath();
     check(QDir::setCurrent(workDir->path()), "cannot enter the temporary directory");
-    CTime::SetClock(fixedClock);
+    // 1995-06-15 12:00:00 UTC.
+    static const FakeClock clock(803217600);
     return 0;
 }
 
@@ -116,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(QDir(settingsDir).removeRecursively(), "cannot clear the settings directory");
     QFile::remove(picturePath);
+    QFile::remove(calendarPath);
     if (fileEnd >= 0) {
         QFile settings(settingsPath);
         check(QDir().mkpath(settingsDir) && settings.open(QIODevice::WriteOnly) &&
@@ -126,13 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString outText;
     QString errText;
     int status = 0;
+    const QStringList arguments = argumentsOf(pieces);
     {
         QTextStream out(&outText);
         QTextStream err(&errText);
-        status = RunCommandLine(argumentsOf(pieces), out, err);
+        status = RunCommandLine(arguments, out, err);
     }
 
-    check(status >= 0 && status <= 4, "an exit status outside 0 to 4");
+    check(status >= 0 && status <= 5, "an exit status outside 0 to 5");
     if (status == 3) {
         check(errText.contains(QStringLiteral("Invalid date or time.")),
               "an invalid entry without its notice");
@@ -140,15 +148,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0) {
         check(!errText.isEmpty(), "a failure without a message");
         check(!QFile::exists(picturePath), "a failed run left a picture");
+        check(!QFile::exists(calendarPath), "a failed run left a calendar");
         check(settingsFile() == file && (fileEnd >= 0 || !QFile::exists(settingsPath)),
               "a failed run changed the settings file");
         return 0;
     }
-    if (outText.startsWith(u'{')) {
+    const bool listing = arguments.contains(QStringLiteral("--stations")) ||
+                         arguments.contains(QStringLiteral("--table"));
+    if (outText.startsWith(u'{') || outText.startsWith(u'[')) {
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(outText.toUtf8(), &error);
-        check(error.error == QJsonParseError::NoError && json.isObject(),
+        check(error.error == QJsonParseError::NoError &&
+                  (json.isObject() || (json.isArray() && listing)),
               "--json printed no JSON object");
+    } else if (listing) {
+        check(outText.isEmpty() || outText.endsWith(u'\n'), "a table ends inside a line");
     } else if (!outText.isEmpty() && !outText.startsWith(QStringLiteral("Usage: ")) &&
                !outText.startsWith(QStringLiteral("ebbmark "))) {
         check(outText.count(u'\n') == 6 && (outText.endsWith(QStringLiteral("\nRising\n")) ||

@@ -13,6 +13,8 @@
 // them shows those fields) and only the mktime instant is checked for them.
 
 #include "model/tideclock.h"
+#include "support/fakeclock.h"
+#include "support/zoneguard.h"
 
 #include <array>
 #include <cstddef>
@@ -41,12 +43,7 @@ constexpr std::int64_t kFarFuture = 4102444800; // 2100-01-01 UTC
 constexpr std::int64_t kFarPast = -100000000;   // 1966
 constexpr std::int64_t kEpoch = 0;
 
-std::int64_t presentMoment = kFarFuture;
-
-std::int64_t fixedClock()
-{
-    return presentMoment;
-}
+FakeClock presentMoment(kFarFuture);
 
 [[noreturn]] void fail(const char* what)
 {
@@ -130,7 +127,8 @@ std::optional<Fields> readEntry(const std::string& date, const std::string& time
     return fields;
 }
 
-std::int64_t localInstant(const Fields& fields)
+// The calendar fields as the C library takes them, daylight saving time left to it.
+std::tm tmOf(const Fields& fields)
 {
     std::tm tm{};
     tm.tm_year = fields.year - 1900;
@@ -139,6 +137,12 @@ std::int64_t localInstant(const Fields& fields)
     tm.tm_hour = fields.hour;
     tm.tm_min = fields.minute;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+std::int64_t localInstant(const Fields& fields)
+{
+    std::tm tm = tmOf(fields);
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
@@ -161,12 +165,7 @@ bool shows(const std::tm& tm, const Fields& fields)
 // offsets in force within a day of it (zones change their offset at most once a day).
 bool exists(const Fields& fields)
 {
-    std::tm tm{};
-    tm.tm_year = fields.year - 1900;
-    tm.tm_mon = fields.month - 1;
-    tm.tm_mday = fields.day;
-    tm.tm_hour = fields.hour;
-    tm.tm_min = fields.minute;
+    std::tm tm = tmOf(fields);
     const std::int64_t asUtc = timegm(&tm);
     for (const std::int64_t probe : {asUtc - 86400, asUtc + 86400}) {
         if (shows(localFields(asUtc - localFields(probe).tm_gmtoff), fields)) {
@@ -191,12 +190,6 @@ struct Results {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    CTime::SetClock(fixedClock);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) {
@@ -204,8 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool predict = (data[0] & 1) != 0;
     const bool provokeOrderError = (data[0] & 2) != 0;
-    setenv("TZ", kZones[(data[0] >> 2) % kZones.size()], 1);
-    tzset();
+    ZoneGuard::Set(kZones[(data[0] >> 2) % kZones.size()]);
     const auto amPm = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t nul = rest.find('\0');
@@ -215,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CTideClock clock;
     // A first prediction, so that a refused entry has results to keep.
-    presentMoment = provokeOrderError ? kEpoch : kFarFuture;
+    presentMoment.Set(provokeOrderError ? kEpoch : kFarFuture);
     clock.m_timeHigh = CTime(provokeOrderError && predict ? kFarFuture : kFarPast);
     clock.m_timeTarget = CTime(kFarPast + 1000);
     clock.m_bUseNow = !predict;
@@ -253,11 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::int64_t instant = localInstant(*fields);
-    const bool inOrder = predict ? highBefore.GetTime() < instant : instant < presentMoment;
+    const bool inOrder = predict ? highBefore.GetTime() < instant : instant < FakeClock::Now();
     if (!inOrder) {
         check(!accepted && clock.m_bOrderError, "an entry out of order was not refused as such");
         check(clock.m_timeHigh == highBefore, "the reference was not restored");
-        check(clock.m_timeTarget == (predict ? targetBefore : CTime(presentMoment)),
+        check(clock.m_timeTarget == (predict ? targetBefore : CTime(FakeClock::Now())),
               "the target was not restored");
         check(clock.m_timeSaved == (predict ? targetBefore : highBefore),
               "the replaced time was not saved");

@@ -108,10 +108,37 @@ CTideClock::~CTideClock()
     m_brWater.DeleteObject();
 }
 
+void CTideClock::Reset()
+{
+    m_strDate.clear();
+    m_strTime.clear();
+    m_strPlace.clear();
+    m_strPredictTime.clear();
+    m_strPredictDate.clear();
+    m_nAmPm = 0;
+    m_nPredictAmPm = 0;
+    m_bUseNow = TRUE;
+    m_bOrderError = FALSE;
+    m_ptWater[2] = {0, 0};
+    m_ptWater[3] = {0, 0};
+    m_timeSaved = CTime();
+    m_timeHigh = CTime();
+    m_timeTarget = CTime();
+    m_timeNextHigh = CTime();
+    m_timeNextLow = CTime();
+    m_dWaterX = 0.0;
+    m_dWaterY = 0.0;
+    m_bRising = FALSE;
+    m_pSource = nullptr;
+}
+
 BOOL CTideClock::Compute()
 {
     if (m_bUseNow) {
         m_timeTarget = CTime::GetCurrentTime();
+    }
+    if (m_pSource) {
+        return m_pSource->Predict(*this) ? TRUE : FALSE;
     }
     if (m_timeHigh >= m_timeTarget) {
         return FALSE;
@@ -186,7 +213,8 @@ BOOL CTideClock::SetTimes(BOOL bPredict)
     if (Compute()) {
         return TRUE;
     }
-    m_bOrderError = TRUE;
+    // A station has no reference to be out of order with: it lacks the moment.
+    m_bOrderError = m_pSource ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
 }

@@ -9,6 +9,19 @@
 
 inline constexpr std::int64_t kHalfPeriodSeconds = 22350; // 6 h 12 min 30 s
 
+class CTideClock;
+
+// Where the prediction comes from when it is not the one-tide model's: a real station's.
+class CTideSource
+{
+public:
+    virtual ~CTideSource() = default;
+    // Fills m_timeHigh (the last high water before m_timeTarget), m_timeNextHigh,
+    // m_timeNextLow, m_bRising and the water line for the record's target; false when the
+    // source has no prediction for it.
+    virtual bool Predict(CTideClock& clock) const = 0;
+};
+
 // Everything the program knows about the tide: the typed reference and prediction entries,
 // the times made of them and the prediction. Texts hold UTF-8.
 class CTideClock
@@ -18,6 +31,10 @@ public:
     virtual ~CTideClock();
     CTideClock(const CTideClock&) = delete;
     CTideClock& operator=(const CTideClock&) = delete;
+
+    // Back to the state the program starts with: no entries, the present mode, nothing
+    // predicted. The water's brush stays.
+    void Reset();
 
     // Reads and checks the typed reference (FALSE) or prediction (TRUE), stores its time
     // and predicts. On failure m_bOrderError tells an invalid entry (0) from one that would
@@ -51,6 +68,9 @@ public:
     double m_dWaterX = 0.0;
     double m_dWaterY = 0.0;
     BOOL m_bRising = FALSE;
+    // Not owned; none: the one-tide model from m_timeHigh. With a source the reference plays
+    // no part, so no order rule applies.
+    const CTideSource* m_pSource = nullptr;
 };
 
 extern CTideClock theTideClock;

@@ -1,5 +1,8 @@
 #include "profile.h"
 
+#include "regularfile.h"
+#include "utf8.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -8,15 +11,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,12 +34,14 @@ namespace
 
 // The old system read a value into a buffer of 260 characters.
 constexpr qsizetype kMaxValueCharacters = 259;
+// Far above any real profile; a larger file is not taken into memory.
+constexpr qint64 kMaxFileBytes = 1 << 20;
 // A store normally holds the lock for milliseconds; a lock older than this is left over.
 constexpr int kStaleLockMs = 10000;
 constexpr int kLockWaitMs = 3000;
+// A reader that waits no longer still reads a whole file, maybe the one before a store.
+constexpr int kReaderWaitMs = 1000;
 constexpr int kLockPollMs = 5;
-// Deeper than this a chain of symbolic links is taken as a loop.
-constexpr int kMaxLinkDepth = 40;
 
 bool IsBlank(char c)
 {
@@ -46,10 +57,12 @@ QByteArrayView Trimmed(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && IsBlank(text[begin])) {
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
         --end;
+    }
     return text.sliced(begin, end - begin);
 }
 
@@ -68,61 +81,22 @@ QByteArrayView Unquoted(QByteArrayView value)
     return IsQuoted(value) ? value.sliced(1, value.size() - 2) : value;
 }
 
-// Length of the well-formed UTF-8 sequence at `pos`, or 0 when the byte there starts none.
-qsizetype Utf8SequenceLength(QByteArrayView text, qsizetype pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if (next < low || next > high)
-            return 0;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
-
 // The first `maxCharacters` characters, never cutting a character in two; a byte that is not
 // UTF-8 counts as one character.
 QByteArrayView LeadingCharacters(QByteArrayView text, qsizetype maxCharacters)
 {
-    qsizetype pos = 0;
-    for (qsizetype count = 0; count < maxCharacters && pos < text.size(); ++count)
-        pos += std::max<qsizetype>(1, Utf8SequenceLength(text, pos));
-    return text.first(pos);
+    const std::string_view bytes(text.data(), std::size_t(text.size()));
+    std::size_t pos = 0;
+    for (qsizetype count = 0; count < maxCharacters && pos < bytes.size(); ++count) {
+        pos += std::max<std::size_t>(1, Utf8SequenceLength(bytes, pos));
+    }
+    return text.first(qsizetype(pos));
 }
 
 bool IsAscii(QByteArrayView text)
 {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A section or key name as it is looked for, compared with the names in the file.
@@ -137,11 +111,13 @@ public:
 
     bool Matches(QByteArrayView candidate) const
     {
-        if (m_bAscii && IsAscii(candidate))
+        if (m_bAscii && IsAscii(candidate)) {
             return candidate.compare(m_name, Qt::CaseInsensitive) == 0;
+        }
         // Names that are not UTF-8 have no letter case to ignore.
-        if (!m_bUtf8 || !candidate.isValidUtf8())
+        if (!m_bUtf8 || !candidate.isValidUtf8()) {
             return candidate == m_name;
+        }
         return QString::fromUtf8(candidate).toCaseFolded() == m_folded;
     }
 
@@ -171,44 +147,80 @@ struct SParsedLine {
 SParsedLine ParseLine(QByteArrayView text)
 {
     const QByteArrayView trimmed = Trimmed(text);
-    if (trimmed.empty())
+    if (trimmed.empty()) {
         return {};
-    if (trimmed.front() == ';')
+    }
+    if (trimmed.front() == ';') {
         return {LineKind::Comment, {}, {}, 0};
+    }
     if (trimmed.front() == '[') {
         const qsizetype close = trimmed.lastIndexOf(']');
-        if (close > 0)
+        if (close > 0) {
             return {LineKind::Section, Trimmed(trimmed.sliced(1, close - 1)), {}, 0};
+        }
     }
     const qsizetype equals = text.indexOf('=');
-    if (equals < 0)
+    if (equals < 0) {
         return {};
+    }
     qsizetype valueBegin = equals + 1;
-    while (valueBegin < text.size() && IsBlank(text[valueBegin]))
+    while (valueBegin < text.size() && IsBlank(text[valueBegin])) {
         ++valueBegin;
+    }
     return {LineKind::Entry, Trimmed(text.first(equals)), Trimmed(text.sliced(valueBegin)),
             valueBegin};
 }
 
+// Lines end at LF, CR LF or a CR alone, whichever the file uses, even mixed.
 std::vector<SLine> SplitLines(QByteArrayView data)
 {
     std::vector<SLine> lines;
     // Editors on other systems may start a UTF-8 file with a byte order mark; it is no text.
     qsizetype begin = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < data.size()) {
-        const qsizetype newline = data.indexOf('\n', begin);
         SLine line;
         line.begin = begin;
-        if (newline < 0) {
-            line.textEnd = line.end = data.size();
-        } else {
-            line.end = newline + 1;
-            line.textEnd = newline > begin && data[newline - 1] == '\r' ? newline - 1 : newline;
+        qsizetype pos = begin;
+        while (pos < data.size() && !IsLineBreak(data[pos])) {
+            ++pos;
         }
+        line.textEnd = pos;
+        if (pos < data.size()) {
+            const bool crlf = data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n';
+            pos += crlf ? 2 : 1;
+        }
+        line.end = pos;
         lines.push_back(line);
         begin = line.end;
     }
     return lines;
+}
+
+// The file's own line break: the one most of its lines end with (the first of them on a tie),
+// so that stray bytes of another kind do not decide; LF for a file without any.
+QByteArray LineBreakOf(QByteArrayView data)
+{
+    const std::array<QByteArrayView, 3> kinds = {"\n", "\r\n", "\r"};
+    std::array<qsizetype, 3> counts{};
+    std::array<qsizetype, 3> firstSeen{};
+    firstSeen.fill(data.size());
+    for (const SLine& line : SplitLines(data)) {
+        const QByteArrayView lineBreak = data.sliced(line.textEnd, line.end - line.textEnd);
+        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+            if (lineBreak == kinds[kind]) {
+                ++counts[kind];
+                firstSeen[kind] = std::min(firstSeen[kind], line.textEnd);
+            }
+        }
+    }
+    size_t best = 0;
+    for (size_t kind = 1; kind < kinds.size(); ++kind) {
+        if (counts[kind] > counts[best] ||
+            (counts[kind] == counts[best] && firstSeen[kind] < firstSeen[best])) {
+            best = kind;
+        }
+    }
+    return kinds[best].toByteArray();
 }
 
 QByteArrayView LineText(QByteArrayView data, const SLine& line)
@@ -233,10 +245,12 @@ SKeyPlace FindKey(QByteArrayView data, const std::vector<SLine>& lines, QByteArr
     for (size_t i = 0; i < lines.size(); ++i) {
         const SParsedLine parsed = ParseLine(LineText(data, lines[i]));
         if (parsed.kind == LineKind::Section) {
-            if (place.sectionLine)
+            if (place.sectionLine) {
                 break; // only the first copy of a section counts
-            if (sectionMatcher.Matches(parsed.name))
+            }
+            if (sectionMatcher.Matches(parsed.name)) {
                 place.sectionLine = place.lastEntryLine = i;
+            }
         } else if (parsed.kind == LineKind::Entry && place.sectionLine) {
             place.lastEntryLine = i;
             if (!place.keyLine && keyMatcher.Matches(parsed.name)) {
@@ -248,38 +262,36 @@ SKeyPlace FindKey(QByteArrayView data, const std::vector<SLine>& lines, QByteArr
     return place;
 }
 
-std::optional<QByteArray> ReadFile(const QString& path)
+std::optional<QByteArray> ValueIn(QByteArrayView data, std::string_view section,
+                                  std::string_view key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::vector<SLine> lines = SplitLines(data);
+    const SKeyPlace place = FindKey(data, lines, section, key);
+    if (!place.keyLine) {
         return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    }
+    return LeadingCharacters(Unquoted(place.entry.value), kMaxValueCharacters).toByteArray();
 }
 
-std::optional<QByteArray> ReadValue(const QString& path, std::string_view section,
-                                    std::string_view key)
+// The file as the profile rules can read it, or why it cannot be: besides what every file
+// read refuses, a text in UTF-16, whose lines these rules would not find.
+RegularFileRead ReadProfileFile(const QString& path)
 {
-    const std::optional<QByteArray> data = ReadFile(path);
-    if (!data)
-        return std::nullopt;
-    const std::vector<SLine> lines = SplitLines(*data);
-    const SKeyPlace place = FindKey(*data, lines, section, key);
-    if (!place.keyLine)
-        return std::nullopt;
-    return LeadingCharacters(Unquoted(place.entry.value), kMaxValueCharacters).toByteArray();
+    RegularFileRead read = ReadRegularFile(path, kMaxFileBytes);
+    if (read.status == RegularFileRead::Status::Read &&
+        (read.data.startsWith("\xFF\xFE") || read.data.startsWith("\xFE\xFF"))) {
+        return {RegularFileRead::Status::Refused,
+                {},
+                QStringLiteral("written in UTF-16 (it starts with a UTF-16 byte order mark)")};
+    }
+    return read;
 }
 
 // A name the reader would find again exactly as given.
 bool IsStorableName(QByteArrayView name)
 {
-    for (char c : name) {
-        if (IsLineBreak(c))
-            return false;
-    }
-    return Trimmed(name).size() == name.size();
+    return IsOneLine(std::string_view(name.data(), static_cast<size_t>(name.size()))) &&
+           Trimmed(name).size() == name.size();
 }
 
 bool IsStorableKey(QByteArrayView key)
@@ -294,18 +306,27 @@ QByteArray EncodeValue(QByteArrayView value)
 {
     const bool needsQuotes =
         !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
-    if (!needsQuotes)
+    if (!needsQuotes) {
         return value.toByteArray();
+    }
     return '"' + value.toByteArray() + '"';
 }
 
-QByteArray WithKeyStored(const QByteArray& data, QByteArrayView section, QByteArrayView key,
-                         QByteArrayView value)
+// Ends a line written into the file. A CR alone before the LF that starts the next line
+// would join the two into one line break and lose that line, so there it becomes CR LF.
+void AppendLineBreak(QByteArray& text, const QByteArray& newline, QByteArrayView following)
+{
+    text.append(newline);
+    if (newline == "\r" && following.startsWith('\n')) {
+        text.append('\n');
+    }
+}
+
+// Every line it adds or replaces ends with `newline`, the file's own line break.
+QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByteArrayView section,
+                         QByteArrayView key, QByteArrayView value)
 {
     const std::vector<SLine> lines = SplitLines(data);
-    const QByteArray newline = !lines.empty() && lines.front().end - lines.front().textEnd == 2
-                                   ? QByteArray("\r\n")
-                                   : QByteArray("\n");
     const SKeyPlace place = FindKey(data, lines, section, key);
     const QByteArray encoded = EncodeValue(value);
     QByteArray result;
@@ -313,58 +334,171 @@ QByteArray WithKeyStored(const QByteArray& data, QByteArrayView section, QByteAr
 
     if (place.keyLine) {
         // A line that already reads as the value keeps its own spelling.
-        if (Unquoted(place.entry.value) == value)
+        if (Unquoted(place.entry.value) == value) {
             return data;
+        }
         const SLine& line = lines[*place.keyLine];
+        const QByteArrayView following = QByteArrayView(data).sliced(line.end);
         result.append(QByteArrayView(data).first(line.begin + place.entry.valueBegin));
         result.append(encoded);
-        result.append(QByteArrayView(data).sliced(line.textEnd));
+        if (line.end > line.textEnd) {
+            AppendLineBreak(result, newline, following);
+        }
+        result.append(following);
         return result;
     }
 
-    const QByteArray entryLine = key.toByteArray() + '=' + encoded + newline;
+    const QByteArray entryLine = key.toByteArray() + '=' + encoded;
     if (place.sectionLine) {
         const SLine& after = lines[place.lastEntryLine];
+        const QByteArrayView following = QByteArrayView(data).sliced(after.end);
         result.append(QByteArrayView(data).first(after.end));
-        if (after.textEnd == after.end)
+        if (after.textEnd == after.end) {
             result.append(newline);
+        }
         result.append(entryLine);
-        result.append(QByteArrayView(data).sliced(after.end));
+        AppendLineBreak(result, newline, following);
+        result.append(following);
         return result;
     }
 
     result.append(data);
-    if (!data.isEmpty() && !data.endsWith('\n'))
+    if (!lines.empty() && lines.back().textEnd == lines.back().end) {
         result.append(newline);
+    }
     result.append('[' + section.toByteArray() + ']' + newline);
-    result.append(entryLine);
+    result.append(entryLine + newline);
     return result;
 }
 
-// The file a store must replace: the end of a chain of symbolic links, which need not exist.
-std::optional<QString> RealFilePath(const QString& path)
+QByteArray WithKeyRemoved(QByteArray data, QByteArrayView section, QByteArrayView key)
 {
-    QString real = QFileInfo(path).absoluteFilePath();
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        const QFileInfo info(real);
-        if (!info.isSymLink())
-            return real;
-        real = info.symLinkTarget();
+    // Duplicates go too: the first copy left behind would be read in the removed key's place.
+    for (;;) {
+        const std::vector<SLine> lines = SplitLines(data);
+        const SKeyPlace place = FindKey(data, lines, section, key);
+        if (!place.keyLine) {
+            return data;
+        }
+        const SLine& line = lines[*place.keyLine];
+        data.remove(line.begin, line.end - line.begin);
     }
-    return std::nullopt;
 }
 
-bool Lock(QLockFile& lock)
+// A lock file that its owner left half made: it was killed after creating the file and
+// before writing its process id there. The owner of a lock holds a native lock on its file
+// from the moment it creates it, so a lock file that nobody holds and that names nobody is
+// abandoned; QLockFile would only take it for stale after its stale time.
+void RemoveIfAbandoned(const QString& lockPath)
 {
-    // QLockFile's own waiting starts at 100 ms; stores take far less.
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {
+    };
+    struct stat named {
+    };
+    char first = 0;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::pread(fd, &first, 1, 0) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev) {
+        ::unlink(name.constData());
+    }
+    ::close(fd);
+}
+
+// Who holds the lock, in words.
+QString LockHolder(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (!lock.getLockInfo(&pid, &hostName, &appName)) {
+        return QStringLiteral("locked by another process");
+    }
+    QString holder = QStringLiteral("locked by process %1").arg(pid);
+    if (!appName.isEmpty()) {
+        holder += QStringLiteral(" (%1)").arg(appName);
+    }
+    if (!hostName.isEmpty() && hostName != QSysInfo::machineHostName()) {
+        holder += QStringLiteral(" on %1").arg(hostName);
+    }
+    return holder;
+}
+
+// QLockFile reads a lock file it finds with a blocking open; a FIFO there would hang it.
+bool IsRegularOrMissing(const QString& path)
+{
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? errno == ENOENT
+                                                                    : S_ISREG(info.st_mode);
+}
+
+bool Lock(QLockFile& lock, const QString& lockPath, QString* problem)
+{
+    // QLockFile's own waiting starts at 100 ms; stores take far less. A live holder is
+    // waited for; one that is gone leaves a lock that is cleared at once.
     const QDeadlineTimer deadline(kLockWaitMs);
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+    for (;;) {
+        for (const QString& path : {lockPath + QStringLiteral(".rmlock"), lockPath}) {
+            if (!IsRegularOrMissing(path)) {
+                *problem = QStringLiteral("the lock file %1 is not a regular file").arg(path);
+                return false;
+            }
+            RemoveIfAbandoned(path);
+        }
+        if (lock.tryLock(0)) {
+            return true;
+        }
+        if (lock.error() != QLockFile::LockFailedError) {
+            *problem = QStringLiteral("cannot create the lock file %1").arg(lockPath);
             return false;
+        }
+        if (deadline.hasExpired()) {
+            *problem = LockHolder(lock);
+            return false;
+        }
         QThread::msleep(kLockPollMs);
     }
-    return true;
 }
+
+// A store holds a native lock on its lock file for as long as it runs; a reader takes it
+// shared, so readers never wait for each other and a store in progress is waited for. A
+// reader that gives up reads all the same: the file is only ever replaced whole.
+class CSharedLock
+{
+public:
+    explicit CSharedLock(const QString& lockPath)
+        : m_fd(::open(QFile::encodeName(lockPath).constData(),
+                      O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW))
+    {
+        struct stat info {
+        };
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return;
+        }
+        const QDeadlineTimer deadline(kReaderWaitMs);
+        while (::flock(m_fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+               !deadline.hasExpired()) {
+            QThread::msleep(kLockPollMs);
+        }
+    }
+    ~CSharedLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    CSharedLock(const CSharedLock&) = delete;
+    CSharedLock& operator=(const CSharedLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 // The old rule: a file marked read-only is not written, even by the administrator. The
 // mode bits tell; the "User" permissions would say what this process may do.
@@ -373,29 +507,6 @@ bool IsMarkedReadOnly(const QFileInfo& info)
     constexpr QFileDevice::Permissions anyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !(info.permissions() & anyWrite);
-}
-
-bool SyncDirectory(const QString& directory)
-{
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// QSaveFile gives the new file the old one's permissions.
-bool ReplaceFile(const QString& path, const QByteArray& contents)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() && SyncDirectory(QFileInfo(path).absolutePath());
 }
 
 QString ExecutableBaseName()
@@ -410,32 +521,67 @@ QString ExecutableBaseName()
 
 } // namespace
 
-CProfile::CProfile(QString path) : m_path(std::move(path)) {}
-
-std::string CProfile::GetProfileString(std::string_view section, std::string_view key,
-                                       std::string_view fallback) const
+std::string CProfile::CSnapshot::GetProfileString(std::string_view section, std::string_view key,
+                                                  std::string_view fallback) const
 {
-    const std::optional<QByteArray> value = ReadValue(m_path, section, key);
-    if (!value)
+    const std::optional<QByteArray> value = ValueIn(m_data, section, key);
+    if (!value) {
         return std::string(fallback);
+    }
     return value->toStdString();
 }
 
-int CProfile::GetProfileInt(std::string_view section, std::string_view key, int fallback) const
+int CProfile::CSnapshot::GetProfileInt(std::string_view section, std::string_view key,
+                                       int fallback) const
 {
-    const std::optional<QByteArray> value = ReadValue(m_path, section, key);
-    if (!value)
+    const std::optional<QByteArray> value = ValueIn(m_data, section, key);
+    if (!value) {
         return fallback;
+    }
     qsizetype pos = 0;
     bool negative = false;
-    if (pos < value->size() && (value->at(pos) == '+' || value->at(pos) == '-'))
+    if (pos < value->size() && (value->at(pos) == '+' || value->at(pos) == '-')) {
         negative = value->at(pos++) == '-';
+    }
     long long magnitude = 0;
     for (; pos < value->size() && value->at(pos) >= '0' && value->at(pos) <= '9'; ++pos) {
         magnitude = std::min(magnitude * 10 + (value->at(pos) - '0'), 1LL + INT_MAX);
     }
     const long long number = negative ? -magnitude : magnitude;
     return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
+}
+
+CProfile::CProfile(QString path) : m_path(std::move(path)) {}
+
+CProfile::CSnapshot CProfile::Load(QString* problem) const
+{
+    CSnapshot snapshot;
+    const std::optional<QString> real = ResolveSymbolicLinks(m_path);
+    if (!real) {
+        if (problem) {
+            *problem = QString::fromLocal8Bit(std::strerror(ELOOP));
+        }
+        return snapshot;
+    }
+    const CSharedLock lock(*real + QStringLiteral(".lock"));
+    RegularFileRead read = ReadProfileFile(*real);
+    if (read.status == RegularFileRead::Status::Read) {
+        snapshot.m_data = std::move(read.data);
+    } else if (problem) {
+        *problem = read.problem;
+    }
+    return snapshot;
+}
+
+std::string CProfile::GetProfileString(std::string_view section, std::string_view key,
+                                       std::string_view fallback) const
+{
+    return Load().GetProfileString(section, key, fallback);
+}
+
+int CProfile::GetProfileInt(std::string_view section, std::string_view key, int fallback) const
+{
+    return Load().GetProfileInt(section, key, fallback);
 }
 
 bool CProfile::WriteProfileString(std::string_view section, std::string_view key,
@@ -447,46 +593,63 @@ bool CProfile::WriteProfileString(std::string_view section, std::string_view key
 
 bool CProfile::WriteProfileEntries(std::string_view section, std::span<const ProfileEntry> entries)
 {
-    if (!IsStorableName(section))
+    const auto fail = [this](QString problem) {
+        m_error = std::move(problem);
         return false;
+    };
+    if (!IsStorableName(section)) {
+        return fail(QStringLiteral("a section name that would not read back as given"));
+    }
     for (const ProfileEntry& entry : entries) {
-        if (!IsStorableKey(entry.key))
-            return false;
-        for (char c : entry.value) {
-            if (IsLineBreak(c))
-                return false;
+        if (!IsStorableKey(entry.key)) {
+            return fail(QStringLiteral("a key name that would not read back as given"));
+        }
+        if (entry.value && !IsOneLine(*entry.value)) {
+            return fail(QStringLiteral("a value holds a line break"));
         }
     }
-    const std::optional<QString> real = RealFilePath(m_path);
-    if (!real)
-        return false;
-    if (!QDir().mkpath(QFileInfo(*real).absolutePath()))
-        return false;
+    const std::optional<QString> real = ResolveSymbolicLinks(m_path);
+    if (!real) {
+        return fail(QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+    const QString directory = QFileInfo(*real).absolutePath();
+    if (!QDir().mkpath(directory)) {
+        return fail(QStringLiteral("cannot create the directory %1").arg(directory));
+    }
 
-    QLockFile lock(*real + QStringLiteral(".lock"));
+    const QString lockPath = *real + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(kStaleLockMs);
-    if (!Lock(lock))
-        return false;
+    QString problem;
+    if (!Lock(lock, lockPath, &problem)) {
+        return fail(problem);
+    }
 
     // Look again under the lock: the file may have changed since it was loaded.
     const QFileInfo info(*real);
-    QByteArray data;
-    if (info.exists()) {
-        if (IsMarkedReadOnly(info))
-            return false;
-        const std::optional<QByteArray> current = ReadFile(*real);
-        if (!current)
-            return false; // never replace a file that could not be read
-        data = *current;
+    if (info.exists() && info.isFile() && IsMarkedReadOnly(info)) {
+        return fail(QStringLiteral("marked read-only"));
+    }
+    RegularFileRead current = ReadProfileFile(*real);
+    if (current.status == RegularFileRead::Status::Refused) {
+        return fail(current.problem); // never replace a file that could not be read
     }
     // Each key changes as a store of its own would change it, in order; the file is then
     // replaced once, so a failure leaves none of them half-done.
-    QByteArray stored = data;
-    for (const ProfileEntry& entry : entries)
-        stored = WithKeyStored(stored, section, entry.key, entry.value);
-    if (info.exists() && stored == data)
+    const QByteArray newline = LineBreakOf(current.data);
+    QByteArray stored = current.data;
+    for (const ProfileEntry& entry : entries) {
+        stored = entry.value ? WithKeyStored(stored, newline, section, entry.key, *entry.value)
+                             : WithKeyRemoved(stored, section, entry.key);
+    }
+    // A new file always holds a stored key, so an unchanged text needs no replacement.
+    if (stored == current.data) {
         return true;
-    return ReplaceFile(*real, stored);
+    }
+    if (!ReplaceRegularFile(*real, stored, &problem)) {
+        return fail(problem);
+    }
+    return true;
 }
 
 bool CProfile::WriteProfileInt(std::string_view section, std::string_view key, int value)
@@ -494,11 +657,17 @@ bool CProfile::WriteProfileInt(std::string_view section, std::string_view key, i
     return WriteProfileString(section, key, QByteArray::number(value).toStdString());
 }
 
+bool IsOneLine(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), IsLineBreak);
+}
+
 QString DefaultProfilePath()
 {
     QString directory = qEnvironmentVariable("XDG_CONFIG_HOME");
     // A relative directory is invalid and is ignored, as the base-directory rules say.
-    if (directory.isEmpty() || QDir::isRelativePath(directory))
+    if (directory.isEmpty() || QDir::isRelativePath(directory)) {
         directory = QDir::homePath() + QStringLiteral("/.config");
+    }
     return directory + u'/' + ExecutableBaseName() + QStringLiteral(".INI");
 }

@@ -23,7 +23,6 @@ std::span<const MenuItem> LoadMenu(int id);
 
 // Accelerator flag bits as the table stores them.
 inline constexpr std::uint8_t FVIRTKEY = 0x01;
-inline constexpr std::uint8_t FNOINVERT = 0x02;
 inline constexpr std::uint8_t FSHIFT = 0x04;
 inline constexpr std::uint8_t FCONTROL = 0x08;
 inline constexpr std::uint8_t FALT = 0x10;

@@ -37,6 +37,7 @@ inline constexpr int IDC_STATIC = -1;
 // Strings
 inline constexpr int IDS_ORDER_ERROR = 111;
 inline constexpr int IDS_INVALID_DATE = 112;
+inline constexpr int IDS_ONE_LINE = 115;
 inline constexpr int AFX_IDS_APP_TITLE = 57344;
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;

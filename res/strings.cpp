@@ -18,6 +18,7 @@ constexpr StringEntry stringTable[] = {
     {IDS_ORDER_ERROR, "The high tide date & time that are set  must be earlier \n"
                       "than the present and predicted date & time."},
     {IDS_INVALID_DATE, "Invalid date or time."},
+    {IDS_ONE_LINE, "Please enter a single line of text."},
     {ID_NOTIFY_ORDER, " "},
     {ID_NOTIFY_INVALID, " "},
     {AFX_IDS_APP_TITLE, "Ondavel"},

@@ -36,3 +36,8 @@ struct VersionInfo {
 };
 
 const VersionInfo& ProgramVersion();
+
+// The whole block as text, one "key: value" line each, then the strings as "key=value". The
+// executable carries these very bytes in a section of their own, ".ebbmark.version", where
+// `readelf -p .ebbmark.version` and `strings` find them.
+std::string_view ProgramVersionText();

@@ -1,5 +1,8 @@
 #include "app/commandline.h"
 #include "platform/textcase.h"
+#include "support/commandrun.h"
+#include "support/unusablefile.h"
+#include "support/zoneguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,11 +12,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace
 {
@@ -39,11 +49,13 @@ QStringList withTarget(QStringList arguments, const QString& date, const QString
     return arguments << "--date" << date << "--time" << time << "--ampm" << amPm;
 }
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+using Run = CommandRun;
 
 // As a fuzzer calls it: in this process, one call after another.
 Run runInProcess(const QStringList& arguments)
@@ -79,7 +91,16 @@ private slots:
     void renders();
     void renderFailureLeavesNoFile_data();
     void renderFailureLeavesNoFile();
+    void renderFailureKeepsTheOldFile_data();
+    void renderFailureKeepsTheOldFile();
+    void unusableSettingsFile_data();
+    void unusableSettingsFile();
+    void unwritableStandardOutput_data();
+    void unwritableStandardOutput();
     void versionAndHelp();
+    void versionBlockInTheExecutable();
+    void toolkitOptionsReachTheWindow_data();
+    void toolkitOptionsReachTheWindow();
     void eachCallStartsAfresh();
 
     void upperCasePlace_data();
@@ -88,7 +109,8 @@ private slots:
 private:
     // Runs the executable in the settings directory, which is also its working directory.
     // A picture must come out without any display.
-    Run run(const QStringList& arguments, bool picture = false) const;
+    Run run(const QStringList& arguments, bool picture = false,
+            const std::function<void(QProcess&)>& prepare = {}) const;
     QString settingsPath() const { return m_config->filePath(QStringLiteral("ebbmark.INI")); }
     void writeSettings(const QByteArray& content) const;
     QByteArray readSettings() const;
@@ -105,31 +127,11 @@ void TestCommandLine::init()
     QVERIFY(m_config->isValid());
 }
 
-Run TestCommandLine::run(const QStringList& arguments, bool picture) const
+Run TestCommandLine::run(const QStringList& arguments, bool picture,
+                         const std::function<void(QProcess&)>& prepare) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("PST8PDT"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    if (picture) {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_config->path());
-    process.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        result.err = QStringLiteral("did not finish: ") + process.errorString();
-        return result;
-    }
-    result.status = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                      m_runtime.path(), QStringLiteral("PST8PDT"), picture, prepare);
 }
 
 void TestCommandLine::writeSettings(const QByteArray& content) const
@@ -176,6 +178,14 @@ void TestCommandLine::refusals_data()
         << QStringList{"--json", "--size", "10x10"} << 2 << "--size" << false;
     QTest::newRow("icon without render")
         << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
+    QTest::newRow("verbose without version")
+        << QStringList{"--print", "--verbose"} << 2 << "--verbose" << false;
+    QTest::newRow("toolkit option with a mode")
+        << QStringList{"--print", "-reverse"} << 2 << "-reverse" << false;
+    QTest::newRow("toolkit option with its value and a mode")
+        << QStringList{"-style", "fusion", "--json"} << 2 << "-style" << false;
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"-session"} << 2 << "session" << false;
     QTest::newRow("set without place")
         << QStringList{"--set-high-tide", "--date", "3/4/94", "--time", "5:07", "--ampm", "AM"} << 2
         << "--place" << false;
@@ -184,10 +194,19 @@ void TestCommandLine::refusals_data()
         << 2 << "--date" << false;
     // The date would pass the check (trailing characters are ignored) and then leave a
     // half-written reference behind.
+    // The notice is the one the dialog gives for such a text.
     QTest::newRow("line break in the date")
-        << setHighTide("Harbour", "3/4/94\nAMPM=1", "5:07", "AM") << 2 << "--date" << false;
+        << setHighTide("Harbour", "3/4/94\nAMPM=1", "5:07", "AM") << 2
+        << "ebbmark: --date: Please enter a single line of text.\n"
+        << true;
     QTest::newRow("line break in the place")
-        << setHighTide("Harbour\n[Other]", "3/4/94", "5:07", "AM") << 2 << "--place" << false;
+        << setHighTide("Harbour\n[Other]", "3/4/94", "5:07", "AM") << 2
+        << "ebbmark: --place: Please enter a single line of text.\n"
+        << true;
+    QTest::newRow("carriage return in the time")
+        << setHighTide("Harbour", "3/4/94", "5:07\r", "AM") << 2
+        << "ebbmark: --time: Please enter a single line of text.\n"
+        << true;
 
     for (const char* size : {"0x10", "10x0", "8193x10", "10x8193", "100", "+10x10", " 10x10",
                              "10x10x10", "10x", "x10", "99999999999x10", "-5x5", "10X10"}) {
@@ -290,9 +309,21 @@ void TestCommandLine::jsonPredictionWithoutSettingsFile()
     QCOMPARE(waterline.value("x").toInt(), 577);
     QCOMPARE(waterline.value("y").toInt(), 245);
     QCOMPARE(tide.value("level").toDouble(), 317.0 / 375.0);
+    // Whole minutes from 6:00 PM: 10 h 56 min to the high, 4 h 43 min 30 s to the low.
+    QCOMPARE(tide.value("minutes_to_next_high").toInt(-1), 656);
+    QCOMPARE(tide.value("minutes_to_next_low").toInt(-1), 283);
 
-    const QStringList keys = {"place",    "mode",   "reference", "target", "next_high",
-                              "next_low", "rising", "waterline", "level"};
+    const QStringList keys = {"place",
+                              "mode",
+                              "reference",
+                              "target",
+                              "next_high",
+                              "next_low",
+                              "rising",
+                              "waterline",
+                              "level",
+                              "minutes_to_next_high",
+                              "minutes_to_next_low"};
     QCOMPARE(tide.size(), keys.size());
     qsizetype previous = -1;
     for (const QString& key : keys) {
@@ -371,7 +402,7 @@ void TestCommandLine::placeFromSettingsFileIsDrawnInCapitals()
     // Quotes, a backslash, a tab and a byte that is not UTF-8, as a hand-edited file may hold.
     writeSettings("[Ondavel]\nLocation=stra\xc3\x9f"
                   "e \"a\\b\"\tx \xff end\n");
-    const QString drawn = QStringLiteral("STRASSE \"A\\B\"\tX \uFFFD END");
+    const QString drawn = QStringLiteral("STRAßE \"A\\B\"\tX \uFFFD END");
 
     const Run json = run({"--json"});
     QCOMPARE(json.status, 0);
@@ -433,24 +464,238 @@ void TestCommandLine::renderFailureLeavesNoFile()
     QCOMPARE(QDir(directory.filePath(QStringLiteral("pictures"))).isEmpty(), true);
 }
 
+void TestCommandLine::renderFailureKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << "full disk"
+                               << "File too large";
+    QTest::newRow("device node") << "device"
+                                 << "not a regular file but a character device";
+    QTest::newRow("symbolic link to a device") << "link to a device"
+                                               << "not a regular file but a character device";
+    QTest::newRow("named pipe") << "fifo"
+                                << "not a regular file but a named pipe";
+}
+
+void TestCommandLine::renderFailureKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const bool root = ::geteuid() == 0;
+    const QString path = m_config->filePath(QStringLiteral("tide.png"));
+    const QByteArray name = QFile::encodeName(path);
+    // The null device, made where a failed refusal could do no harm.
+    const QByteArray device = QFile::encodeName(m_config->filePath(QStringLiteral("null")));
+    std::function<void(QProcess&)> prepare;
+    if (kind == u"full disk") {
+        QCOMPARE(run({"--render", "tide.png", "--icon"}, true).status, 0);
+        // Room for the small picture, not for the large one.
+        prepare = [](QProcess& process) {
+            process.setChildProcessModifier([] {
+                const rlimit limit{16 << 10, 16 << 10};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        };
+    } else if (kind == u"fifo") {
+        QVERIFY(MakeUnusableFile(path, kind));
+    } else if (!root) {
+        QSKIP("only root can make a device node");
+    } else {
+        QCOMPARE(::mknod(kind == u"device" ? name.constData() : device.constData(), S_IFCHR | 0666,
+                         makedev(1, 3)),
+                 0);
+        if (kind != u"device") {
+            QCOMPARE(::symlink(device.constData(), name.constData()), 0);
+        }
+    }
+    const QFileInfo before(path);
+    const QByteArray contents = before.isFile() ? readFile(path) : QByteArray();
+    const QStringList entries =
+        QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+
+    const Run result = run({"--render", "tide.png", "--size", "1750x1140"}, true, prepare);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err, QStringLiteral("ebbmark: cannot write tide.png: %1\n").arg(cause));
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    if (after.isFile()) {
+        QCOMPARE(readFile(path), contents);
+    }
+    struct stat node {
+    };
+    if (::stat(device.constData(), &node) == 0) {
+        QVERIFY(S_ISCHR(node.st_mode));
+    }
+    QCOMPARE(
+        QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+        entries);
+}
+
+void TestCommandLine::unusableSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("named pipe") << "fifo"
+                                << "not a regular file but a named pipe";
+    QTest::newRow("device behind a symbolic link") << "device"
+                                                   << "not a regular file but a character device";
+    QTest::newRow("sparse file of 16 GiB") << "sparse"
+                                           << "larger than 1 MiB";
+    QTest::newRow("UTF-16") << "utf16"
+                            << "written in UTF-16 (it starts with a UTF-16 byte order mark)";
+}
+
+void TestCommandLine::unusableSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    if (kind == u"utf16") {
+        writeSettings(QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
+    } else {
+        QVERIFY(MakeUnusableFile(settingsPath(), kind));
+    }
+    const QFileInfo before(settingsPath());
+
+    // The defaults, as the window shows them, and the reason the file was not used.
+    const Run print = run({"--print"});
+    QCOMPARE(print.status, 0);
+    QCOMPARE(print.out.section(u'\n', 0, 0), QStringLiteral("DEEP RUN"));
+    QCOMPARE(print.err, QStringLiteral("ebbmark: cannot read the settings file %1: %2; the "
+                                       "default reference is used\n")
+                            .arg(settingsPath(), cause));
+    const Run json = run({"--json"});
+    QCOMPARE(json.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value("place").toString(),
+             QStringLiteral("DEEP RUN"));
+    QCOMPARE(json.err, print.err);
+
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"));
+    QCOMPARE(set.status, 1);
+    QCOMPARE(set.err, QStringLiteral("ebbmark: cannot write the settings file %1: %2\n")
+                          .arg(settingsPath(), cause));
+    const QFileInfo after(settingsPath());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(
+        QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+        QStringList{"ebbmark.INI"});
+}
+
+void TestCommandLine::unwritableStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // else /dev/full
+    QTest::addColumn<QString>("cause");
+    const std::pair<const char*, QStringList> modes[] = {
+        {"print", {"--print"}},
+        {"json", {"--json"}},
+        {"help", {"--help"}},
+        {"version", {"--version"}},
+    };
+    for (const auto& [mode, arguments] : modes) {
+        QTest::addRow("%s, closed", mode) << arguments << true << "Bad file descriptor";
+        QTest::addRow("%s, /dev/full", mode) << arguments << false << "No space left on device";
+    }
+}
+
+void TestCommandLine::unwritableStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QFETCH(QString, cause);
+    const Run result = run(arguments, false, [closed](QProcess& process) {
+        if (closed) {
+            process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        } else {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+    });
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err,
+             QStringLiteral("ebbmark: cannot write to standard output: %1\n").arg(cause));
+    // Nothing the program opened took the closed output's place.
+    QCOMPARE(QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
 void TestCommandLine::versionAndHelp()
 {
-    const Run version = run({"--version"});
-    QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    for (const char* option : {"--version", "-v"}) {
+        const Run version = run({option});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("ebbmark " EBBMARK_VERSION "\n"));
+    }
 
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
-    for (const char* option : {"--print", "--json", "--render", "--size", "--icon",
-                               "--set-high-tide", "--place", "--date", "--time", "--ampm"}) {
+    for (const char* option :
+         {"--print", "--json", "--render", "--size", "--icon", "--set-high-tide", "--place",
+          "--date", "--time", "--ampm", "-h", "-v"}) {
         QVERIFY2(help.out.contains(QString::fromLatin1(option)), option);
     }
+    QCOMPARE(run({"-h"}).out, help.out);
+    // The toolkit's options are not the command line's.
+    QVERIFY2(!help.out.contains(QStringLiteral("-session")), qPrintable(help.out));
+}
+
+void TestCommandLine::versionBlockInTheExecutable()
+{
+    const Run verbose = run({"--version", "--verbose"});
+    QCOMPARE(verbose.status, 0);
+    const QString head = QStringLiteral("ebbmark " EBBMARK_VERSION "\n");
+    QVERIFY(verbose.out.startsWith(head));
+    const QString block = verbose.out.mid(head.size());
+    for (const char* line :
+         {"FileVersion: 1.0.0.1\n", "FileOS: 0x00010001\n", "Translation: 0x0409 0x04E4\n",
+          "FileDescription=EBBMARK MFC Application\n", "OriginalFilename=EBBMARK.EXE\n",
+          "ProductVersion=1.0.001\n"}) {
+        QVERIFY2(block.contains(QString::fromLatin1(line)), line);
+    }
+
+    // The very text, whole, in the file that tools look into.
+    QFile executable(QStringLiteral(EBBMARK_EXECUTABLE));
+    QVERIFY(executable.open(QIODevice::ReadOnly));
+    QVERIFY(executable.readAll().contains(block.toUtf8() + '\0'));
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    if (readelf.isEmpty()) {
+        QSKIP("no readelf to look at the section");
+    }
+    QProcess dump;
+    dump.start(readelf, {"-p", ".ebbmark.version", QStringLiteral(EBBMARK_EXECUTABLE)});
+    QVERIFY(dump.waitForFinished(30000));
+    QVERIFY2(dump.readAllStandardOutput().contains("FileDescription=EBBMARK MFC Application"),
+             "readelf finds no version section");
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("session manager's restart") << QStringList{"-session", "1a2b3c"};
+    QTest::newRow("style attached") << QStringList{"-style=fusion"};
+    QTest::newRow("right to left") << QStringList{"-reverse"};
+    QTest::newRow("two dashes") << QStringList{"--qwindowtitle", "Tide"};
+}
+
+void TestCommandLine::toolkitOptionsReachTheWindow()
+{
+    QFETCH(QStringList, arguments);
+
+    // The window program hands the arguments to the toolkit, which then cannot start on a
+    // platform that does not exist; the headless command line would have refused them.
+    const Run result = run(arguments << "-platform"
+                                     << "no-such-platform");
+    QVERIFY2(result.crashed, qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("\"no-such-platform\"")), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("ebbmark: ")), qPrintable(result.err));
 }
 
 void TestCommandLine::eachCallStartsAfresh()
 {
-    qputenv("TZ", "PST8PDT");
-    tzset();
+    const ZoneGuard zone("PST8PDT");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     // This program's own settings file, named after its executable.
     const QString settings = m_config->filePath(
@@ -490,9 +735,15 @@ void TestCommandLine::upperCasePlace_data()
     QTest::newRow("letters and a blank") << QByteArray("Deep Run") << QByteArray("DEEP RUN");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("umlaut") << QByteArray("m\xc3\xbcndung") << QByteArray("M\xc3\x9cNDUNG");
-    QTest::newRow("sharp s grows") << QByteArray("stra\xc3\x9f"
-                                                 "e")
-                                   << QByteArray("STRASSE");
+    // One character for one: the letters with no capital of their own stay as they are.
+    QTest::newRow("sharp s keeps its length") << QByteArray("stra\xc3\x9f"
+                                                            "e")
+                                              << QByteArray("STRA\xc3\x9f"
+                                                            "E");
+    QTest::newRow("ligature") << QByteArray("\xef\xac\x81ord") << QByteArray("\xef\xac\x81ORD");
+    QTest::newRow("final sigma") << QByteArray("\xcf\x82") << QByteArray("\xce\xa3");
+    QTest::newRow("titlecase digraph") << QByteArray("\xc7\x85") << QByteArray("\xc7\x84");
+    QTest::newRow("dotless i, shorter in bytes") << QByteArray("\xc4\xb1") << QByteArray("I");
     QTest::newRow("beyond 16 bits")
         << QByteArray("\xf0\x90\x90\xa8") << QByteArray("\xf0\x90\x90\x80");
     QTest::newRow("stray byte") << QByteArray("a\xff"

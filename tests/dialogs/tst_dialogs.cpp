@@ -1,9 +1,14 @@
-#include "modal.h"
+#include "support/dialogcontrols.h"
+#include "support/modalanswers.h"
 
 #include "app/aboutdlg.h"
 #include "app/dialogbuilder.h"
+#include "app/ebbmarkapp.h"
+#include "app/mainframe.h"
+#include "app/messagebox.h"
 #include "app/predictdlg.h"
 #include "app/sethightidedlg.h"
+#include "display/ebbmarkview.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
 
@@ -20,16 +25,6 @@
 
 namespace
 {
-
-QLineEdit* Edit(QWidget* dialog, int id)
-{
-    return qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
-
-QAbstractButton* Button(QWidget* dialog, int id)
-{
-    return qobject_cast<QAbstractButton*>(static_cast<DialogWindow*>(dialog)->Control(id));
-}
 
 int ControlId(QWidget* widget)
 {
@@ -69,24 +64,16 @@ QString CheckedPair(QWidget* dialog)
     return checked.join('+');
 }
 
-std::unique_ptr<CDialog> MakeEntryDialog(int templateId, std::int16_t amPm)
+std::unique_ptr<CEntryDlg> MakeEntryDialog(int templateId, std::int16_t amPm)
 {
+    std::unique_ptr<CEntryDlg> dialog;
     if (templateId == IDD_SET_HIGH_TIDE) {
-        auto dialog = std::make_unique<CSetHighTideDlg>();
-        dialog->m_nAmPm = amPm;
-        return dialog;
+        dialog = std::make_unique<CSetHighTideDlg>();
+    } else {
+        dialog = std::make_unique<CPredictDlg>();
     }
-    auto dialog = std::make_unique<CPredictDlg>();
     dialog->m_nAmPm = amPm;
     return dialog;
-}
-
-std::int16_t AmPmOf(const CDialog& dialog)
-{
-    if (auto* set = dynamic_cast<const CSetHighTideDlg*>(&dialog)) {
-        return set->m_nAmPm;
-    }
-    return dynamic_cast<const CPredictDlg&>(dialog).m_nAmPm;
 }
 
 } // namespace
@@ -99,6 +86,7 @@ class TestDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void setHighTideExchange_data();
@@ -111,16 +99,21 @@ private slots:
     void amPm();
     void tabOrder_data();
     void tabOrder();
+    void altLetterTypesNothing_data();
+    void altLetterTypesNothing();
+    void arrowKeysKeepFocusOnAmPm_data();
+    void arrowKeysKeepFocusOnAmPm();
     void aboutBox_data();
     void aboutBox();
     void placedOnOwnersClientArea_data();
     void placedOnOwnersClientArea();
     void colours();
+    void buttonsGreyOnDarkDesktop();
     void missingTemplate();
     void radioGroupsFollowGroupStyle();
 
 private:
-    bool m_timedOut = false;
+    std::unique_ptr<ModalAnswers> m_modals;
 };
 
 void TestDialogs::initTestCase()
@@ -128,11 +121,15 @@ void TestDialogs::initTestCase()
     SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
 }
 
+void TestDialogs::init()
+{
+    m_modals = std::make_unique<ModalAnswers>();
+}
+
 void TestDialogs::cleanup()
 {
-    QVERIFY(!m_timedOut);
-    m_timedOut = false;
-    SetMainWindow(nullptr);
+    FinishAnswers(m_modals);
+    theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -159,16 +156,14 @@ void TestDialogs::setHighTideExchange()
     dialog.m_strTime = "12:21";
     dialog.m_nAmPm = 1;
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
-                  << Edit(window, IDC_TIME)->text() << CheckedPair(window);
-            Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
-            Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
+              << Edit(window, IDC_TIME)->text() << CheckedPair(window);
+        Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
+        Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"Deep Run", "12/12/92", "12:21", "PM"}));
@@ -199,15 +194,13 @@ void TestDialogs::predictExchange()
     dialog.m_strDate = "3-7-1993";
     dialog.m_strTime = "9:45";
     QStringList shown;
-    OnNextModal(
-        [&](QWidget* window) {
-            shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
-                  << CheckedPair(window);
-            Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
-            Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
+              << CheckedPair(window);
+        Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
+        Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(shown, QStringList({"3-7-1993", "9:45", "AM"}));
@@ -218,66 +211,62 @@ void TestDialogs::predictExchange()
 void TestDialogs::placeLength_data()
 {
     QTest::addColumn<QString>("place");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("23 letters pass") << QString(23, 'x') << true;
-    QTest::newRow("24 letters refused") << QString(24, 'x') << false;
-    QTest::newRow("23 accented letters (46 bytes) pass") << QString(23, QChar(0xE9)) << true;
-    QTest::newRow("24 accented letters refused") << QString(24, QChar(0xE9)) << false;
+    QTest::addColumn<QString>("notice"); // empty when the place is accepted
+    const QString tooLong = QStringLiteral("Please enter no more than 23 characters.");
+    const QString oneLine = QStringLiteral("Please enter a single line of text.");
+    QTest::newRow("23 letters pass") << QString(23, 'x') << QString();
+    QTest::newRow("24 letters refused") << QString(24, 'x') << tooLong;
+    QTest::newRow("23 accented letters (46 bytes) pass") << QString(23, QChar(0xE9)) << QString();
+    QTest::newRow("24 accented letters refused") << QString(24, QChar(0xE9)) << tooLong;
     const QString wave = QString::fromUcs4(U"\U0001F30A"); // two UTF-16 units, four bytes
-    QTest::newRow("23 characters beyond the BMP pass") << wave.repeated(23) << true;
-    QTest::newRow("24 characters beyond the BMP refused") << wave.repeated(24) << false;
+    QTest::newRow("23 characters beyond the BMP pass") << wave.repeated(23) << QString();
+    QTest::newRow("24 characters beyond the BMP refused") << wave.repeated(24) << tooLong;
+    // As a pasted text may hold them; the settings file would take them for new lines.
+    QTest::newRow("line feed refused") << QStringLiteral("Harbour\nQuay") << oneLine;
+    QTest::newRow("carriage return refused") << QStringLiteral("Harbour\r") << oneLine;
+    QTest::newRow("line break in a long place: the line first")
+        << QStringLiteral("\n").repeated(24) << oneLine;
 }
 
 void TestDialogs::placeLength()
 {
     QFETCH(QString, place);
-    QFETCH(bool, accepted);
+    QFETCH(QString, notice);
+    const bool accepted = notice.isEmpty();
 
     CSetHighTideDlg dialog;
     dialog.m_strTime = "5:07";
     const QString corrected(23, 'y');
     struct Refusal {
-        QString text;
-        QString caption;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = 0;
+        ShownBox box;
         bool dialogOpen = false;
         bool placeFocused = false;
         QString selected;
         QString time;
     };
     std::optional<Refusal> refusal;
-    OnNextModal(
-        [&](QWidget* window) {
-            Edit(window, IDC_PLACE)->setText(place);
-            Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
-            Edit(window, IDC_TIME)->setFocus();
-            // Armed in every row, so that a wrongly refused place fails instead of hanging.
-            OnNextModal(
-                [&](QWidget* box) {
-                    auto* message = qobject_cast<QMessageBox*>(box);
-                    refusal = Refusal{};
-                    if (message) {
-                        refusal->text = message->text();
-                        refusal->caption = message->windowTitle();
-                        refusal->icon = message->icon();
-                        refusal->buttons = int(message->buttons().size());
-                    }
-                    box->close();
-                },
-                window, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        Edit(window, IDC_PLACE)->setText(place);
+        Edit(window, IDC_TIME)->setText(QStringLiteral("6:00"));
+        Edit(window, IDC_TIME)->setFocus();
+        QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
+        if (refusal) {
+            QLineEdit* placeEdit = Edit(window, IDC_PLACE);
+            refusal->dialogOpen = window->isVisible();
+            refusal->placeFocused = window->focusWidget() == placeEdit;
+            refusal->selected = placeEdit->selectedText();
+            refusal->time = Edit(window, IDC_TIME)->text();
+            placeEdit->setText(corrected);
             QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            if (refusal) {
-                QLineEdit* placeEdit = Edit(window, IDC_PLACE);
-                refusal->dialogOpen = window->isVisible();
-                refusal->placeFocused = window->focusWidget() == placeEdit;
-                refusal->selected = placeEdit->selectedText();
-                refusal->time = Edit(window, IDC_TIME)->text();
-                placeEdit->setText(corrected);
-                QTest::mouseClick(Button(window, IDOK), Qt::LeftButton);
-            }
-        },
-        nullptr, &m_timedOut);
+        }
+    });
+    // A place wrongly refused shows a box nobody expects, which fails the test.
+    if (!accepted) {
+        m_modals->ExpectBox([&](const ShownBox& box) {
+            refusal.emplace();
+            refusal->box = box;
+        });
+    }
 
     QCOMPARE(dialog.DoModal(), IDOK);
     QCOMPARE(refusal.has_value(), !accepted);
@@ -285,10 +274,10 @@ void TestDialogs::placeLength()
         QCOMPARE(QString::fromStdString(dialog.m_strPlace), place);
         return;
     }
-    QCOMPARE(refusal->text, QStringLiteral("Please enter no more than 23 characters."));
-    QCOMPARE(refusal->caption, QStringLiteral("Ondavel"));
-    QCOMPARE(refusal->icon, QMessageBox::Warning);
-    QCOMPARE(refusal->buttons, 1);
+    QCOMPARE(refusal->box.text, notice);
+    QCOMPARE(refusal->box.caption, QStringLiteral("Ondavel"));
+    QCOMPARE(refusal->box.icon, QMessageBox::Warning);
+    QCOMPARE(refusal->box.buttons, qsizetype(1));
     QVERIFY(refusal->dialogOpen);
     QVERIFY(refusal->placeFocused);
     QCOMPARE(refusal->selected, place);
@@ -329,20 +318,18 @@ void TestDialogs::amPm()
 
     auto dialog = MakeEntryDialog(templateId, std::int16_t(initial));
     QStringList seen;
-    OnNextModal(
-        [&](QWidget* window) {
+    m_modals->Expect([&](QWidget* window) {
+        seen << CheckedPair(window);
+        for (int id : clicks) {
+            QTest::mouseClick(Button(window, id), Qt::LeftButton);
             seen << CheckedPair(window);
-            for (int id : clicks) {
-                QTest::mouseClick(Button(window, id), Qt::LeftButton);
-                seen << CheckedPair(window);
-            }
-            End(window, Ending::OkButton);
-        },
-        nullptr, &m_timedOut);
+        }
+        End(window, Ending::OkButton);
+    });
 
     QCOMPARE(dialog->DoModal(), IDOK);
     QCOMPARE(seen, checked);
-    QCOMPARE(int(AmPmOf(*dialog)), result);
+    QCOMPARE(int(dialog->m_nAmPm), result);
 }
 
 void TestDialogs::tabOrder_data()
@@ -369,25 +356,111 @@ void TestDialogs::tabOrder()
     }
     QList<int> visited;
     bool okIsDefault = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
-            if (!QTest::qWaitForWindowActive(window)) {
-                window->close();
-                return;
-            }
-            // Once round the whole chain and back to the first control.
-            for (int i = 0; i <= order.size(); ++i) {
-                visited << ControlId(QApplication::focusWidget());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        okIsDefault = qobject_cast<QPushButton*>(Button(window, IDOK))->isDefault();
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        // Once round the whole chain and back to the first control.
+        for (int i = 0; i <= order.size(); ++i) {
+            visited << ControlId(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QVERIFY(okIsDefault);
     QCOMPARE(visited, order + QList<int>{order.first()});
+}
+
+void TestDialogs::altLetterTypesNothing_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("types");
+    const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Set: Alt on the place") << IDD_SET_HIGH_TIDE << IDC_PLACE << alt << false;
+    QTest::newRow("Set: Alt+Shift on the date")
+        << IDD_SET_HIGH_TIDE << IDC_DATE << (alt | Qt::ShiftModifier) << false;
+    QTest::newRow("Predict: Alt on the date") << IDD_PREDICT << IDC_DATE << alt << false;
+    QTest::newRow("Predict: Alt on the time") << IDD_PREDICT << IDC_TIME << alt << false;
+    // Some keyboard layouts type letters with Ctrl+Alt (AltGr).
+    QTest::newRow("Predict: Ctrl+Alt still types")
+        << IDD_PREDICT << IDC_TIME << (alt | Qt::ControlModifier) << true;
+}
+
+void TestDialogs::altLetterTypesNothing()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, field);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, types);
+
+    int beeps = 0;
+    const MessageBeeper previous = SetMessageBeeper([&beeps](unsigned) { ++beeps; });
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QString before;
+    QString after;
+    m_modals->Expect([&](QWidget* window) {
+        QLineEdit* edit = Edit(window, field);
+        edit->setText(QStringLiteral("12:21"));
+        edit->setFocus();
+        edit->selectAll();
+        before = edit->text();
+        // The letters of the dialogs' texts (OK, Cancel, AM, PM, Place, Date, Time) and
+        // one that matches none.
+        for (const char letter : {'p', 'x', 'o', 'c', 'a', 'd', 't'}) {
+            QTest::keyClick(edit, letter, modifiers);
+        }
+        after = edit->text();
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    SetMessageBeeper(previous);
+    QCOMPARE(after != before, types);
+    QCOMPARE(beeps, types ? 0 : 7);
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("button");
+    for (int templateId : {IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+        const QByteArray name = templateId == IDD_SET_HIGH_TIDE ? "Set: " : "Predict: ";
+        QTest::newRow(name + "AM") << templateId << IDC_AM;
+        QTest::newRow(name + "PM") << templateId << IDC_PM;
+    }
+}
+
+void TestDialogs::arrowKeysKeepFocusOnAmPm()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, button);
+
+    auto dialog = MakeEntryDialog(templateId, 0);
+    QList<int> focused;
+    QStringList checked;
+    m_modals->Expect([&](QWidget* window) {
+        if (!QTest::qWaitForWindowActive(window)) {
+            window->close();
+            return;
+        }
+        Button(window, button)->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            focused << ControlId(QApplication::focusWidget());
+            checked << CheckedPair(window);
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog->DoModal(), IDCANCEL);
+    QCOMPARE(focused, QList<int>(4, button));
+    QCOMPARE(checked, QStringList(4, "AM"));
 }
 
 void TestDialogs::aboutBox_data()
@@ -411,23 +484,21 @@ void TestDialogs::aboutBox()
     QPoint iconPos;
     QPoint expectedIconPos;
     bool titled = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            caption = window->windowTitle();
-            titled = !(window->windowFlags() & Qt::FramelessWindowHint);
-            for (auto* label : window->findChildren<QLabel*>()) {
-                if (label->pixmap().isNull()) {
-                    texts << label->text();
-                } else {
-                    iconSize = label->pixmap().size();
-                    iconPos = label->pos();
-                }
+    m_modals->Expect([&](QWidget* window) {
+        caption = window->windowTitle();
+        titled = !(window->windowFlags() & Qt::FramelessWindowHint);
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull()) {
+                texts << label->text();
+            } else {
+                iconSize = label->pixmap().size();
+                iconPos = label->pos();
             }
-            const DialogBaseUnits units = BaseUnitsOf(window->font());
-            expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
-            End(window, ending);
-        },
-        nullptr, &m_timedOut);
+        }
+        const DialogBaseUnits units = BaseUnitsOf(window->font());
+        expectedIconPos = units.ToPixels({11, 17, 18, 20}).topLeft();
+        End(window, ending);
+    });
 
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(caption, QStringLiteral("About Ondavel"));
@@ -453,13 +524,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QFETCH(int, unitsDown);
     QFETCH(bool, frameless);
 
-    auto frame = std::make_unique<QWidget>();
-    frame->setGeometry(120, 90, 500, 400);
-    auto* clientArea = new QWidget(frame.get());
-    clientArea->setGeometry(0, 30, 500, 370); // below a menu bar
+    // The client area is the view, below the menu bar.
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->Create());
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    SetMainWindow(clientArea);
+    theApp.m_pMainWnd = frame.get();
+    QWidget* clientArea = frame->GetActiveView();
+    QVERIFY(clientArea->mapTo(frame.get(), QPoint(0, 0)).y() > 0);
 
     std::unique_ptr<CDialog> dialog;
     if (templateId == IDD_ABOUTBOX) {
@@ -471,16 +543,14 @@ void TestDialogs::placedOnOwnersClientArea()
     QPoint expected;
     QWidget* owner = nullptr;
     bool isFrameless = false;
-    OnNextModal(
-        [&](QWidget* window) {
-            position = window->pos();
-            owner = window->parentWidget();
-            isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
-            expected = clientArea->mapToGlobal(QPoint(0, 0)) +
-                       QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        position = window->pos();
+        owner = window->parentWidget();
+        isFrameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        expected = clientArea->mapToGlobal(QPoint(0, 0)) +
+                   QPoint(0, (unitsDown * BaseUnitsOf(window->font()).cy + 4) / 8);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog->DoModal(), IDCANCEL);
     QCOMPARE(position, expected);
@@ -495,21 +565,50 @@ void TestDialogs::colours()
     QColor label;
     QColor radio;
     QColor base;
-    OnNextModal(
-        [&](QWidget* window) {
-            background = window->palette().color(QPalette::Window);
-            label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
-            radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
-            base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
-            End(window, Ending::Escape);
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        background = window->palette().color(QPalette::Window);
+        label = window->findChild<QLabel*>()->palette().color(QPalette::WindowText);
+        radio = Button(window, IDC_AM)->palette().color(QPalette::WindowText);
+        base = Edit(window, IDC_PLACE)->palette().color(QPalette::Base);
+        End(window, Ending::Escape);
+    });
 
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QCOMPARE(background, QColor(192, 192, 192));
     QCOMPARE(label, QColor(0, 0, 0));
     QCOMPARE(radio, QColor(0, 0, 0));
     QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+}
+
+void TestDialogs::buttonsGreyOnDarkDesktop()
+{
+    // A dark desktop's palette: dark buttons with light texts.
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+
+    CPredictDlg dialog;
+    QList<QPalette> buttons;
+    m_modals->Expect([&](QWidget* window) {
+        for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
+            buttons << Button(window, id)->palette();
+        }
+        End(window, Ending::Escape);
+    });
+
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QApplication::setPalette(desktop);
+    const QPalette grey(QColor(192, 192, 192));
+    for (const QPalette& palette : buttons) {
+        QCOMPARE(palette.color(QPalette::ButtonText), QColor(0, 0, 0));
+        for (const QPalette::ColorRole role :
+             {QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+              QPalette::Shadow}) {
+            QCOMPARE(palette.color(role), grey.color(role));
+        }
+    }
 }
 
 void TestDialogs::missingTemplate()

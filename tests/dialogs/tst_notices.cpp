@@ -1,7 +1,11 @@
-#include "modal.h"
+#include "support/fakeclock.h"
+#include "support/modalanswers.h"
+#include "support/zoneguard.h"
 
 #include "app/dialogbuilder.h"
+#include "app/ebbmarkapp.h"
 #include "app/ebbmarkdoc.h"
+#include "app/mainframe.h"
 #include "app/messagebox.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"
@@ -17,28 +21,11 @@
 namespace
 {
 
-struct BoxSeen {
-    QString text;
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*>::size_type buttons = 0;
-    bool okButton = false;
-    QWidget* owner = nullptr;
-    QColor background;
-};
-
 // A notice's beep, with whether a box was already showing when it sounded.
 struct Beep {
     unsigned type;
     bool boxShowing;
 };
-
-std::int64_t fixedNow = 0;
-
-std::int64_t FixedClock()
-{
-    return fixedNow;
-}
 
 } // namespace
 
@@ -62,40 +49,25 @@ private slots:
     void documentHandlesOnlyItsNotices();
 
 private:
-    // Answers the next box with OK and records what it showed.
-    void ExpectBox(QWidget* current = nullptr);
+    // Answers the next box with Enter and records what it showed.
+    void ExpectBox();
 
-    QList<BoxSeen> m_boxes;
+    const ZoneGuard m_zone{"UTC"};
+    FakeClock m_clock;
+    std::unique_ptr<ModalAnswers> m_modals;
+    QList<ShownBox> m_boxes;
     QList<Beep> m_beeps;
-    bool m_timedOut = false;
 };
 
-void TestNotices::ExpectBox(QWidget* current)
+void TestNotices::ExpectBox()
 {
-    OnNextModal(
-        [this](QWidget* window) {
-            BoxSeen seen;
-            if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                seen.text = box->text();
-                seen.caption = box->windowTitle();
-                seen.icon = box->icon();
-                seen.buttons = box->buttons().size();
-                seen.okButton = box->button(QMessageBox::Ok) != nullptr;
-                seen.owner = box->parentWidget();
-                seen.background = box->palette().color(QPalette::Window);
-            }
-            m_boxes << seen;
-            QTest::keyClick(window, Qt::Key_Return);
-        },
-        current, &m_timedOut);
+    m_modals->ExpectBox([this](const ShownBox& shown) { m_boxes << shown; },
+                        ModalAnswers::BoxAnswer::ReturnKey);
 }
 
 void TestNotices::initTestCase()
 {
-    qputenv("TZ", "UTC");
-    tzset();
-    fixedNow = CTime(1994, 3, 4, 12, 0, 0).GetTime();
-    CTime::SetClock(FixedClock);
+    m_clock.Set(CTime(1994, 3, 4, 12, 0, 0));
     SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
     SetMessageBeeper([this](unsigned type) {
         m_beeps << Beep{type, QApplication::activeModalWidget() != nullptr};
@@ -104,15 +76,15 @@ void TestNotices::initTestCase()
 
 void TestNotices::init()
 {
+    m_modals = std::make_unique<ModalAnswers>();
     m_boxes.clear();
     m_beeps.clear();
 }
 
 void TestNotices::cleanup()
 {
-    QVERIFY(!m_timedOut);
-    m_timedOut = false;
-    SetMainWindow(nullptr);
+    FinishAnswers(m_modals);
+    theApp.m_pMainWnd = nullptr;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -239,21 +211,19 @@ void TestNotices::frameworkMessages()
 
 void TestNotices::ownerIsTheOpenDialogOrTheMainWindow()
 {
-    auto frame = std::make_unique<QWidget>();
-    auto* clientArea = new QWidget(frame.get());
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->Create());
     frame->show();
-    SetMainWindow(clientArea);
+    theApp.m_pMainWnd = frame.get();
     ExpectBox();
     AfxMessageBox("first");
 
     QDialog dialog(frame.get());
-    OnNextModal(
-        [&](QWidget* window) {
-            ExpectBox(window);
-            AfxMessageBox("second");
-            window->close();
-        },
-        nullptr, &m_timedOut);
+    m_modals->Expect([&](QWidget* window) {
+        ExpectBox();
+        AfxMessageBox("second");
+        window->close();
+    });
     dialog.exec();
 
     QCOMPARE(m_boxes.size(), 2);

@@ -49,7 +49,6 @@ private slots:
     void formattedString();
     void menus_data();
     void menus();
-    void accelerators();
     void templates();
     void tideIcon();
     void secondIcon();
@@ -115,19 +114,6 @@ void TestResources::menus()
     if (!items.isEmpty()) {
         QCOMPARE(LoadMenu(id).back().text.front(), kMenuRightJustify);
     }
-}
-
-void TestResources::accelerators()
-{
-    const auto table = LoadAccelerators(IDR_MAINFRAME);
-    QCOMPARE(table.size(), std::size_t(2));
-    QCOMPARE(table[0].key, VK_F1);
-    QCOMPARE(table[0].flags, std::uint8_t(0x05)); // virtual key + Shift
-    QCOMPARE(int(table[0].command), ID_CONTEXT_HELP);
-    QCOMPARE(table[1].key, VK_F1);
-    QCOMPARE(table[1].flags, std::uint8_t(0x81)); // virtual key, last entry
-    QCOMPARE(int(table[1].command), ID_HELP);
-    QVERIFY(LoadAccelerators(IDR_PREDICT_MENU).empty());
 }
 
 void TestResources::templates()

@@ -2,22 +2,13 @@
 
 #include "model/tideclock.h"
 #include "platform/ctime.h"
-
-#include <QByteArray>
-#include <QtGlobal>
+#include "support/zoneguard.h"
 
 #include <cstdint>
-#include <ctime>
 
-// Shared pieces of the display tests: a pinned zone and a tide record in a known state.
+// Shared pieces of the display tests: a tide record in a known state.
 namespace displaytest
 {
-
-inline void useZone(const char* zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
 
 // 1993-03-07 09:45:00 UTC, a Sunday morning high tide.
 inline constexpr CTime kReference{731497500};

@@ -50,48 +50,16 @@ class TestLabels : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useZone("UTC"); }
-    void cleanup();
+    void cleanup() { theTideClock.Reset(); }
 
-    void timeOfDay_data();
-    void timeOfDay();
     void textBlock();
     void place_data();
     void place();
     void textsFollowTheZone();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
-
-void TestLabels::cleanup()
-{
-    theTideClock.m_bUseNow = TRUE;
-    theTideClock.m_strPlace.clear();
-}
-
-void TestLabels::timeOfDay_data()
-{
-    QTest::addColumn<int>("hour");
-    QTest::addColumn<int>("minute");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("just after midnight") << 0 << 5 << 0 << QByteArray("12:05 AM");
-    QTest::newRow("morning") << 9 << 45 << 0 << QByteArray("9:45 AM");
-    QTest::newRow("noon") << 12 << 0 << 0 << QByteArray("12:00 PM");
-    QTest::newRow("half past noon") << 12 << 30 << 0 << QByteArray("12:30 PM");
-    QTest::newRow("afternoon, one-digit minute") << 13 << 7 << 0 << QByteArray("1:07 PM");
-    QTest::newRow("last minute, seconds ignored") << 23 << 59 << 59 << QByteArray("11:59 PM");
-}
-
-void TestLabels::timeOfDay()
-{
-    QFETCH(int, hour);
-    QFETCH(int, minute);
-    QFETCH(int, second);
-    QFETCH(QByteArray, text);
-    theTideClock.m_timeTarget = CTime(1993, 3, 7, hour, minute, second);
-    CRecordingDC dc;
-    theTideClock.DrawLabels(&dc);
-    QCOMPARE(textsOf(dc).at(kTargetTime), (Text{555, 365, text.toStdString()}));
-}
 
 void TestLabels::textBlock()
 {
@@ -157,7 +125,7 @@ void TestLabels::textsFollowTheZone()
     for (const auto& [zone, date, time] :
          {std::tuple{"America/New_York", "3-7-1993", "4:45 AM"},
           std::tuple{"Pacific/Auckland", "3-7-1993", "10:45 PM"}}) {
-        useZone(zone);
+        const ZoneGuard zoneGuard(zone);
         CRecordingDC dc;
         theTideClock.DrawLabels(&dc);
         const std::vector<Text> texts = textsOf(dc);

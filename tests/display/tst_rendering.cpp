@@ -76,8 +76,7 @@ class TestRendering : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { useZone("UTC"); }
-    void cleanup() { theTideClock.m_bUseNow = TRUE; }
+    void cleanup() { theTideClock.Reset(); }
 
     void clockColours_data();
     void clockColours();
@@ -95,6 +94,9 @@ private slots:
     void renderFile_data();
     void renderFile();
     void renderFailureWritesNothing();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestRendering::clockColours_data()

@@ -64,8 +64,7 @@ class TestScene : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup();
+    void cleanup() { theTideClock.Reset(); }
 
     void arrow_data();
     void arrow();
@@ -77,13 +76,10 @@ private slots:
     void minimisedPictureOrder();
     void eachPaintUpdatesFirst();
     void pictureMapping();
-};
 
-void TestScene::cleanup()
-{
-    theTideClock.m_bUseNow = TRUE;
-    theTideClock.m_strPlace.clear();
-}
+private:
+    const ZoneGuard m_zone{"UTC"};
+};
 
 void TestScene::arrow_data()
 {

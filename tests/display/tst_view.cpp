@@ -1,5 +1,7 @@
 #include "displaytest.h"
+#include "support/modalanswers.h"
 #include "support/paintcounter.h"
+#include "support/viewwithouttimer.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -20,36 +23,6 @@ using namespace displaytest;
 
 namespace
 {
-
-// A view that is refused its timer, as when the system has none left.
-class ViewWithoutTimer : public CEbbmarkView
-{
-protected:
-    int SetRefreshTimer() override { return 0; }
-};
-
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*>::size_type buttons = 0;
-    QWidget* parent = nullptr;
-};
-
-// Answers the next message box with its OK button and notes what it showed.
-void answerNextBox(SeenBox* seen)
-{
-    QTimer::singleShot(0, [seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            answerNextBox(seen);
-            return;
-        }
-        *seen = {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
-                 box->parentWidget()};
-        box->button(QMessageBox::Ok)->click();
-    });
-}
 
 QColor colourAt(const QImage& image, int x, int y)
 {
@@ -73,17 +46,19 @@ private slots:
     void screenReadersHearTheTide();
     void textsPairWithTheBase_data();
     void textsPairWithTheBase();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestView::init()
 {
-    useZone("UTC");
     highWater();
 }
 
 void TestView::cleanup()
 {
-    theTideClock.m_bUseNow = TRUE;
+    theTideClock.Reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -100,16 +75,19 @@ void TestView::createStartsTheRefreshTimer()
 void TestView::noTimerRefusesTheView()
 {
     ViewWithoutTimer view;
-    SeenBox seen;
-    answerNextBox(&seen);
+    ModalAnswers modals;
+    ShownBox seen;
+    modals.ExpectBox([&seen](const ShownBox& shown) { seen = shown; });
 
     QCOMPARE(view.OnCreate(), -1);
 
-    QCOMPARE(seen.title, QStringLiteral("DAV:Aduzir"));
+    QCOMPARE(modals.Pending(), qsizetype(0));
+    QCOMPARE(modals.Unexpected(), QStringList());
+    QCOMPARE(seen.caption, QStringLiteral("DAV:Aduzir"));
     QCOMPARE(seen.text, QStringLiteral("Not enough timers available for this window."));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.buttons, 1);
-    QCOMPARE(seen.parent, &view);
+    QCOMPARE(seen.owner, &view);
     QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(&view).isEmpty());
 }
 
@@ -122,15 +100,18 @@ void TestView::eachTimerRepaints()
     QCoreApplication::processEvents();
     PaintCounter counter;
     view.installEventFilter(&counter);
+    QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
 
     for (int tick = 1; tick <= 3; ++tick) {
         view.OnTimer(1);
         QTRY_COMPARE(counter.paints, tick);
+        QCOMPARE(ticks.size(), tick);
     }
     // The timer's own event takes the same way.
     QTimerEvent event(1);
     QCoreApplication::sendEvent(&view, &event);
     QTRY_COMPARE(counter.paints, 4);
+    QCOMPARE(ticks.size(), 4);
 }
 
 void TestView::everyPaintClearsToTheBase()

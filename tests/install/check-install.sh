@@ -1,7 +1,8 @@
 #!/bin/sh
 # An install into a DESTDIR holds exactly the expected files, each fit for its use: the
 # program runs, tells its version and finds its help page where it looks, the icon theme
-# has the desktop entry's icon at every size, and the AppStream metadata fits the tree.
+# has the desktop entry's icon at every size from 16 to 256, and the AppStream metadata
+# fits the tree.
 set -eu
 build=$1
 expected=$2
@@ -42,7 +43,8 @@ case $told in
 esac
 
 icon=$(sed -n 's/^Icon=//p' "$root/$datadir"/applications/*.desktop)
-for size in 32 48 64 128 256; do
+# Every size of the hicolor theme from 16 to 256.
+for size in 16 22 24 32 36 48 64 72 96 128 192 256; do
     png=$root/$datadir/icons/hicolor/${size}x$size/apps/$icon.png
     if ! file "$png" | grep -q "PNG image data, $size x $size,"; then
         echo "icon '$icon' at $size x $size is missing or of another size: $(file "$png")"

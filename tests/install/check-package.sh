@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian package installs exactly what an install under /usr holds, with no maintainer
 # scripts (removing the package then leaves nothing behind), under the project's name and
-# version, with the libraries the program links (found by dpkg-shlibdeps) and the Qt
-# platform plugins as dependencies.
+# Debian version, with a changelog of that version, with the libraries the program links
+# (found by dpkg-shlibdeps), the Qt platform plugins and the stations' harmonics as
+# dependencies, and a hardened program binary that needs no library search path of its own.
 set -eu
 build=$1
 expected=$2
@@ -10,18 +11,7 @@ version=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1 || {
-    cat "$work/log"
-    exit 1
-}
-set -- "$work"/*.deb
-if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "cpack made no single .deb:"
-    ls "$work"
-    exit 1
-fi
-deb=$1
+deb=$(sh "$(dirname "$0")/make-package.sh" "$build" "$work")
 
 dpkg-deb -c "$deb" | sed -n 's|^-.* \./usr/||p' | LC_ALL=C sort >"$work/packaged"
 LC_ALL=C sort "$expected" >"$work/expected"
@@ -47,13 +37,31 @@ field() {
 fail=0
 [ "$(field Package)" = ebbmark ] || { echo "Package: $(field Package)"; fail=1; }
 [ "$(field Version)" = "$version" ] || { echo "Version: $(field Version), expected $version"; fail=1; }
-for dependency in libc6 libqt6core6 qt6-qpa-plugins; do
-    case ", $(field Depends)," in
-    *", $dependency "* | *", $dependency,"*) ;;
+for relation in Depends:libc6 Depends:libqt6core6 Depends:qt6-qpa-plugins Depends:xtide-data \
+    Recommends:qt6-wayland; do
+    name=${relation%%:*}
+    package=${relation#*:}
+    case ", $(field "$name")," in
+    *", $package "* | *", $package,"*) ;;
     *)
-        echo "Depends lacks $dependency: $(field Depends)"
+        echo "$name lacks $package: $(field "$name")"
         fail=1
         ;;
     esac
 done
+
+dpkg-deb -x "$deb" "$work/root"
+gzip -d -c "$work/root/usr/share/doc/ebbmark/changelog.Debian.gz" >"$work/changelog"
+logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$logged" = "$version" ] || { echo "the changelog's newest entry is $logged"; fail=1; }
+
+program=$work/root/usr/bin/ebbmark
+if readelf -d "$program" | grep -E 'RPATH|RUNPATH'; then
+    echo "the program carries a library search path"
+    fail=1
+fi
+if ! readelf --dyn-syms -W "$program" | grep -q ' __stack_chk_fail'; then
+    echo "the program is built without the stack protector"
+    fail=1
+fi
 exit $fail

@@ -2,7 +2,9 @@
 
 #include "model/tideclock.h"
 #include "platform/ctime.h"
+#include "support/fakeclock.h"
 #include "support/prediction.h"
+#include "support/zoneguard.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -10,29 +12,9 @@
 #include <cstdint>
 #include <ctime>
 
-// Shared pieces of the model tests: a clock the test sets by hand and a pinned time zone.
+// Shared pieces of the model tests.
 namespace modeltest
 {
-
-inline std::int64_t fakeNow = 0;
-
-inline std::int64_t fakeClock()
-{
-    return fakeNow;
-}
-
-// Makes the present moment `now` for everything that asks CTime for it.
-inline void setNow(CTime now)
-{
-    fakeNow = now.GetTime();
-    CTime::SetClock(fakeClock);
-}
-
-inline void useZone(const char* zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
 
 // "1992-12-12 12:21" for the local calendar fields of `time`, with ":ss" when the seconds
 // are not 0 so that a stray second shows in a failure.

@@ -66,13 +66,6 @@ class TestSetTimes : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup()
-    {
-        CTime::SetClock(nullptr);
-        useZone("UTC");
-    }
-
     void entries_data();
     void entries();
     void orderRule_data();
@@ -83,6 +76,9 @@ private slots:
     void predictionAlwaysLeavesPresentMode();
     void referenceEntryKeepsMode();
     void beyond2038();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestSetTimes::entries_data()
@@ -179,8 +175,8 @@ void TestSetTimes::entries()
     QFETCH(QByteArray, time);
     QFETCH(std::int16_t, amPm);
     QFETCH(QString, stored);
-    useZone(zone.constData());
-    setNow(kFarFuture);
+    const ZoneGuard zoneGuard(zone.constData());
+    const FakeClock fakeClock(kFarFuture);
     const bool valid = !stored.isEmpty();
 
     for (const Kind kind : {Kind::Reference, Kind::Prediction}) {
@@ -255,9 +251,9 @@ void TestSetTimes::orderRule()
     const auto entryKind = Kind(kind);
 
     for (const char* zone : kZones) {
-        useZone(zone);
+        const ZoneGuard zoneGuard(zone);
         const CTime now(1993, 6, 1, 10, 0, 0);
-        setNow(now);
+        const FakeClock fakeClock(now);
         CTideClock clock;
         prepare(clock);
         clock.m_bUseNow = presentMode;
@@ -320,7 +316,7 @@ void TestSetTimes::predictionAlwaysLeavesPresentMode()
 {
     QFETCH(QByteArray, date);
     QFETCH(BOOL, result);
-    setNow(CTime(1993, 6, 1, 10, 0, 0));
+    const FakeClock fakeClock(CTime(1993, 6, 1, 10, 0, 0));
     for (const BOOL useNow : {TRUE, BOOL(-1), FALSE}) {
         CTideClock clock;
         prepare(clock);
@@ -333,7 +329,7 @@ void TestSetTimes::predictionAlwaysLeavesPresentMode()
 
 void TestSetTimes::referenceEntryKeepsMode()
 {
-    setNow(CTime(1993, 6, 1, 10, 0, 0));
+    const FakeClock fakeClock(CTime(1993, 6, 1, 10, 0, 0));
     for (const char* date : {"12/1/92", "12/32/92", "7/1/93"}) { // accepted, invalid, order
         for (const BOOL useNow : {TRUE, FALSE}) {
             CTideClock clock;
@@ -350,8 +346,8 @@ void TestSetTimes::referenceEntryKeepsMode()
 // stay right past 2038.
 void TestSetTimes::beyond2038()
 {
-    useZone("America/Los_Angeles");
-    setNow(CTime(2059, 12, 31, 23, 59, 30));
+    const ZoneGuard zoneGuard("America/Los_Angeles");
+    const FakeClock fakeClock(CTime(2059, 12, 31, 23, 59, 30));
     CTideClock clock;
     type(clock, Kind::Reference, {"12/31/2059", "5:00", PM});
     QCOMPARE(clock.SetTimes(FALSE), TRUE);

@@ -30,6 +30,29 @@ static_assert(span(6, 12, 30) == kHalf);
 static_assert(span(12, 25, 0) == 2 * kHalf);
 static_assert(span(18, 37, 30) == 3 * kHalf);
 
+// A real station's stand-in: the same tide for every moment before its end.
+class FixedSource : public CTideSource
+{
+public:
+    explicit FixedSource(CTime end) : m_end(end) {}
+
+    bool Predict(CTideClock& clock) const override
+    {
+        if (clock.m_timeTarget >= m_end) {
+            return false;
+        }
+        clock.m_timeNextHigh = clock.m_timeTarget + CTimeSpan(3600);
+        clock.m_timeNextLow = clock.m_timeTarget + CTimeSpan(7 * 3600);
+        clock.m_bRising = TRUE;
+        clock.m_dWaterX = 447;
+        clock.m_dWaterY = 375;
+        return true;
+    }
+
+private:
+    CTime m_end;
+};
+
 } // namespace
 
 class TestTideClock : public QObject
@@ -37,13 +60,7 @@ class TestTideClock : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup()
-    {
-        CTime::SetClock(nullptr);
-        useZone("UTC");
-    }
-
+    void constructorState_data();
     void constructorState();
     void destructorDeletesWaterBrush();
     void compute_data();
@@ -55,11 +72,48 @@ private slots:
     void waterlineFollowsRuleOfTwelfths();
     void daylightSavingChange_data();
     void daylightSavingChange();
+    void followsASource();
+    void sourceWithoutPredictionRefuses();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
+
+void TestTideClock::constructorState_data()
+{
+    QTest::addColumn<bool>("usedThenReset");
+    QTest::newRow("constructed") << false;
+    // As the command line and the tests start afresh in one process.
+    QTest::newRow("used, then reset") << true;
+}
 
 void TestTideClock::constructorState()
 {
-    const CTideClock clock;
+    QFETCH(bool, usedThenReset);
+
+    CTideClock clock;
+    if (usedThenReset) {
+        clock.m_strDate = "3/4/94";
+        clock.m_strTime = "5:07";
+        clock.m_strPlace = "Harbour";
+        clock.m_strPredictTime = "6:00";
+        clock.m_strPredictDate = "1/1/95";
+        clock.m_nAmPm = 1;
+        clock.m_nPredictAmPm = 1;
+        clock.m_bUseNow = FALSE;
+        clock.m_bOrderError = TRUE;
+        clock.m_timeSaved = CTime(1);
+        clock.m_timeHigh = CTime(2);
+        clock.m_timeTarget = CTime(3);
+        clock.m_timeNextHigh = CTime(4);
+        clock.m_timeNextLow = CTime(5);
+        clock.m_dWaterX = 400;
+        clock.m_dWaterY = 300;
+        clock.m_bRising = TRUE;
+        clock.m_ptWater[2] = {400, 300};
+        clock.m_ptWater[3] = {0, 300};
+        clock.Reset();
+    }
     QCOMPARE(clock.m_ptWater[0], (POINT{0, 570}));
     QCOMPARE(clock.m_ptWater[1], (POINT{250, 570}));
     QCOMPARE(clock.m_ptWater[2], (POINT{0, 0}));
@@ -160,10 +214,9 @@ void TestTideClock::compute()
         CTideClock clock;
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
-        if (presentMode) {
-            setNow(target);
-        } else {
-            setNow(kFarFuture); // must not be looked at
+        // In prediction mode the present moment must not be looked at.
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
+        if (!presentMode) {
             clock.m_timeTarget = target;
         }
 
@@ -180,7 +233,7 @@ void TestTideClock::compute()
 
 void TestTideClock::workedExample()
 {
-    useZone("America/Los_Angeles");
+    const ZoneGuard zoneGuard("America/Los_Angeles");
     CTideClock clock;
     clock.m_bUseNow = FALSE;
     clock.m_timeHigh = CTime(1993, 3, 7, 0, 0, 0);
@@ -197,7 +250,7 @@ void TestTideClock::workedExample()
 
     // A fixed target gives the same prediction however often it is asked for.
     const Prediction first = predictionOf(clock);
-    setNow(kFarFuture);
+    const FakeClock fakeClock(kFarFuture);
     QCOMPARE(clock.Update(), TRUE);
     QVERIFY(predictionOf(clock) == first);
 }
@@ -220,7 +273,7 @@ void TestTideClock::targetNotLater()
         clock.m_timeHigh = kReference;
         clock.m_bUseNow = presentMode;
         clock.m_timeTarget = presentMode ? CTime(5) : target;
-        setNow(presentMode ? target : kFarFuture);
+        const FakeClock fakeClock(presentMode ? target : kFarFuture);
         fillWithMarkers(clock);
         const Prediction before = predictionOf(clock);
 
@@ -300,8 +353,8 @@ void TestTideClock::daylightSavingChange()
     QFETCH(qint64, elapsed);
     QFETCH(QString, nextHigh);
     QFETCH(QString, nextLow);
-    useZone("America/Los_Angeles");
-    setNow(kFarFuture);
+    const ZoneGuard zoneGuard("America/Los_Angeles");
+    const FakeClock fakeClock(kFarFuture);
 
     CTideClock clock;
     clock.m_strDate = referenceDate.toStdString();
@@ -322,6 +375,42 @@ void TestTideClock::daylightSavingChange()
     QVERIFY(low > elapsed && low <= elapsed + 2 * kHalfPeriodSeconds);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextHigh)), nextHigh);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(clock.m_timeNextLow)), nextLow);
+}
+
+void TestTideClock::followsASource()
+{
+    const CTime now = kReference + CTimeSpan(5000);
+    const FixedSource source(kFarFuture);
+    const FakeClock fakeClock(now);
+    CTideClock clock;
+    // A station has no reference high tide, so none after the target is in its way.
+    clock.m_timeHigh = now + CTimeSpan(60);
+    clock.m_pSource = &source;
+    QCOMPARE(clock.Compute(), TRUE);
+    QCOMPARE(clock.m_timeTarget, now);
+    QCOMPARE(clock.m_timeNextHigh, now + CTimeSpan(3600));
+    QCOMPARE(clock.m_bRising, TRUE);
+    QCOMPARE(clock.m_dWaterY, 375.0);
+}
+
+void TestTideClock::sourceWithoutPredictionRefuses()
+{
+    const CTime end(2040, 1, 1, 0, 0, 0);
+    const FixedSource source(end);
+    const FakeClock fakeClock(kReference);
+    CTideClock clock;
+    clock.m_pSource = &source;
+    clock.m_strPredictDate = "6/1/2039";
+    clock.m_strPredictTime = "1:00";
+    QCOMPARE(clock.SetTimes(TRUE), TRUE);
+    const Prediction covered = predictionOf(clock);
+
+    // Past the station's years the entry is refused as invalid, not for its order.
+    clock.m_strPredictDate = "6/1/2041";
+    QCOMPARE(clock.SetTimes(TRUE), FALSE);
+    QCOMPARE(clock.m_bOrderError, FALSE);
+    QCOMPARE(clock.m_timeTarget, CTime(2039, 6, 1, 1, 0, 0));
+    QCOMPARE(predictionOf(clock), covered);
 }
 
 QTEST_GUILESS_MAIN(TestTideClock)

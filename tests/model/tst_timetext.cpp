@@ -12,9 +12,6 @@ class TestTimeText : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useZone("UTC"); }
-    void cleanup() { useZone("UTC"); }
-
     void atoiShort_data();
     void atoiShort();
     void timeOfDay_data();
@@ -24,6 +21,9 @@ private slots:
     void textsFollowTheZone_data();
     void textsFollowTheZone();
     void localFieldsRoundTrip();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestTimeText::atoiShort_data()
@@ -131,7 +131,7 @@ void TestTimeText::textsFollowTheZone()
     QFETCH(QByteArray, zone);
     QFETCH(QString, date);
     QFETCH(QString, time);
-    useZone(zone.constData());
+    const ZoneGuard zoneGuard(zone.constData());
     const CTime instant(731485800);
     QCOMPARE(QString::fromStdString(FormatDate(instant)), date);
     QCOMPARE(QString::fromStdString(FormatTimeOfDay(instant)), time);
@@ -141,13 +141,12 @@ void TestTimeText::textsFollowTheZone()
 void TestTimeText::localFieldsRoundTrip()
 {
     for (const char* zone : {"America/Los_Angeles", "Asia/Tokyo", "UTC"}) {
-        useZone(zone);
+        const ZoneGuard zoneGuard(zone);
         for (const int year : {1970, 1993, 2038, 2059}) {
             const CTime time(year, 7, 1, 13, 45, 0);
             QCOMPARE(localText(time), QStringLiteral("%1-07-01 13:45").arg(year));
         }
     }
-    useZone("UTC");
     QCOMPARE(CTime(2038, 1, 19, 3, 14, 8).GetTime(), std::int64_t(INT32_MAX) + 1);
     QCOMPARE(CTime(1970, 1, 1, 0, 0, 0).GetTime(), 0);
 }

@@ -57,6 +57,8 @@ private slots:
 
     void storesChangingOnlyItsLine_data();
     void storesChangingOnlyItsLine();
+    void removesEveryLineOfItsKey_data();
+    void removesEveryLineOfItsKey();
     void storedValuesReadBackUnchanged_data();
     void storedValuesReadBackUnchanged();
     void refusesWhatCannotBeStored_data();
@@ -164,6 +166,12 @@ void tst_Profile::readsValues_data()
         << QByteArray("K=1\n[S]\n") << QByteArray("S") << QByteArray("K") << missing;
     QTest::newRow("CRLF line ends")
         << QByteArray("[S]\r\nK=v\r\nL=w\r\n") << QByteArray("S") << QByteArray("L") << value("w");
+    QTest::newRow("CR line ends") << QByteArray("[S]\rK=v\rL=w\r") << QByteArray("S")
+                                  << QByteArray("L") << value("w");
+    QTest::newRow("mixed line ends")
+        << QByteArray("[S]\rK=v\r\nL=w\nM=x") << QByteArray("S") << QByteArray("M") << value("x");
+    QTest::newRow("CR CR LF is a blank line between")
+        << QByteArray("[S]\r\r\nK=v\r\r\n") << QByteArray("S") << QByteArray("K") << value("v");
     QTest::newRow("byte order mark")
         << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << QByteArray("S") << QByteArray("K") << value("v");
     QTest::newRow("no final line break")
@@ -246,7 +254,8 @@ void tst_Profile::survivesBinaryAndNonUtf8Content()
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(static_cast<char>((i * 7919 + 13) % 256));
-    const QByteArray longLine(1 << 20, '[');
+    // Nearly as long as a settings file may be.
+    const QByteArray longLine((1 << 20) - 8192, '[');
     const QByteArray file = binary + "\n[S]\nBad=\xc3\x28\xff\xfe\nGood=ok\n" + longLine + "\n" +
                             QByteArray("\0\0=\0\n", 5) + "[T]\nK=v";
     writeFile(file);
@@ -313,6 +322,22 @@ void tst_Profile::storesChangingOnlyItsLine_data()
     QTest::newRow("new section after a last line without line break")
         << file("[S]\nA=1") << QByteArray("T") << QByteArray("K") << QByteArray("v")
         << QByteArray("[S]\nA=1\n[T]\nK=v\n");
+    QTest::newRow("new key in a CR file")
+        << file("[S]\rA=1\r") << QByteArray("S") << QByteArray("B") << QByteArray("2")
+        << QByteArray("[S]\rA=1\rB=2\r");
+    QTest::newRow("new section in a CR file without final line break")
+        << file("[S]\rA=1") << QByteArray("T") << QByteArray("K") << QByteArray("v")
+        << QByteArray("[S]\rA=1\r[T]\rK=v\r");
+    // A file's own convention is what most of its lines use; every line a store writes uses it.
+    QTest::newRow("replaced line takes the file's line break")
+        << file("[S]\r\nK=1\nL=2\r\n") << QByteArray("S") << QByteArray("K") << QByteArray("3")
+        << QByteArray("[S]\r\nK=3\r\nL=2\r\n");
+    QTest::newRow("CR before a blank LF line stays two line breaks")
+        << file("[S]\rK=1\rM=0\rL=2\n\n") << QByteArray("S") << QByteArray("L") << QByteArray("3")
+        << QByteArray("[S]\rK=1\rM=0\rL=3\r\n\n");
+    QTest::newRow("new key takes the most used line break, not the first")
+        << file("[S]\rA=1\nB=2\nC=3\n") << QByteArray("S") << QByteArray("D") << QByteArray("4")
+        << QByteArray("[S]\rA=1\nB=2\nC=3\nD=4\n");
     QTest::newRow("other lines' non-UTF-8 bytes kept")
         << file("[S]\n\xff\xfe\nK=\xc0\xaf\n\x80=\x81\n") << QByteArray("S") << QByteArray("K")
         << QByteArray("é") << QByteArray("[S]\n\xff\xfe\nK=é\n\x80=\x81\n");
@@ -344,6 +369,39 @@ void tst_Profile::storesChangingOnlyItsLine()
     // Neither the lock nor a temporary file is left behind.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"test.INI"_s});
+}
+
+void tst_Profile::removesEveryLineOfItsKey_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("before");
+    QTest::addColumn<QByteArray>("after");
+    const auto file = [](const char* text) { return std::optional<QByteArray>(text); };
+
+    QTest::newRow("missing file stays missing") << std::optional<QByteArray>() << QByteArray();
+    QTest::newRow("missing key leaves the file as it is")
+        << file("[S]\nA=1\n") << QByteArray("[S]\nA=1\n");
+    QTest::newRow("only its line goes, CRLF kept")
+        << file("[S]\r\nA=1\r\n k = x \r\nB=2\r\n") << QByteArray("[S]\r\nA=1\r\nB=2\r\n");
+    QTest::newRow("duplicates go too, comments stay")
+        << file("[S]\nK=1\n; K=note\nK=2\n") << QByteArray("[S]\n; K=note\n");
+    QTest::newRow("last line without line break")
+        << file("[S]\nA=1\nK=1") << QByteArray("[S]\nA=1\n");
+    QTest::newRow("other sections and later copies untouched")
+        << file("[T]\nK=1\n[S]\nK=2\n[S]\nK=3\n") << QByteArray("[T]\nK=1\n[S]\n[S]\nK=3\n");
+}
+
+void tst_Profile::removesEveryLineOfItsKey()
+{
+    QFETCH(std::optional<QByteArray>, before);
+    QFETCH(QByteArray, after);
+    if (before)
+        writeFile(*before);
+    CProfile profile(m_path);
+    const CProfile::ProfileEntry entries[] = {{"K", std::nullopt}};
+    QVERIFY(profile.WriteProfileEntries("s", entries));
+    QCOMPARE(QFile::exists(m_path), before.has_value());
+    QCOMPARE(readFile(), after);
+    QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "<none>");
 }
 
 void tst_Profile::storedValuesReadBackUnchanged_data()

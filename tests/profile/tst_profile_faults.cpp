@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,12 +7,16 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +44,37 @@ bool IsRoot()
     return ::geteuid() == 0;
 }
 
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Runs `body` in a child process, which is killed when it takes longer than `seconds`;
+// its exit status, or -1 when it did not finish by itself.
+int ExitStatusInChild(const std::function<int()>& body, unsigned seconds)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(seconds);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The owner of the files that another user's home would hold.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
 } // namespace
 
 // Stores that meet a fault: the previous file stays whole and the store reports failure, or
@@ -63,7 +99,14 @@ private slots:
     void fileReplacedBeforeStore();
     void lockHeldByAnotherStore();
     void lockLeftByACrashedStore();
+    void lockTakeoverLeftHalfDone_data();
+    void lockTakeoverLeftHalfDone();
     void twoProcessesStoringAlternately();
+    void loadsNeverMixTwoReferences();
+    void unusableFileRefused_data();
+    void unusableFileRefused();
+    void ownerAndGroupKept();
+    void ownerThatCannotBeKeptRefused();
 
 private:
     void writeFile(const QString& path, const QByteArray& contents);
@@ -261,6 +304,9 @@ void tst_ProfileFaults::lockHeldByAnotherStore()
     QVERIFY(other.tryLock(0));
     CProfile profile(m_path);
     QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
+    QCOMPARE(profile.errorString(),
+             u"locked by process %1 (%2)"_s.arg(QCoreApplication::applicationPid())
+                 .arg(QCoreApplication::applicationName()));
     QCOMPARE(readFile(m_path), QByteArray(kBefore));
     other.unlock();
     QVERIFY(profile.WriteProfileString("Ondavel", "Location", "Harbour"));
@@ -325,6 +371,174 @@ void tst_ProfileFaults::twoProcessesStoringAlternately()
              "second-" + std::to_string(kStores - 1));
     QCOMPARE(profile.GetProfileString("Ondavel", "Location", ""), "Cove");
     QCOMPARE(profile.GetProfileString("Other", "Kept", ""), "yes");
+    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
+}
+
+void tst_ProfileFaults::lockTakeoverLeftHalfDone_data()
+{
+    // What a store killed while it took the lock, or took over a stale one, leaves behind.
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<QByteArray>("takeover"); // the ".rmlock" beside it
+    const QByteArray dead = QByteArray::number(EndedProcess()) + "\nebbmark\n" +
+                            QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray none;
+    QTest::newRow("empty takeover beside a dead owner's lock") << dead << QByteArray("");
+    QTest::newRow("empty takeover alone") << none << QByteArray("");
+    QTest::newRow("empty lock") << QByteArray("") << none;
+    QTest::newRow("takeover and lock of dead owners") << dead << dead;
+}
+
+void tst_ProfileFaults::lockTakeoverLeftHalfDone()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(QByteArray, takeover);
+    writeFile(m_path, kBefore);
+    if (!lock.isNull())
+        writeFile(m_path + u".lock"_s, lock);
+    if (!takeover.isNull())
+        writeFile(m_path + u".lock.rmlock"_s, takeover);
+
+    // Cleared at once: the lock's own stale times are longer than a store waits.
+    CProfile profile(m_path);
+    QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
+             qPrintable(profile.errorString()));
+    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
+}
+
+void tst_ProfileFaults::loadsNeverMixTwoReferences()
+{
+    constexpr int kStores = 300;
+    writeFile(m_path, "[Ondavel]\nLocation=r\nDate=r\nTime=r\nAMPM=-1\n");
+    QProcess storer;
+    storer.start(QStringLiteral(STORE_HELPER), {m_path, u"*"_s, u"r"_s, QString::number(kStores)});
+    QVERIFY(storer.waitForStarted());
+
+    // Each load takes the four keys of one reference: the place, date and time of one store
+    // and its AM/PM flag, never some of one store and the rest of another.
+    const CProfile profile(m_path);
+    QSet<std::string> seen;
+    while (storer.state() != QProcess::NotRunning) {
+        const CProfile::CSnapshot file = profile.Load();
+        const std::string place = file.GetProfileString("Ondavel", "Location", "");
+        QCOMPARE(file.GetProfileString("Ondavel", "Date", ""), place);
+        QCOMPARE(file.GetProfileString("Ondavel", "Time", ""), place);
+        const int amPm = file.GetProfileInt("Ondavel", "AMPM", -2);
+        QCOMPARE(place, amPm < 0 ? std::string("r") : "r" + std::to_string(amPm));
+        seen.insert(place);
+        storer.waitForFinished(0);
+    }
+    QCOMPARE(storer.exitCode(), 0);
+    QVERIFY(seen.size() > 1);
+}
+
+void tst_ProfileFaults::unusableFileRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("named pipe") << u"fifo"_s << u"not a regular file but a named pipe"_s;
+    QTest::newRow("device behind a symbolic link")
+        << u"device"_s << u"not a regular file but a character device"_s;
+    QTest::newRow("directory") << u"directory"_s << u"not a regular file but a directory"_s;
+    QTest::newRow("sparse file of 16 GiB") << u"sparse"_s << u"larger than 1 MiB"_s;
+    QTest::newRow("one byte over 1 MiB") << u"over"_s << u"larger than 1 MiB"_s;
+    QTest::newRow("UTF-16, little-endian") << u"utf16le"_s << u"written in UTF-16"_s;
+    QTest::newRow("UTF-16, big-endian") << u"utf16be"_s << u"written in UTF-16"_s;
+    QTest::newRow("unreadable") << u"unreadable"_s << u"Permission denied"_s;
+}
+
+void tst_ProfileFaults::unusableFileRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    if (kind == u"over"_s) {
+        writeFile(m_path, kBefore + QByteArray((1 << 20) + 1 - int(sizeof kBefore) + 1, ';'));
+    } else if (kind == u"utf16le"_s) {
+        writeFile(m_path, QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
+    } else if (kind == u"utf16be"_s) {
+        writeFile(m_path, QByteArray("\xFE\xFF\0[\0O\0]\0\n", 10));
+    } else if (kind == u"unreadable"_s) {
+        if (IsRoot())
+            QSKIP("root reads files without read permission");
+        writeFile(m_path, kBefore);
+        QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+    } else {
+        QVERIFY(MakeUnusableFile(m_path, kind));
+    }
+    const QFileInfo before(m_path);
+    const QStringList entries = DirectoryEntries(m_dir->path());
+
+    // First where a hang would be cut short, then here, where the results can be looked at.
+    const int status = ExitStatusInChild(
+        [this] {
+            CProfile profile(m_path);
+            profile.Load();
+            return profile.WriteProfileString("Ondavel", "Location", "Harbour") ? 1 : 0;
+        },
+        20);
+    QCOMPARE(status, 0);
+
+    CProfile profile(m_path);
+    QString why;
+    const CProfile::CSnapshot file = profile.Load(&why);
+    QCOMPARE(file.GetProfileString("Ondavel", "Location", "default"), "default");
+    QVERIFY2(why.startsWith(problem), qPrintable(why));
+    QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
+    QVERIFY2(profile.errorString().startsWith(problem), qPrintable(profile.errorString()));
+
+    const QFileInfo after(m_path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QCOMPARE(DirectoryEntries(m_dir->path()), entries);
+}
+
+void tst_ProfileFaults::ownerAndGroupKept()
+{
+    if (!IsRoot())
+        QSKIP("only root can give a file to another user");
+    writeFile(m_path, kBefore);
+    const QByteArray name = QFile::encodeName(m_path);
+    QCOMPARE(::chown(name.constData(), kOtherUser, kOtherGroup), 0);
+    QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup));
+
+    CProfile profile(m_path);
+    QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
+             qPrintable(profile.errorString()));
+    struct stat info {
+    };
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_uid, kOtherUser);
+    QCOMPARE(info.st_gid, kOtherGroup);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+}
+
+void tst_ProfileFaults::ownerThatCannotBeKeptRefused()
+{
+    if (!IsRoot())
+        QSKIP("only root can make a file that another user may write but not own");
+    // Root's file, which everyone may write, in a directory everyone may write: another user
+    // could replace it, but it would then be theirs.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    writeFile(m_path, kBefore);
+    QVERIFY(QFile::setPermissions(m_path, QFileDevice::Permissions(0x6666)));
+
+    const int status = ExitStatusInChild(
+        [this] {
+            if (::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)
+                return 3;
+            CProfile profile(m_path);
+            if (profile.WriteProfileString("Ondavel", "Location", "Harbour"))
+                return 1;
+            return profile.errorString().startsWith(u"cannot keep its owner and group"_s) ? 0 : 2;
+        },
+        20);
+    QCOMPARE(status, 0);
+    QCOMPARE(QFileInfo(m_path).ownerId(), uint(0));
+    QCOMPARE(readFile(m_path), QByteArray(kBefore));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 

@@ -1,13 +1,13 @@
-#include "app/settings.h"
+#include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
+#include "support/zoneguard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +18,6 @@ class tst_Settings : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void loadsDefaultsWithoutCreatingTheFile();
@@ -29,20 +28,18 @@ private slots:
     void storesTheFourKeysInOrder();
     void storeKeepsTheRestOfTheFile();
     void storeFailureIsReported();
+    void storingTheReferenceKeepsOrRemovesTheStation_data();
+    void storingTheReferenceKeepsOrRemovesTheStation();
+    void storesAndRemovesTheStation();
 
 private:
     void writeFile(const QByteArray& contents);
     QByteArray readFile() const;
 
+    const ZoneGuard m_zone{"UTC"};
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };
-
-void tst_Settings::initTestCase()
-{
-    qputenv("TZ", "UTC");
-    tzset();
-}
 
 void tst_Settings::init()
 {
@@ -122,7 +119,7 @@ void tst_Settings::loadsLongPlaceUpTo259Characters()
 void tst_Settings::storesTheFourKeysInOrder()
 {
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}, StationKey::Kept));
     QCOMPARE(readFile(),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 
@@ -141,7 +138,7 @@ void tst_Settings::storeKeepsTheRestOfTheFile()
                               "[ondavel]\r\n; typed by hand\r\ntime = 11:00\r\nlocation=Cove\r\n";
     writeFile(before);
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}, StationKey::Kept));
     QCOMPARE(readFile(), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
                                     "[Settings]\r\nPreviewPages=1\r\n"
                                     "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
@@ -152,7 +149,50 @@ void tst_Settings::storeFailureIsReported()
 {
     writeFile("[Ondavel]\nLocation=Cove\n");
     CProfile profile(m_path);
-    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}));
+    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}, StationKey::Removed));
+    QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
+}
+
+void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("observed tide removes it")
+        << int(StationKey::Removed)
+        << QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
+    QTest::newRow("station's tide keeps it")
+        << int(StationKey::Kept)
+        << QByteArray("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n"
+                      "Location=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
+}
+
+void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation()
+{
+    QFETCH(int, station);
+    QFETCH(QByteArray, after);
+    writeFile("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n");
+    CProfile profile(m_path);
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0},
+                           static_cast<StationKey>(station)));
+    QCOMPARE(readFile(), after);
+}
+
+void tst_Settings::storesAndRemovesTheStation()
+{
+    CProfile profile(m_path);
+    CTideClock clock;
+    QCOMPARE(LoadReference(profile, clock), "");
+    // Removing what is not there creates no file.
+    QVERIFY(StoreStationName(profile, ""));
+    QVERIFY(!QFile::exists(m_path));
+
+    writeFile("[Ondavel]\nLocation=Cove\n");
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
+    QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
+    QCOMPARE(readFile(),
+             QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
+    QVERIFY(StoreStationName(profile, ""));
+    QCOMPARE(LoadReference(profile, clock), "");
     QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 using namespace reliabilitytest;
 
@@ -94,27 +95,27 @@ private:
 
     QTemporaryDir m_config;
     PaintCounter m_paints;
+    const ZoneGuard m_zone{"UTC"};
+    std::optional<FakeClock> m_clock;
 };
 
 void TestClockFaults::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    useZone("UTC");
 }
 
 void TestClockFaults::cleanup()
 {
     theApp.ExitInstance();
-    CTime::SetClock(nullptr);
-    useZone("UTC");
+    m_clock.reset();
     QFile::remove(DefaultProfilePath());
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 CEbbmarkView* TestClockFaults::start(std::int64_t now)
 {
-    setNow(now);
+    m_clock.emplace(now);
     theApp.InitInstance();
     if (!theApp.m_pMainWnd) {
         return nullptr;
@@ -125,7 +126,7 @@ CEbbmarkView* TestClockFaults::start(std::int64_t now)
     }
     CEbbmarkView* view = theApp.m_pMainWnd->GetActiveView();
     view->installEventFilter(&m_paints);
-    tick(view);
+    TimerTick(view);
     return view;
 }
 
@@ -167,9 +168,9 @@ void TestClockFaults::clockBackwardsKeepsLastPrediction()
     const QStringList lastTexts = shownTexts();
     QVERIFY(pictureShowsWaterAt(view->grab().toImage(), last.waterY));
 
-    setNow(now);
+    m_clock->Set(now);
     const int paintsBefore = m_paints.paints;
-    tick(view);
+    TimerTick(view);
 
     QCOMPARE(m_paints.paints, paintsBefore + 1);
     QCOMPARE(theTideClock.Compute(), FALSE);
@@ -185,8 +186,8 @@ void TestClockFaults::clockBackwardsKeepsLastPrediction()
     QVERIFY(pictureShowsWaterAt(view->grab().toImage(), last.waterY));
 
     // The clock comes right again: the prediction follows it at the next tick.
-    setNow(running + kTickSeconds);
-    tick(view);
+    m_clock->Set(running + kTickSeconds);
+    TimerTick(view);
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), running + kTickSeconds);
     QCOMPARE(theTideClock.m_timeNextHigh, last.nextHigh);
     QVERIFY(std::abs(theTideClock.m_dWaterX - last.waterX) <= 2);
@@ -243,8 +244,8 @@ void TestClockFaults::clockJumpsForwardByYears()
     CEbbmarkView* view = start(kDefaultReferenceUtc + kHour);
     QVERIFY(view);
     const std::int64_t now = kDefaultReferenceUtc + halfPeriods * kHalf + offset;
-    setNow(now);
-    tick(view);
+    m_clock->Set(now);
+    TimerTick(view);
 
     QCOMPARE(theTideClock.Compute(), TRUE);
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), now);
@@ -313,7 +314,7 @@ void TestClockFaults::daylightSavingChangeDuringRun()
     QFETCH(QString, date);
     QFETCH(QStringList, dial);
 
-    useZone("America/Los_Angeles");
+    const ZoneGuard zoneGuard("America/Los_Angeles");
     CEbbmarkView* view = this->start(start);
     QVERIFY(view);
     // 12/12/92 12:21 PM Pacific Standard Time.
@@ -328,8 +329,8 @@ void TestClockFaults::daylightSavingChangeDuringRun()
     double lastX = theTideClock.m_dWaterX;
     for (int minute = 0; minute < dial.size(); ++minute) {
         const std::int64_t now = start + minute * 60;
-        setNow(now);
-        tick(view);
+        m_clock->Set(now);
+        TimerTick(view);
         const QStringList texts = shownTexts();
         QCOMPARE(texts[kTargetTime], dial[minute]);
         QCOMPARE(texts[kTargetDate], date);
@@ -345,7 +346,7 @@ void TestClockFaults::daylightSavingChangeDuringRun()
 void TestClockFaults::referenceBeforeTheEpoch()
 {
     // Midnight of 1/1/70 east of Greenwich is a negative count of seconds.
-    useZone("Asia/Tokyo");
+    const ZoneGuard zoneGuard("Asia/Tokyo");
     {
         CProfile profile(DefaultProfilePath());
         QVERIFY(profile.WriteProfileString("Ondavel", "Date", "1/1/70"));

@@ -88,24 +88,23 @@ private slots:
 
 private:
     QTemporaryDir m_config;
+    const ZoneGuard m_zone{"UTC"};
 };
 
 void TestSoak::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    useZone("UTC");
 }
 
 void TestSoak::cleanupTestCase()
 {
     theApp.ExitInstance();
-    CTime::SetClock(nullptr);
 }
 
 void TestSoak::aWeekOfTicks()
 {
-    setNow(kStart);
+    FakeClock fakeClock(kStart);
     const int baseline = LiveGdiObjectCount();
     theApp.InitInstance();
     CMainFrame* frame = theApp.m_pMainWnd;
@@ -136,9 +135,9 @@ void TestSoak::aWeekOfTicks()
             frame->showNormal();
         }
 
-        fakeNow += kTickSeconds;
+        fakeClock.Advance(kTickSeconds);
         const int paintsBefore = paints.paints;
-        tick(view);
+        TimerTick(view);
         if (paints.paints != paintsBefore + 1) {
             QFAIL(qPrintable(QStringLiteral("tick %1 painted %2 times")
                                  .arg(tickNo)

@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "app/messagebox.h"
+#include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,12 +23,9 @@ const Entry kAccepted{"1/1/95", "6:00", true};
 
 const QByteArray kHarbourSettings = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
 
-enum class Mode { Present, Prediction };
-
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
-Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(EntryShown)
 
 class TestCommands : public QObject
@@ -51,6 +49,8 @@ private slots:
     void predictByKeyboard();
 
     void setHighTideAccepted();
+    void setHighTideTakesTheDrawnPlace();
+    void setHighTideNotStored_data();
     void setHighTideNotStored();
     void setHighTideRefused_data();
     void setHighTideRefused();
@@ -65,7 +65,6 @@ private:
     // Chooses Predict or Set High Tide and answers its dialog.
     EntryShown Predict(const Entry& entry, int button = IDOK);
     EntryShown SetHighTide(const QString& place, const Entry& entry, int button = IDOK);
-    void EnterPredictionMode();
     void ExpectPresentMode();
 
     Session m_session;
@@ -75,26 +74,19 @@ private:
 
 void TestCommands::initTestCase()
 {
-    Session::PinZone();
     SetMessageBeeper([this](unsigned type) { m_beeps << type; });
 }
 
 void TestCommands::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
+    m_session.Begin(m_modals);
     m_beeps.clear();
 }
 
 void TestCommands::cleanup()
 {
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestCommands::AnswerEntry(const Entry& entry, int button, EntryShown* shown,
@@ -130,12 +122,6 @@ EntryShown TestCommands::SetHighTide(const QString& place, const Entry& entry, i
         qWarning("no Set item");
     }
     return shown;
-}
-
-void TestCommands::EnterPredictionMode()
-{
-    Predict(kAccepted);
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
 }
 
 void TestCommands::ExpectPresentMode()
@@ -207,20 +193,22 @@ void TestCommands::predictAccepted()
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), LocalTime(1995, 1, 1, 18, 0));
 
     // The target is fixed: the once-a-minute repaint shows the same tide however late it is.
-    const Prediction predicted = Prediction::Now();
+    const Prediction predicted = predictionOf(theTideClock);
+    const CTime target = theTideClock.m_timeTarget;
     for (int minutes : {1, 90, 200}) {
-        Session::now += minutes * 60;
-        TimerTick();
-        QVERIFY(Prediction::Now() == predicted);
+        m_session.Clock().Advance(minutes * 60);
+        TimerTick(Frame()->GetActiveView());
+        QVERIFY(predictionOf(theTideClock) == predicted);
+        QCOMPARE(theTideClock.m_timeTarget, target);
     }
 
     // In present mode the same ticks move the tide on.
     QVERIFY(Choose("&Reset"));
-    const Prediction present = Prediction::Now();
-    Session::now += 90 * 60;
-    TimerTick();
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
-    QVERIFY(!(Prediction::Now() == present));
+    const Prediction present = predictionOf(theTideClock);
+    m_session.Clock().Advance(90 * 60);
+    TimerTick(Frame()->GetActiveView());
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
+    QVERIFY(!(predictionOf(theTideClock) == present));
     QVERIFY(!m_session.SettingsExist());
 }
 
@@ -253,7 +241,7 @@ void TestCommands::predictRefused()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const std::int64_t reference = theTideClock.m_timeHigh.GetTime();
     m_beeps.clear();
@@ -272,7 +260,7 @@ void TestCommands::predictRefused()
     QCOMPARE(theTideClock.m_bOrderError, FALSE);
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
     // The repaint shows the present moment.
-    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     // The rejected texts come back for correction.
     const EntryShown next = Predict({}, IDCANCEL);
@@ -285,9 +273,7 @@ void TestCommands::predictRefused()
 
 void TestCommands::predictCancelled_data()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::newRow("present mode") << Mode::Present;
-    QTest::newRow("prediction mode") << Mode::Prediction;
+    AddModeRows();
 }
 
 void TestCommands::predictCancelled()
@@ -296,11 +282,12 @@ void TestCommands::predictCancelled()
 
     Session::Start();
     if (mode == Mode::Prediction) {
-        EnterPredictionMode();
+        EnterMode(*m_modals, Mode::Prediction);
     }
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
-    const Prediction before = Prediction::Now();
+    const Prediction before = predictionOf(theTideClock);
+    const CTime targetBefore = theTideClock.m_timeTarget;
     PaintCounter counter;
     Frame()->GetActiveView()->installEventFilter(&counter);
     QCoreApplication::processEvents();
@@ -310,7 +297,8 @@ void TestCommands::predictCancelled()
     Predict({"2/2/95", "3:00", false}, IDCANCEL);
     QCOMPARE(MenuBarTexts(), menu);
     QCOMPARE(theTideClock.m_bUseNow, useNow);
-    QVERIFY(Prediction::Now() == before);
+    QVERIFY(predictionOf(theTideClock) == before);
+    QCOMPARE(theTideClock.m_timeTarget, targetBefore);
     QCOMPARE(QString::fromStdString(theTideClock.m_strPredictDate),
              mode == Mode::Prediction ? kAccepted.date : QString());
     QTRY_VERIFY(counter.paints > 0);
@@ -319,12 +307,12 @@ void TestCommands::predictCancelled()
 void TestCommands::reset()
 {
     Session::Start();
-    EnterPredictionMode();
-    Session::now += 3600;
+    EnterMode(*m_modals, Mode::Prediction);
+    m_session.Clock().Advance(3600);
 
     QVERIFY(Choose("&Reset"));
     ExpectPresentMode();
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     const EntryShown next = Predict({}, IDCANCEL);
     QCOMPARE(next.date, kAccepted.date);
@@ -378,18 +366,59 @@ void TestCommands::setHighTideAccepted()
     QCOMPARE(QString::fromUtf8(m_session.ReadSettings()).split('\n', Qt::SkipEmptyParts),
              QStringList({"[Ondavel]", "Location=Harbour", "Date=3/4/94", "Time=5:07", "AMPM=0"}));
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     // The view shows the new place at once, and draws it in capitals.
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
     ExpectPresentMode();
     QCOMPARE(m_modals->Unexpected(), QStringList());
 }
 
+void TestCommands::setHighTideTakesTheDrawnPlace()
+{
+    // The longest place, with letters that have no capital of their own: drawn in capitals it
+    // keeps its 23 characters, so the dialog filled from the record takes it back.
+    const QString stored = QString(22, u'ß') + u'a';
+    const QString drawn = QString(22, u'ß') + u'A';
+    m_session.WriteSettings("[Ondavel]\nLocation=" + stored.toUtf8() + "\n");
+    Session::Start();
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), drawn);
+
+    EntryShown shown;
+    m_modals->Expect([&shown](QWidget* dialog) {
+        shown = ShownIn(dialog);
+        TypeEntry(dialog, "3/4/94", "5:07", false);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(shown.place, drawn);
+    QVERIFY(m_session.ReadSettings().contains("Location=" + drawn.toUtf8() + '\n'));
+}
+
+void TestCommands::setHighTideNotStored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    // Each fails the store, even for root; none may hang or break start-up or Cancel.
+    QTest::newRow("directory") << "directory"
+                               << "Not a regular file but a directory.";
+    QTest::newRow("named pipe") << "fifo"
+                                << "Not a regular file but a named pipe.";
+    QTest::newRow("device behind a symbolic link") << "device"
+                                                   << "Not a regular file but a character device.";
+    QTest::newRow("sparse file of 16 GiB") << "sparse"
+                                           << "Larger than 1 MiB.";
+}
+
 void TestCommands::setHighTideNotStored()
 {
-    // A directory where the settings file belongs: the store fails, even for root.
-    QVERIFY(QDir().mkpath(m_session.SettingsPath()));
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString path = m_session.SettingsPath();
+    QVERIFY(MakeUnusableFile(path, kind));
+    const QFileInfo before(path);
     Session::Start();
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     QString caption;
     QString text;
@@ -398,12 +427,19 @@ void TestCommands::setHighTideNotStored()
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
-    QCOMPARE(
-        text,
-        QString("An unexpected error occured while writing %1.").arg(m_session.SettingsPath()));
+    // The second line names the cause.
+    QCOMPARE(text, QString("An unexpected error occured while writing %1.\n%2").arg(path, cause));
     // The new reference is used for this run all the same.
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
-    QVERIFY(QFileInfo(m_session.SettingsPath()).isDir());
+
+    // Cancel goes back to what the file holds: here the defaults.
+    SetHighTide("Other", {"1/1/94", "1:00", false}, IDCANCEL);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("DEEP RUN"));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
 }
 
 void TestCommands::setHighTideRefused_data()

@@ -2,36 +2,17 @@
 
 #include "display/tidepicture.h"
 #include "res/icons.h"
+#include "support/viewwithouttimer.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QIcon>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QUrl>
-#include <QWhatsThis>
+#include <QSystemTrayIcon>
+#include <QWindow>
 
 using namespace windowtest;
 
 namespace
 {
-
-enum class Mode { Present, Prediction };
-
-// How help is asked for.
-enum class HelpAsked {
-    IndexItem,
-    UsingHelpItem,
-    F1InWindow,
-    F1InPredict,
-    F1InSetHighTide,
-    F1InAbout,
-    F1InNotice,
-    F1InOpenMenu,
-    HelpModeThenSet,
-    HelpModeThenReset
-};
 
 enum class Ending { OkButton, Escape };
 
@@ -43,21 +24,8 @@ QImage MinimisedPicture()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Mode)
-Q_DECLARE_METATYPE(HelpAsked)
 Q_DECLARE_METATYPE(Ending)
-
-// Stands in for the desktop's browser: notes every help page the program opens.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 
 class TestFrame : public QObject
 {
@@ -70,66 +38,44 @@ private slots:
 
     void aboutBox_data();
     void aboutBox();
-    void help_data();
-    void help();
-    void helpThatCannotBeOpened();
+    void noTimerNoWindow();
 
     void minimisedTitle_data();
     void minimisedTitle();
     void minimisedIconFollowsTheTide();
+    void statusIndicator_data();
+    void statusIndicator();
+    void noStatusArea();
     void closing_data();
     void closing();
 
     void frameGeometry_data();
     void frameGeometry();
+    void clientGeometry_data();
+    void clientGeometry();
     void fixedPlaceAndSize();
 
 private:
-    void EnterMode(Mode mode);
-
     Session m_session;
     std::unique_ptr<ModalAnswers> m_modals;
-    UrlCatcher m_browser;
 };
 
 void TestFrame::initTestCase()
 {
-    Session::PinZone();
     // As the program's main() gives it: the icon a restored window shows.
     QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
 }
 
 void TestFrame::init()
 {
-    m_session.NewSettingsDirectory();
-    m_modals = std::make_unique<ModalAnswers>();
-    m_browser.opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_browser, "open");
+    m_session.Begin(m_modals);
 }
 
 void TestFrame::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    Session::Stop();
-    QCOMPARE(m_modals->Unexpected(), QStringList());
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    m_modals.reset();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
-    }
-}
-
-void TestFrame::EnterMode(Mode mode)
-{
-    if (mode == Mode::Present) {
-        return;
-    }
-    m_modals->Expect([](QWidget* dialog) {
-        TypeEntry(dialog, "1/1/95", "6:00", true);
-        Click(dialog, IDOK);
-    });
-    QVERIFY(Choose("&Predict"));
-    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    CMainFrame::SetStatusAreaProbe(&QSystemTrayIcon::isSystemTrayAvailable);
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
 }
 
 void TestFrame::aboutBox_data()
@@ -151,7 +97,7 @@ void TestFrame::aboutBox()
     QFETCH(Ending, ending);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     const QStringList menu = MenuBarTexts();
     const BOOL useNow = theTideClock.m_bUseNow;
 
@@ -185,128 +131,27 @@ void TestFrame::aboutBox()
     QVERIFY(predictOpened);
 }
 
-void TestFrame::help_data()
+void TestFrame::noTimerNoWindow()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::addColumn<HelpAsked>("asked");
-    QTest::addColumn<QString>("anchor");
-
-    QTest::newRow("Help > Index") << Mode::Present << HelpAsked::IndexItem << "index";
-    QTest::newRow("Help > Index, prediction menu")
-        << Mode::Prediction << HelpAsked::IndexItem << "index";
-    QTest::newRow("Help > Using Help") << Mode::Present << HelpAsked::UsingHelpItem << "using-help";
-    QTest::newRow("F1 in the window") << Mode::Present << HelpAsked::F1InWindow << "window";
-    QTest::newRow("F1 in the window, prediction mode")
-        << Mode::Prediction << HelpAsked::F1InWindow << "window";
-    QTest::newRow("F1 in Predict") << Mode::Present << HelpAsked::F1InPredict << "predict";
-    QTest::newRow("F1 in Set High Tide")
-        << Mode::Present << HelpAsked::F1InSetHighTide << "set-high-tide";
-    QTest::newRow("F1 in About") << Mode::Present << HelpAsked::F1InAbout << "about";
-    QTest::newRow("F1 in a notice") << Mode::Present << HelpAsked::F1InNotice << "notices";
-    QTest::newRow("F1 on About in the open Help menu")
-        << Mode::Prediction << HelpAsked::F1InOpenMenu << "about";
-    QTest::newRow("Shift+F1, then Set")
-        << Mode::Present << HelpAsked::HelpModeThenSet << "set-high-tide";
-    QTest::newRow("Shift+F1, then Reset")
-        << Mode::Prediction << HelpAsked::HelpModeThenReset << "reset";
-}
-
-void TestFrame::help()
-{
-    QFETCH(Mode, mode);
-    QFETCH(HelpAsked, asked);
-    QFETCH(QString, anchor);
-
-    Session::Start();
-    EnterMode(mode);
-
-    // F1 in a modal window, which then closes as `closeWith` does.
-    auto f1Then = [](int closeWith) {
-        return [closeWith](QWidget* window) {
-            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
-            if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                box->button(QMessageBox::Ok)->click();
-            } else {
-                Click(window, closeWith);
-            }
-        };
-    };
-    switch (asked) {
-    case HelpAsked::IndexItem:
-        QVERIFY(Choose("&Index"));
-        break;
-    case HelpAsked::UsingHelpItem:
-        QVERIFY(Choose("&Using Help"));
-        break;
-    case HelpAsked::F1InWindow:
-        QTest::keyClick(Frame(), Qt::Key_F1);
-        break;
-    case HelpAsked::F1InPredict:
-        m_modals->Expect(f1Then(IDCANCEL));
-        QVERIFY(Choose("&Predict"));
-        break;
-    case HelpAsked::F1InSetHighTide:
-        m_modals->Expect(f1Then(IDCANCEL));
-        QVERIFY(Choose("Set     "));
-        break;
-    case HelpAsked::F1InAbout:
-        m_modals->Expect(f1Then(IDOK));
-        QVERIFY(Choose("&About Ondavel.."));
-        break;
-    case HelpAsked::F1InNotice:
-        m_modals->Expect([](QWidget* dialog) {
-            TypeEntry(dialog, "2/30/95", "6:00", false);
-            Click(dialog, IDOK);
-        });
-        m_modals->Expect(f1Then(IDOK));
-        QVERIFY(Choose("&Predict"));
-        break;
-    case HelpAsked::F1InOpenMenu: {
-        QAction* about = MenuItem("&About Ondavel");
-        QVERIFY(about);
-        QMenu* help = MenuItem("&Help")->menu();
-        help->popup(Frame()->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(help));
-        help->setActiveAction(about);
-        QTest::keyClick(help, Qt::Key_F1);
-        help->close();
-        break;
-    }
-    case HelpAsked::HelpModeThenSet:
-    case HelpAsked::HelpModeThenReset:
-        // The command chosen in help mode is explained, not carried out.
-        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
-        QVERIFY(QWhatsThis::inWhatsThisMode());
-        QVERIFY(Choose(asked == HelpAsked::HelpModeThenSet ? "Set     " : "&Reset"));
-        QVERIFY(!QWhatsThis::inWhatsThisMode());
-        QCOMPARE(theTideClock.m_bUseNow, mode == Mode::Present ? TRUE : FALSE);
-        break;
-    }
-
-    QCOMPARE(m_modals->Pending(), qsizetype(0));
-    QCOMPARE(m_browser.opened.size(), 1);
-    const QUrl url = m_browser.opened.front();
-    QCOMPARE(url.fragment(), anchor);
-    QVERIFY(url.isLocalFile());
-    QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QString("ebbmark.html"));
-    QVERIFY(QFileInfo::exists(url.toLocalFile()));
-}
-
-void TestFrame::helpThatCannotBeOpened()
-{
-    // The offscreen platform has no desktop services: without a handler, nothing can open
-    // the page, as on a desktop without a browser.
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support .*openUrl"));
-    Session::Start();
+    CMainFrame::SetViewFactory(
+        [](QWidget* parent) -> CEbbmarkView* { return new ViewWithoutTimer(parent); });
+    QString timerCaption;
+    QString timerText;
     QString caption;
     QString text;
+    m_modals->ExpectBox(&timerCaption, &timerText);
     m_modals->ExpectBox(&caption, &text);
-    QVERIFY(Choose("&Index"));
+    const BOOL started = theApp.InitInstance();
+    CMainFrame::SetViewFactory(nullptr);
+
+    // Start-up ends without a window, so main() has no event loop to run.
+    QCOMPARE(started, TRUE);
+    QVERIFY(!theApp.m_pMainWnd);
+    QVERIFY(!theApp.Document());
     QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(timerText, QString("Not enough timers available for this window."));
     QCOMPARE(caption, QString("Ondavel"));
-    QCOMPARE(text, QString("Failed to launch help."));
-    QVERIFY(Frame()->isVisible());
+    QCOMPARE(text, QString("Failed to create empty document."));
 }
 
 void TestFrame::minimisedTitle_data()
@@ -351,22 +196,90 @@ void TestFrame::minimisedIconFollowsTheTide()
     QVERIFY(before != programIcon);
 
     // Three hours on, the water stands elsewhere; the next tick of the view shows it.
-    Session::now += 3 * 3600;
-    TimerTick();
+    m_session.Clock().Advance(3 * 3600);
+    TimerTick(Frame()->GetActiveView());
     const QImage after = Frame()->windowIcon().pixmap(32).toImage();
     QVERIFY(after != before);
     QCOMPARE(after, MinimisedPicture());
-    QCOMPARE(theTideClock.m_timeTarget.GetTime(), Session::now);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
 
     Frame()->showNormal();
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
 }
 
+void TestFrame::statusIndicator_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("restores");
+    QTest::newRow("a click restores") << QSystemTrayIcon::Trigger << true;
+    QTest::newRow("a double click restores") << QSystemTrayIcon::DoubleClick << true;
+    QTest::newRow("the context click does not") << QSystemTrayIcon::Context << false;
+    QTest::newRow("the middle click does not") << QSystemTrayIcon::MiddleClick << false;
+}
+
+void TestFrame::statusIndicator()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, restores);
+
+    CMainFrame::SetStatusAreaProbe([] { return true; });
+    m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n");
+    Session::Start();
+    QVERIFY(!Frame()->StatusIndicator());
+
+    Frame()->showMinimized();
+    QSystemTrayIcon* indicator = Frame()->StatusIndicator();
+    QVERIFY(indicator);
+    QVERIFY(indicator->isVisible());
+    QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
+    QCOMPARE(indicator->toolTip(),
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:12 PM\nFalling"));
+
+    // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
+    // water.
+    m_session.Clock().Advance(30 * 60);
+    const QImage before = indicator->icon().pixmap(32).toImage();
+    TimerTick(Frame()->GetActiveView());
+    QVERIFY(indicator->icon().pixmap(32).toImage() != before);
+    QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
+    QCOMPARE(indicator->toolTip(),
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:37 AM\nRising"));
+
+    emit indicator->activated(reason);
+    QCOMPARE(Frame()->isMinimized(), !restores);
+    QCOMPARE(indicator->isVisible(), !restores);
+    if (restores) {
+        QCOMPARE(Frame()->windowTitle(), QString("Riva Zezev"));
+    }
+
+    // Minimised again, the indicator comes back; restored the usual way, it goes.
+    Frame()->showMinimized();
+    QVERIFY(indicator->isVisible());
+    Frame()->showNormal();
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(Frame()->StatusIndicator(), indicator);
+}
+
+void TestFrame::noStatusArea()
+{
+    int asked = 0;
+    CMainFrame::SetStatusAreaProbe([&asked] {
+        ++asked;
+        return false;
+    });
+    Session::Start();
+    Frame()->showMinimized();
+    TimerTick(Frame()->GetActiveView());
+    QVERIFY(asked > 0);
+    QVERIFY(!Frame()->StatusIndicator());
+    QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), MinimisedPicture());
+    Frame()->showNormal();
+    QVERIFY(!Frame()->StatusIndicator());
+}
+
 void TestFrame::closing_data()
 {
-    QTest::addColumn<Mode>("mode");
-    QTest::newRow("present mode") << Mode::Present;
-    QTest::newRow("prediction mode") << Mode::Prediction;
+    AddModeRows();
 }
 
 void TestFrame::closing()
@@ -374,7 +287,7 @@ void TestFrame::closing()
     QFETCH(Mode, mode);
 
     Session::Start();
-    EnterMode(mode);
+    EnterMode(*m_modals, mode);
     QPointer<QMenuBar> menuMain = Frame()->m_menuMain;
     QPointer<QMenuBar> menuPredict = Frame()->m_menuPredict;
     QSignalSpy mainDestroyed(menuMain.data(), &QObject::destroyed);
@@ -382,14 +295,7 @@ void TestFrame::closing()
 
     // Closing the window ends the program's event loop, as in main(); the exit then releases
     // both menus.
-    QTimer::singleShot(0, Frame(), &QWidget::close);
-    bool stuck = false;
-    QTimer::singleShot(5000, qApp, [&stuck] {
-        stuck = true;
-        QCoreApplication::quit();
-    });
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
+    QVERIFY(CloseAndRunToTheEnd());
     QVERIFY(!Frame()->isVisible());
     QVERIFY(menuMain && menuPredict);
     theApp.ExitInstance();
@@ -419,12 +325,42 @@ void TestFrame::frameGeometry()
     QCOMPARE(CMainFrame::FrameGeometry(screen), geometry);
 }
 
+void TestFrame::clientGeometry_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QMargins>("extents"); // left, top, right, bottom
+    QTest::addColumn<QRect>("client");
+
+    QTest::newRow("no window manager")
+        << QSize(1024, 768) << QMargins() << QRect(341, 192, 306, 384);
+    QTest::newRow("openbox's thin frame")
+        << QSize(1024, 768) << QMargins(1, 20, 1, 1) << QRect(342, 212, 304, 363);
+    QTest::newRow("a thick frame on a small screen")
+        << QSize(640, 480) << QMargins(4, 24, 4, 4) << QRect(217, 144, 184, 212);
+    QTest::newRow("uneven sides") << QSize(800, 600) << QMargins(2, 30, 3, 5)
+                                  << QRect(268, 180, 235, 265);
+}
+
+void TestFrame::clientGeometry()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QMargins, extents);
+    QFETCH(QRect, client);
+    QCOMPARE(CMainFrame::ClientGeometry(screen, extents), client);
+    QCOMPARE(client.marginsAdded(extents), CMainFrame::FrameGeometry(screen));
+}
+
 void TestFrame::fixedPlaceAndSize()
 {
     Session::Start();
-    const QRect expected = CMainFrame::FrameGeometry(Frame()->screen()->size());
-    QCOMPARE(Frame()->pos(), expected.topLeft());
-    QCOMPARE(Frame()->size(), expected.size());
+    // The offscreen platform frames its windows with a thin border of its own: the whole
+    // window, frame included, has the place and size, the client area what the frame leaves.
+    const QSize screen = Frame()->screen()->size();
+    const QMargins extents = Frame()->windowHandle()->frameMargins();
+    QVERIFY(!extents.isNull());
+    const QRect expected = CMainFrame::ClientGeometry(screen, extents);
+    QCOMPARE(Frame()->frameGeometry(), CMainFrame::FrameGeometry(screen));
+    QCOMPARE(Frame()->geometry(), expected);
     QCOMPARE(Frame()->minimumSize(), expected.size());
     QCOMPARE(Frame()->maximumSize(), expected.size());
     Frame()->resize(expected.size() * 2);

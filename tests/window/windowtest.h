@@ -3,7 +3,6 @@
 // The whole window program started in-process, driven through its menus and answered
 // through its real dialogs and message boxes.
 
-#include "app/dialogbuilder.h"
 #include "app/ebbmarkapp.h"
 #include "app/mainframe.h"
 #include "display/ebbmarkview.h"
@@ -11,27 +10,27 @@
 #include "platform/ctime.h"
 #include "platform/profile.h"
 #include "res/resource.h"
+#include "support/dialogcontrols.h"
+#include "support/fakeclock.h"
+#include "support/modalanswers.h"
 #include "support/paintcounter.h"
+#include "support/prediction.h"
+#include "support/viewtick.h"
+#include "support/zoneguard.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdint>
-#include <ctime>
-#include <deque>
-#include <functional>
 #include <memory>
 
 namespace windowtest
@@ -45,21 +44,6 @@ struct EntryShown {
     bool am = false;
     bool pm = false;
 };
-
-inline DialogWindow* AsDialog(QWidget* window)
-{
-    return qobject_cast<DialogWindow*>(window);
-}
-
-inline QLineEdit* Edit(QWidget* dialog, int id)
-{
-    return qobject_cast<QLineEdit*>(AsDialog(dialog)->Control(id));
-}
-
-inline QAbstractButton* Button(QWidget* dialog, int id)
-{
-    return qobject_cast<QAbstractButton*>(AsDialog(dialog)->Control(id));
-}
 
 inline EntryShown ShownIn(QWidget* dialog)
 {
@@ -99,89 +83,6 @@ inline void Click(QWidget* dialog, int id)
 {
     QTest::mouseClick(Button(dialog, id), Qt::LeftButton);
 }
-
-// Answers the program's modal windows in the order the test expects them. A modal window
-// that nobody expects is noted and closed, so a stray box fails the test instead of hanging
-// it; an expected one that never came is left in Pending().
-class ModalAnswers : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget*)>;
-
-    ModalAnswers()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
-        m_timer.start(5);
-    }
-
-    void Expect(Answer answer) { m_answers.push_back(std::move(answer)); }
-
-    // A message box answered with OK, its caption and text noted.
-    void ExpectBox(QString* caption, QString* text)
-    {
-        Expect([caption, text](QWidget* window) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (!box) {
-                *text = QStringLiteral("not a message box: ") + Describe(window);
-                QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
-                return;
-            }
-            *caption = box->windowTitle();
-            *text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-    }
-
-    qsizetype Pending() const { return qsizetype(m_answers.size()); }
-    const QStringList& Unexpected() const { return m_unexpected; }
-
-    void Reset()
-    {
-        m_answers.clear();
-        m_unexpected.clear();
-    }
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
-            return;
-        }
-        if (modal == m_answered) {
-            // An answer that did not close its window would leave the test hanging.
-            if (m_sinceAnswered.elapsed() > kPatienceMs) {
-                m_unexpected << QStringLiteral("left open: ") + Describe(modal);
-                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-                m_sinceAnswered.restart();
-            }
-            return;
-        }
-        m_answered = modal;
-        m_sinceAnswered.start();
-        if (m_answers.empty()) {
-            m_unexpected << Describe(modal);
-            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-            return;
-        }
-        Answer answer = std::move(m_answers.front());
-        m_answers.pop_front();
-        answer(modal);
-    }
-
-    static QString Describe(QWidget* modal)
-    {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        return box ? box->text() : modal->windowTitle() + QStringLiteral(" (dialog)");
-    }
-
-    static constexpr int kPatienceMs = 3000;
-    QTimer m_timer;
-    std::deque<Answer> m_answers;
-    QPointer<QWidget> m_answered;
-    QElapsedTimer m_sinceAnswered;
-    QStringList m_unexpected;
-};
 
 inline CMainFrame* Frame()
 {
@@ -237,33 +138,68 @@ inline bool Choose(const QString& text)
     return true;
 }
 
+// Closes the window as a user would and runs the event loop as main() does; false when the
+// loop did not end with status 0 within five seconds.
+inline bool CloseAndRunToTheEnd()
+{
+    QTimer::singleShot(0, Frame(), &QWidget::close);
+    bool stuck = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::quit();
+    });
+    deadline.start(5000);
+    const int status = QApplication::exec();
+    return status == 0 && !stuck;
+}
+
+enum class Mode { Present, Prediction };
+
+// A "mode" column with a row for each mode.
+inline void AddModeRows()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("present mode") << Mode::Present;
+    QTest::newRow("prediction mode") << Mode::Prediction;
+}
+
+// In prediction mode, the window predicts for 1/1/95 6:00 PM, chosen through Predict.
+inline void EnterMode(ModalAnswers& modals, Mode mode)
+{
+    if (mode == Mode::Present) {
+        return;
+    }
+    modals.Expect([](QWidget* dialog) {
+        TypeEntry(dialog, "1/1/95", "6:00", true);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+}
+
 // The notices' texts, strings 111 and 112.
 inline const QString kOrderNotice =
     "The high tide date & time that are set  must be earlier \nthan the present and "
     "predicted date & time.";
 inline const QString kInvalidNotice = "Invalid date or time.";
 
-// A fake present moment, a settings directory of the test's own, and the program started
-// and stopped in-process.
+// A pinned zone, a fake present moment, a settings directory of the test's own, and the
+// program started and stopped in-process.
 class Session
 {
 public:
-    // The moment the fake clock shows; it moves only when a test moves it.
-    static inline std::int64_t now = 0;
-
-    static void PinZone()
-    {
-        qputenv("TZ", "PST8PDT");
-        tzset();
-    }
-
+    // A fresh directory, and the clock back at its first moment; it moves only when a test
+    // moves it.
     void NewSettingsDirectory()
     {
         m_configDir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_configDir->path().toLocal8Bit());
-        now = CTime(1995, 6, 1, 12, 0, 0).GetTime();
-        CTime::SetClock([] { return now; });
+        m_clock.Set(CTime(1995, 6, 1, 12, 0, 0));
     }
+
+    FakeClock& Clock() { return m_clock; }
 
     QString SettingsPath() const { return DefaultProfilePath(); }
 
@@ -291,51 +227,41 @@ public:
     // it, then InitInstance, then the window shown and painted.
     static void Start()
     {
-        theTideClock.m_strPredictDate.clear();
-        theTideClock.m_strPredictTime.clear();
-        theTideClock.m_nPredictAmPm = 0;
-        theTideClock.m_bUseNow = TRUE;
-        theTideClock.m_bOrderError = FALSE;
-        theTideClock.m_timeHigh = CTime();
+        theTideClock.Reset();
         QCOMPARE(theApp.InitInstance(), TRUE);
         QVERIFY(Frame());
         QVERIFY(QTest::qWaitForWindowExposed(Frame()));
     }
 
-    static void Stop()
+    static void Stop() { theApp.ExitInstance(); }
+
+    // For init(): a fresh settings directory and clock, and an answerer for the test.
+    void Begin(std::unique_ptr<ModalAnswers>& modals)
     {
-        theApp.ExitInstance();
-        CTime::SetClock(nullptr);
+        NewSettingsDirectory();
+        modals = std::make_unique<ModalAnswers>();
+    }
+
+    // For cleanup(): the program stopped, and every window the test expected answered.
+    static void End(std::unique_ptr<ModalAnswers>& modals)
+    {
+        Stop();
+        FinishAnswers(modals);
+    }
+
+    // No top-level window is left on screen.
+    static void ExpectNoWindowShown()
+    {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+        }
     }
 
 private:
+    const ZoneGuard m_zone{"PST8PDT"};
+    FakeClock m_clock;
     std::unique_ptr<QTemporaryDir> m_configDir;
 };
-
-// What the prediction shows, to compare across timer ticks.
-struct Prediction {
-    std::int64_t target;
-    std::int64_t nextHigh;
-    std::int64_t nextLow;
-    double waterY;
-    BOOL rising;
-
-    static Prediction Now()
-    {
-        return {theTideClock.m_timeTarget.GetTime(), theTideClock.m_timeNextHigh.GetTime(),
-                theTideClock.m_timeNextLow.GetTime(), theTideClock.m_dWaterY,
-                theTideClock.m_bRising};
-    }
-    bool operator==(const Prediction&) const = default;
-};
-
-// The view's timer firing, as the event loop delivers it.
-inline void TimerTick()
-{
-    QTimerEvent tick(1);
-    QCoreApplication::sendEvent(Frame()->GetActiveView(), &tick);
-    QCoreApplication::processEvents();
-}
 
 inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute)
 {
@@ -343,3 +269,5 @@ inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute
 }
 
 } // namespace windowtest
+
+Q_DECLARE_METATYPE(windowtest::Mode)

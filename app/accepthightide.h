@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings.h"
+#include "storedreference.h"
 
 class CProfile;
 class CTideClock;
@@ -16,6 +16,9 @@ enum class SetHighTideOutcome {
 };
 
 // What the Set High Tide command does on OK: the date, time and AM/PM go into the clock and
-// are checked; only an accepted entry takes the place and is stored. A refused entry leaves
-// m_bOrderError for the caller's notice.
-SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry);
+// are checked against the one-tide model's order rule; only an accepted entry takes the place
+// and is stored, and the clock then leaves a station it followed when `station` says the
+// reference replaces it. A refused entry leaves the clock as it was, with m_bOrderError for
+// the caller's notice.
+SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
+                                  StationKey station);

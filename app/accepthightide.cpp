@@ -1,0 +1,28 @@
+#include "accepthightide.h"
+
+#include "model/tideclock.h"
+
+#include <utility>
+
+SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
+                                  StationKey station)
+{
+    clock.m_strDate = entry.date;
+    clock.m_strTime = entry.time;
+    clock.m_nAmPm = entry.amPm;
+    // The reference is checked as the one-tide model uses it, whatever the clock follows.
+    const CTideSource* followed = std::exchange(clock.m_pSource, nullptr);
+    if (!clock.SetTimes(FALSE)) {
+        clock.m_pSource = followed;
+        return clock.m_bOrderError == 1 ? SetHighTideOutcome::OrderError
+                                        : SetHighTideOutcome::Invalid;
+    }
+    if (followed && station == StationKey::Kept) {
+        clock.m_pSource = followed;
+        clock.Update();
+    } else {
+        clock.m_strPlace = entry.place;
+    }
+    return StoreReference(profile, entry, station) ? SetHighTideOutcome::Stored
+                                                   : SetHighTideOutcome::StoreFailed;
+}

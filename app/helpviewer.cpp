@@ -1,0 +1,257 @@
+#include "helpviewer.h"
+
+#include "res/helpcontexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace
+{
+
+// A line of about this many characters of the desktop's font reads well; fewer than the
+// minimum make the page's tables hard to read.
+constexpr int kReadableLine = 72;
+constexpr int kShortestLine = 44;
+constexpr int kReadableLines = 40;
+
+// Home is the page's index, wherever the viewer was first opened.
+class HelpBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    void home() override
+    {
+        QUrl index = source();
+        index.setFragment(QString::fromUtf8(kHelpIndexAnchor));
+        setSource(index);
+    }
+};
+
+} // namespace
+
+HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Help alone never keeps the program running once its window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(tr("Help"));
+
+    m_pBrowser = new HelpBrowser(this);
+    // Every link comes to OpenLink: the page's own anchors stay here, the rest go out.
+    m_pBrowser->setOpenLinks(false);
+    m_pBrowser->setAccessibleName(tr("Help page"));
+    connect(m_pBrowser, &QTextBrowser::anchorClicked, this, &HelpViewer::OpenLink);
+    connect(m_pBrowser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_pBrowser->documentTitle();
+        setWindowTitle(title.isEmpty() ? tr("Help") : title);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateNavigationBar());
+    layout->addWidget(m_pBrowser);
+    layout->addWidget(CreateFindBar());
+
+    // Keys of the whole window, besides the navigation bar's.
+    auto* find = new QAction(tr("Find in page"), this);
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        m_pFind->setFocus(Qt::ShortcutFocusReason);
+        m_pFind->selectAll();
+    });
+    auto* findNext = new QAction(tr("Find next"), this);
+    findNext->setShortcut(QKeySequence::FindNext);
+    connect(findNext, &QAction::triggered, this, [this] { FindInPage(false); });
+    auto* findPrevious = new QAction(tr("Find previous"), this);
+    findPrevious->setShortcut(QKeySequence::FindPrevious);
+    connect(findPrevious, &QAction::triggered, this, [this] { FindInPage(true); });
+    auto* close = new QAction(tr("Close"), this);
+    close->setShortcut(Qt::Key_Escape);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addActions({find, findNext, findPrevious, close});
+    m_pBrowser->setFocus();
+}
+
+HelpViewer::~HelpViewer() = default;
+
+QToolBar* HelpViewer::CreateNavigationBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
+    back->setShortcut(QKeySequence::Back);
+    back->setEnabled(false);
+    connect(back, &QAction::triggered, m_pBrowser, &QTextBrowser::backward);
+    connect(m_pBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    QAction* forward =
+        bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
+    forward->setShortcut(QKeySequence::Forward);
+    forward->setEnabled(false);
+    connect(forward, &QAction::triggered, m_pBrowser, &QTextBrowser::forward);
+    connect(m_pBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    QAction* home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("Home"));
+    home->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    connect(home, &QAction::triggered, m_pBrowser, &QTextBrowser::home);
+    return bar;
+}
+
+QWidget* HelpViewer::CreateFindBar()
+{
+    // The find bar: typing searches from where the last match began, so each letter narrows
+    // it; Enter and Next go on to the following match, Previous back. A layout rather than a
+    // tool bar, so that nothing of it hides in an overflow menu when the window is narrow.
+    auto* findBar = new QWidget(this);
+    auto* findLayout = new QHBoxLayout(findBar);
+    findLayout->setContentsMargins(4, 2, 4, 2);
+    auto* findLabel = new QLabel(tr("Find:"), findBar);
+    m_pFind = new QLineEdit(findBar);
+    m_pFind->setClearButtonEnabled(true);
+    m_pFind->setAccessibleName(tr("Find in page"));
+    findLabel->setBuddy(m_pFind);
+    auto* previous = new QPushButton(tr("Previous"), findBar);
+    auto* next = new QPushButton(tr("Next"), findBar);
+    for (QPushButton* button : {previous, next}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    connect(previous, &QPushButton::clicked, this, [this] { FindInPage(true); });
+    connect(next, &QPushButton::clicked, this, [this] { FindInPage(false); });
+    m_pNotFound = new QLabel(tr("Not found"), findBar);
+    m_pNotFound->setVisible(false);
+    findLayout->addWidget(findLabel);
+    findLayout->addWidget(m_pFind, 1);
+    findLayout->addWidget(previous);
+    findLayout->addWidget(next);
+    findLayout->addWidget(m_pNotFound);
+    connect(m_pFind, &QLineEdit::textEdited, this, [this] {
+        QTextCursor cursor = m_pBrowser->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        m_pBrowser->setTextCursor(cursor);
+        FindInPage(false);
+    });
+    connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindInPage(false); });
+    return findBar;
+}
+
+void HelpViewer::ShowTopic(const QUrl& topic)
+{
+    if (!m_bPlaced) {
+        PlaceBesideOwner();
+        m_bPlaced = true;
+    }
+    m_pBrowser->setSource(topic);
+    show();
+    // A modal window takes all input but its own windows': standing on it keeps the page
+    // usable beside the dialog or box it explains. Otherwise the viewer belongs to its owner.
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over && parentWidget()) {
+        over = parentWidget()->window();
+    }
+    if (over && over->windowHandle()) {
+        windowHandle()->setTransientParent(over->windowHandle());
+    }
+    raise();
+    activateWindow();
+}
+
+QString HelpViewer::Topic() const
+{
+    return m_pBrowser->source().fragment();
+}
+
+QRect HelpViewer::PlaceBeside(const QRect& owner, const QRect& area, QSize wanted, int minimumWidth)
+{
+    QSize size = wanted.boundedTo(area.size());
+    const int roomRight = area.right() - owner.right();
+    const int roomLeft = owner.left() - area.left();
+    const bool rightIsWider = roomRight >= roomLeft;
+    int x = 0;
+    if (roomRight >= size.width()) {
+        x = owner.right() + 1;
+    } else if (roomLeft >= size.width()) {
+        x = owner.left() - size.width();
+    } else if (std::max(roomRight, roomLeft) >= minimumWidth) {
+        size.setWidth(std::max(roomRight, roomLeft));
+        x = rightIsWider ? owner.right() + 1 : area.left();
+    } else {
+        x = rightIsWider ? area.right() + 1 - size.width() : area.left();
+    }
+    const int y = std::clamp(owner.top(), area.top(), area.bottom() + 1 - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+void HelpViewer::PlaceBesideOwner()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen) {
+        return;
+    }
+    // The window manager's frame around the owner tells what the viewer's will take.
+    QMargins decoration;
+    if (owner) {
+        const QRect inner = owner->geometry();
+        const QRect outer = owner->frameGeometry();
+        decoration = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QFontMetrics metrics(m_pBrowser->font());
+    const int textMargins = 2 * m_pBrowser->frameWidth() +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            2 * int(m_pBrowser->document()->documentMargin());
+    const QSize wanted(metrics.averageCharWidth() * kReadableLine + textMargins,
+                       metrics.lineSpacing() * kReadableLines);
+    const QRect ownerFrame = owner ? owner->frameGeometry() : QRect();
+    const QRect place =
+        PlaceBeside(ownerFrame, screen->availableGeometry(), wanted.grownBy(decoration),
+                    metrics.averageCharWidth() * kShortestLine + textMargins + decoration.left() +
+                        decoration.right());
+    move(place.topLeft());
+    resize(place.size().shrunkBy(decoration));
+}
+
+void HelpViewer::OpenLink(const QUrl& link)
+{
+    const QUrl target = m_pBrowser->source().resolved(link);
+    const QUrl page = m_pBrowser->source().adjusted(QUrl::RemoveFragment);
+    if (target.adjusted(QUrl::RemoveFragment) == page) {
+        m_pBrowser->setSource(target);
+    } else {
+        QDesktopServices::openUrl(target);
+    }
+}
+
+void HelpViewer::FindInPage(bool backward)
+{
+    const QString text = m_pFind->text();
+    bool found = true;
+    if (!text.isEmpty()) {
+        const QTextDocument::FindFlags flags =
+            backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+        found = m_pBrowser->find(text, flags);
+        if (!found) {
+            // Go on from the other end of the page.
+            QTextCursor cursor = m_pBrowser->textCursor();
+            cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+            m_pBrowser->setTextCursor(cursor);
+            found = m_pBrowser->find(text, flags);
+        }
+    }
+    m_pNotFound->setVisible(!found);
+}

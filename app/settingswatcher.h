@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+// Tells when the settings file changes on disk, whoever changed it: another copy of the
+// program, the command line, a timer. A store replaces the file, which ends a watch on the
+// file itself, so its directory is watched as well and the file's watch renewed after each
+// change. Nothing runs between changes: no polling.
+class CSettingsWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CSettingsWatcher(QString path, QObject* parent = nullptr);
+
+signals:
+    // The file was written, replaced, created or removed; emitted once the writing settled.
+    void changed();
+
+private:
+    // The file as the last look found it: which file the path leads to, and its last write.
+    struct FileState {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        bool operator==(const FileState& other) const;
+    };
+
+    void OnNotified();
+    void OnSettled();
+    // Watches the file and the directories it may appear in; `renewFile` watches the file
+    // afresh, for after it was replaced.
+    void Watch(bool renewFile);
+    FileState CurrentState() const;
+
+    QString m_path;
+    QFileSystemWatcher m_watcher;
+    // A store writes, renames and unlocks in quick steps; one reload follows all of them.
+    QTimer m_settle;
+    FileState m_state;
+};

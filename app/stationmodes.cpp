@@ -1,0 +1,393 @@
+#include "stationmodes.h"
+
+#include "jsontext.h"
+#include "model/tideclock.h"
+#include "model/tideformat.h"
+#include "platform/regularfile.h"
+#include "tides/harmonics.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr std::size_t kMatchesShown = 10;
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("'%1'").arg(text);
+}
+
+// Says why a lookup found no one station; nothing when it did.
+std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, const QString& name,
+                                         QTextStream& err)
+{
+    using Outcome = tides::StationLookup::Outcome;
+    switch (lookup.outcome) {
+    case Outcome::Found:
+        return lookup.station;
+    case Outcome::NotFound:
+        err << "ebbmark: no tide station matches " << quoted(name) << '\n';
+        break;
+    case Outcome::NotTide:
+        err << "ebbmark: " << fromUtf8(lookup.station.name)
+            << " is not a tide station (a current, or one without a reference); only tide "
+               "stations are offered\n";
+        break;
+    case Outcome::Ambiguous:
+        err << "ebbmark: " << quoted(name) << " matches " << lookup.matches.size()
+            << " tide stations; give one name in full:\n";
+        for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
+            err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
+        }
+        if (lookup.matches.size() > kMatchesShown) {
+            err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+// A station whose constants make no tide (none in the file, or all nil) has nothing to show.
+bool hasTides(const tides::Station& station)
+{
+    const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+    const auto extremes = station.extremes(now - std::chrono::days{2}, now + std::chrono::days{2});
+    const auto highs = std::count_if(extremes.begin(), extremes.end(),
+                                     [](const tides::Extreme& extreme) { return extreme.high; });
+    return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
+}
+
+struct TableEvent {
+    CTime time;
+    bool high = true;
+    std::optional<double> level; // metres; none from the one-tide model
+};
+
+struct Table {
+    QString place;      // the station's full name, or the stored place
+    QString shortPlace; // at most 23 characters, for a calendar's titles
+    bool harmonics = false;
+    std::optional<tides::StationInfo> station;
+    std::vector<TableEvent> events;
+};
+
+Table stationTable(const tides::Station& station, CTime from, CTime to)
+{
+    Table table;
+    table.place = fromUtf8(station.info().name);
+    table.shortPlace = fromUtf8(tides::placeOfStation(station.info().name));
+    table.harmonics = true;
+    table.station = station.info();
+    for (const tides::Extreme& extreme : station.extremes(ToInstant(from), ToInstant(to))) {
+        table.events.push_back({ToCTime(extreme.time), extreme.high, extreme.level});
+    }
+    return table;
+}
+
+// The one-tide model's highs and lows: the reference and every half period after it.
+Table modelTable(const CTideClock& clock, CTime from, CTime to)
+{
+    Table table;
+    table.place = QString::fromStdString(clock.m_strPlace);
+    table.shortPlace = table.place;
+    const std::int64_t since = (from - clock.m_timeHigh).GetTotalSeconds();
+    std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
+    for (CTime time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
+         time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * ++step) {
+        table.events.push_back({time, step % 2 == 0, std::nullopt});
+    }
+    return table;
+}
+
+QString levelText(double level)
+{
+    return QString::asprintf("%5.2f m", level);
+}
+
+// Sun 12-20-2026   3:22 AM  High  2.31 m
+void writeText(const Table& table, QTextStream& out)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (const TableEvent& event : table.events) {
+        std::tm fields{};
+        if (!event.time.GetLocalTm(&fields)) {
+            continue;
+        }
+        QString line = QString::asprintf("%s %02d-%02d-%04d  %8s  %s", kDays[fields.tm_wday],
+                                         fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900,
+                                         FormatTimeOfDay(event.time).c_str(),
+                                         event.high ? "High" : (event.level ? "Low " : "Low"));
+        if (event.level) {
+            line += u' ' + levelText(*event.level);
+        }
+        out << line << '\n';
+    }
+}
+
+double millimetres(double metres)
+{
+    return std::round(metres * 1000) / 1000;
+}
+
+void writeJson(const Table& table, QTextStream& out)
+{
+    out << "{\n"
+        << "  \"place\": " << JsonString(table.place) << ",\n"
+        << "  \"source\": " << (table.harmonics ? "\"harmonics\"" : "\"reference\"") << ",\n"
+        << "  \"events\": [";
+    const char* separator = "\n";
+    for (const TableEvent& event : table.events) {
+        out << separator << "    {\"time\": " << JsonLocalTime(event.time)
+            << ", \"type\": " << (event.high ? "\"high\"" : "\"low\"") << ", \"level\": "
+            << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"))
+            << '}';
+        separator = ",\n";
+    }
+    out << (table.events.empty() ? "]\n" : "\n  ]\n") << "}\n";
+}
+
+// A TEXT value: backslash, semicolon, comma and line breaks escaped.
+QString calendarText(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u';' || c == u',') {
+            escaped += u'\\';
+            escaped += c;
+        } else if (c == u'\n') {
+            escaped += QStringLiteral("\\n");
+        } else if (c != u'\r') {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Lines of at most 75 octets, continued after CRLF and a blank, never inside a character.
+QByteArray calendarLine(const QString& line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    QByteArray folded;
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+        if (startsCharacter) {
+            qsizetype length = 1;
+            while (i + length < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            if (width + length > 75) {
+                folded += "\r\n ";
+                width = 1;
+            }
+        }
+        folded += utf8[i];
+        ++width;
+    }
+    return folded + "\r\n";
+}
+
+QString utcStamp(CTime time)
+{
+    const std::time_t seconds = static_cast<std::time_t>(time.GetTime());
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", fields.tm_year + 1900, fields.tm_mon + 1,
+                             fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+}
+
+QByteArray calendar(const Table& table)
+{
+    // The same place and tide give the same UID, so a calendar that imports the file again
+    // updates its events instead of doubling them.
+    const QByteArray placeKey =
+        QCryptographicHash::hash(table.place.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString stamp = utcStamp(CTime::GetCurrentTime());
+    QByteArray text = calendarLine(QStringLiteral("BEGIN:VCALENDAR"));
+    text += calendarLine(QStringLiteral("VERSION:2.0"));
+    text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//Tide table//EN"));
+    text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
+    for (const TableEvent& event : table.events) {
+        const QString start = utcStamp(event.time);
+        QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
+        if (event.level) {
+            summary += QString::asprintf(" %.2f m", *event.level);
+        }
+        summary += QStringLiteral(", ") + table.shortPlace;
+        text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
+        text += calendarLine(
+            QStringLiteral("UID:%1-%2-%3@ebbmark")
+                .arg(start, event.high ? u"high" : u"low", QString::fromLatin1(placeKey)));
+        text += calendarLine(QStringLiteral("DTSTAMP:") + stamp);
+        text += calendarLine(QStringLiteral("DTSTART:") + start);
+        text += calendarLine(QStringLiteral("SUMMARY:") + calendarText(summary));
+        text += calendarLine(QStringLiteral("LOCATION:") + calendarText(table.place));
+        if (table.station) {
+            text += calendarLine(QStringLiteral("GEO:%1;%2")
+                                     .arg(JsonNumber(table.station->latitude),
+                                          JsonNumber(table.station->longitude)));
+        }
+        text += calendarLine(QStringLiteral("TRANSP:TRANSPARENT"));
+        text += calendarLine(QStringLiteral("END:VEVENT"));
+    }
+    text += calendarLine(QStringLiteral("END:VCALENDAR"));
+    return text;
+}
+
+bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
+{
+    if (QString problem; !ReplaceRegularFile(path, content, &problem)) {
+        err << "ebbmark: cannot write " << path << ": " << problem << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StationSession::StationSession(tides::Station station, CTideClock& clock)
+    : m_source(std::move(station)), m_clock(&clock)
+{
+    m_zoneWasSet = qEnvironmentVariableIsSet("TZ");
+    m_savedZone = qgetenv("TZ");
+    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(m_source.station().info().timeZone));
+    tzset();
+    clock.m_strPlace = tides::placeOfStation(m_source.station().info().name);
+    clock.m_pSource = &m_source;
+}
+
+StationSession::~StationSession()
+{
+    leave();
+}
+
+void StationSession::leave()
+{
+    if (m_left) {
+        return;
+    }
+    m_left = true;
+    m_clock->m_pSource = nullptr;
+    if (m_zoneWasSet) {
+        qputenv("TZ", m_savedZone);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+}
+
+std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
+                                          QTextStream& err)
+{
+    try {
+        const tides::Harmonics harmonics(harmonicsPath.toStdString());
+        const std::optional<tides::StationInfo> info =
+            chosen(harmonics.find(name.toStdString()), name, err);
+        if (!info) {
+            return std::nullopt;
+        }
+        tides::Station station = harmonics.station(*info);
+        if (!hasTides(station)) {
+            err << "ebbmark: " << name << " has no highs and lows to predict from\n";
+            return std::nullopt;
+        }
+        return station;
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPath,
+                                                     const QString& name, CTideClock& clock,
+                                                     QTextStream& err)
+{
+    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, err);
+    if (!station) {
+        return nullptr;
+    }
+    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock));
+}
+
+HighTideEntry StationSession::LatestHighEntry()
+{
+    const CTime high = m_clock->m_timeHigh;
+    leave();
+    std::tm fields{};
+    HighTideEntry entry;
+    entry.place = tides::placeOfStation(station().info().name);
+    if (high.GetLocalTm(&fields)) {
+        const int hour = fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12;
+        entry.date = QString::asprintf("%d/%d/%04d", fields.tm_mon + 1, fields.tm_mday,
+                                       fields.tm_year + 1900)
+                         .toStdString();
+        entry.time = QString::asprintf("%d:%02d", hour, fields.tm_min).toStdString();
+        entry.amPm = fields.tm_hour >= 12 ? 1 : 0;
+    }
+    return entry;
+}
+
+int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
+                 QTextStream& err)
+{
+    std::vector<tides::StationInfo> stations;
+    try {
+        stations = tides::Harmonics(harmonicsPath.toStdString()).stations(text.toStdString());
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        return kExitStation;
+    }
+    if (json) {
+        out << '[';
+    }
+    const char* separator = "\n";
+    for (const tides::StationInfo& station : stations) {
+        const char* kind = station.reference ? "reference" : "subordinate";
+        if (json) {
+            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+                << ", \"latitude\": " << JsonNumber(station.latitude)
+                << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
+                << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
+            separator = ",\n";
+        } else {
+            out << fromUtf8(station.name) << '\t' << JsonNumber(station.latitude) << '\t'
+                << JsonNumber(station.longitude) << '\t' << kind << '\n';
+        }
+    }
+    if (json) {
+        out << (stations.empty() ? "]\n" : "\n]\n");
+    }
+    return kExitDone;
+}
+
+int WriteTideTable(const CTideClock& clock, const tides::Station* station,
+                   const TideTableRequest& request, QTextStream& out, QTextStream& err)
+{
+    const CTime from = clock.m_timeTarget;
+    const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
+    const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
+    if (!request.calendarPath.isEmpty()) {
+        return writeFile(request.calendarPath, calendar(table), err) ? kExitDone : kExitFailed;
+    }
+    if (request.json) {
+        writeJson(table, out);
+    } else {
+        writeText(table, out);
+    }
+    return kExitDone;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "accepthightide.h"
+#include "stationsource.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CTideClock;
+
+// A station that cannot be found or used, or a harmonics file that cannot be read.
+inline constexpr int kExitStation = 5;
+
+// The station that `name` names in the harmonics file, found as --station finds it: a full
+// name in any letter case or a text found in one name only. None, with the reason on err,
+// when it cannot be found or used or the file cannot be read.
+std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
+                                          QTextStream& err);
+
+// The station named on the command line. While a session lives the process keeps the
+// station's time zone, so entries are read and times shown as the station's own, and the
+// clock predicts from the station.
+class StationSession
+{
+public:
+    // Null, with the reason on err, when the station cannot be used.
+    static std::unique_ptr<StationSession> Open(const QString& harmonicsPath, const QString& name,
+                                                CTideClock& clock, QTextStream& err);
+    ~StationSession();
+    StationSession(const StationSession&) = delete;
+    StationSession& operator=(const StationSession&) = delete;
+
+    const tides::Station& station() const { return m_source.station(); }
+    // The latest high water before the clock's target as a Set High Tide entry, in the
+    // user's own zone where the clock will read it; the clock is back on its own model.
+    HighTideEntry LatestHighEntry();
+
+private:
+    StationSession(tides::Station station, CTideClock& clock);
+    void leave();
+
+    StationTideSource m_source;
+    CTideClock* m_clock;
+    bool m_zoneWasSet = false;
+    QByteArray m_savedZone;
+    bool m_left = false;
+};
+
+// --stations: the tide stations whose name holds text (any letter case), one a line or, with
+// json, as a JSON array.
+int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
+                 QTextStream& err);
+
+struct TideTableRequest {
+    int days = 7;
+    bool json = false;
+    QString calendarPath; // --ical: write the calendar there instead
+};
+
+// --table and --ical: every high and low water from the clock's target for the given days,
+// from the station when there is one, else from the clock's one-tide model.
+int WriteTideTable(const CTideClock& clock, const tides::Station* station,
+                   const TideTableRequest& request, QTextStream& out, QTextStream& err);

@@ -1,0 +1,52 @@
+#include "storedreference.h"
+
+#include "model/tideclock.h"
+#include "platform/profile.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace
+{
+
+constexpr const char* kSection = "Ondavel";
+constexpr const char* kStationKey = "Station";
+
+} // namespace
+
+std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
+{
+    // One snapshot, so a store running meanwhile never mixes two references.
+    const CProfile::CSnapshot file = profile.Load(problem);
+    clock.m_strPlace = file.GetProfileString(kSection, "Location", "DEEP RUN");
+    clock.m_strDate = file.GetProfileString(kSection, "Date", "12/12/92");
+    clock.m_strTime = file.GetProfileString(kSection, "Time", "12:21");
+    // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
+    clock.m_nAmPm = static_cast<std::int16_t>(
+        std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
+    return file.GetProfileString(kSection, kStationKey, "");
+}
+
+bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)
+{
+    const std::string amPm = std::to_string(entry.amPm);
+    const CProfile::ProfileEntry entries[] = {
+        {"Location", entry.place},   {"Date", entry.date}, {"Time", entry.time}, {"AMPM", amPm},
+        {kStationKey, std::nullopt},
+    };
+    // One replacement of the file, so a failure never leaves a new place with an old date.
+    const size_t count = station == StationKey::Removed ? 5 : 4;
+    return profile.WriteProfileEntries(kSection, std::span(entries).first(count));
+}
+
+bool StoreStationName(CProfile& profile, std::string_view name)
+{
+    const CProfile::ProfileEntry entry{
+        kStationKey, name.empty() ? std::nullopt : std::optional<std::string_view>(name)};
+    return profile.WriteProfileEntries(kSection, {&entry, 1});
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CProfile;
+class CTideClock;
+class QString;
+
+// The reference high tide as typed.
+struct HighTideEntry {
+    std::string place;
+    std::string date;
+    std::string time;
+    std::int16_t amPm = 0;
+};
+
+// Fills the clock's place, date, time and AM/PM flag from section "Ondavel", all four from one
+// reading of the file, with the defaults for missing keys. Never creates the file. A file that
+// cannot be used gives the defaults, and `problem` says why. Returns, from the same reading,
+// the full name of the station the clock follows (key Station), empty for none.
+std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
+
+// What storing a reference does to the station the clock follows: a tide the user observed
+// replaces it, one taken from a station's prediction leaves it.
+enum class StationKey { Kept, Removed };
+
+// Writes Location, Date, Time and AMPM in that order, and removes Station when asked, all or
+// (false) none; the profile's errorString() says why a store failed.
+bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station);
+
+// Stores the station's full name; an empty name removes the key. False when the file could
+// not be written.
+bool StoreStationName(CProfile& profile, std::string_view name);

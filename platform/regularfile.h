@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The one rule for every file the program reads or replaces: only regular files. A directory,
+// FIFO, device or socket is refused without being read from or written to, so nothing blocks
+// on it and nothing replaces it. Problems are short phrases naming the cause, for messages
+// such as "cannot write FILE: <problem>".
+
+struct RegularFileRead {
+    enum class Status { Read, Missing, Refused };
+    Status status = Status::Missing;
+    QByteArray data;
+    QString problem; // why the file was refused
+};
+
+// The whole file, read once; a file larger than `maxBytes` is refused without being read.
+RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes);
+
+// The end of a chain of symbolic links, which need not exist; nothing for a loop.
+std::optional<QString> ResolveSymbolicLinks(const QString& path);
+
+// Replaces the file at the end of `path`'s symbolic links, or creates it: `contents` go into
+// a new file beside it, which gets the old file's permissions, owner and group, is synced and
+// then takes the old one's name. On any failure the old file is left whole, no new file is
+// left behind and `problem` says why. A file whose owner or group this process cannot give
+// the new file is refused rather than taken over.
+bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem);
+
+// Standard input, output or error that the process was started without are opened on
+// /dev/null the wrong way round, so that no file the program opens takes their number and
+// every write to a closed output still fails.
+void ReserveStandardDescriptors();

@@ -1,0 +1,488 @@
+#include "app/commandline.h"
+#include "support/commandrun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+const QString kSanFrancisco = QStringLiteral("San Francisco, San Francisco Bay, California");
+const QByteArray kSettings = "[Ondavel]\nLocation=Deep Run\nDate=12/12/92\nTime=12:21\nAMPM=1\n";
+
+QStringList at(QStringList arguments, const QString& date, const QString& time, const QString& amPm)
+{
+    return arguments << "--date" << date << "--time" << time << "--ampm" << amPm;
+}
+
+QStringList atSanFrancisco(const QStringList& arguments)
+{
+    return QStringList{"--station", kSanFrancisco} + arguments;
+}
+
+QDateTime isoTime(const QJsonValue& value)
+{
+    return QDateTime::fromString(value.toString(), Qt::ISODate);
+}
+
+} // namespace
+
+// Real stations from the command line, against the Debian harmonics file. Every run sets its
+// own zone; a station's times are in the station's zone whatever the user's is.
+class TestStations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusals_data();
+    void refusals();
+    void weekOfTidesInTheStationsZone();
+    void presentAndPredictionAtAStation();
+    void tableAcrossTheEndOfDaylightSaving();
+    void referenceModelTable();
+    void calendarReadByAParser();
+    void listsStations();
+    void setHighTideFromAStation_data();
+    void setHighTideFromAStation();
+    void inProcessRunKeepsTheZone();
+    void followsAStation_data();
+    void followsAStation();
+    void referenceStoresKeepOrEndTheStation();
+
+private:
+    CommandRun run(const QStringList& arguments, const QString& zone = "UTC") const
+    {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), zone);
+    }
+    QString settingsPath() const { return m_config->filePath(QStringLiteral("ebbmark.INI")); }
+    QByteArray readSettings() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    QTemporaryDir m_runtime;
+};
+
+void TestStations::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(kSettings), kSettings.size());
+}
+
+void TestStations::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown station") << QStringList{"--station", "Atlantis", "--print"} << 5
+                                     << "no tide station matches 'Atlantis'";
+    QTest::newRow("ambiguous station")
+        << QStringList{"--station", "boston", "--table"} << 5
+        << "'boston' matches 14 tide stations; give one name in full:\n"
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts\n";
+    QTest::newRow("a current station")
+        << QStringList{"--station", "Golden Gate Point, off, Sarasota Bay, Florida Current",
+                       "--json"}
+        << 5 << "is not a tide station";
+    QTest::newRow("a current station to store")
+        << QStringList{"--set-high-tide", "--station", "Sarasota Bay, Florida Current"} << 5
+        << "is not a tide station";
+    QTest::newRow("missing harmonics file")
+        << QStringList{"--harmonics", "/nonexistent.tcd", "--station", "x", "--print"} << 5
+        << "cannot read the harmonics file /nonexistent.tcd";
+    QTest::newRow("harmonics file that is not one")
+        << QStringList{"--harmonics", QStringLiteral(EBBMARK_EXECUTABLE), "--stations"} << 5
+        << "cannot read the harmonics file";
+    QTest::newRow("no days") << atSanFrancisco({"--table", "--days", "0"}) << 2 << "--days";
+    QTest::newRow("too many days") << atSanFrancisco({"--table", "--days", "367"}) << 2 << "--days";
+    QTest::newRow("days not a number") << QStringList{"--table", "--days", "7d"} << 2 << "--days";
+    QTest::newRow("days without a table") << QStringList{"--print", "--days", "3"} << 2 << "--days";
+    QTest::newRow("place with a station")
+        << QStringList{"--set-high-tide", "--station", kSanFrancisco, "--place", "Pier"} << 2
+        << "--place";
+    QTest::newRow("harmonics without a station")
+        << QStringList{"--print", "--harmonics", "/nonexistent.tcd"} << 2 << "--harmonics";
+    QTest::newRow("station with stations")
+        << QStringList{"--stations", "--station", "x"} << 2 << "--stations";
+    QTest::newRow("two texts to list")
+        << QStringList{"--stations", "San", "Francisco"} << 2 << "Francisco";
+    QTest::newRow("unknown station to follow")
+        << QStringList{"--set-station", "Atlantis"} << 5 << "no tide station matches 'Atlantis'";
+    QTest::newRow("ambiguous station to follow")
+        << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
+    QTest::newRow("current station to follow")
+        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
+        << "is not a tide station";
+    QTest::newRow("station to follow from another file")
+        << QStringList{"--set-station", kSanFrancisco, "--harmonics", "/nonexistent.tcd"} << 2
+        << "--harmonics and --set-station";
+    QTest::newRow("station to follow with a moment")
+        << at({"--set-station", kSanFrancisco}, "1/1/95", "6:00", "PM") << 2
+        << "--date and --set-station";
+    QTest::newRow("station to follow while printing")
+        << QStringList{"--print", "--set-station", kSanFrancisco} << 2 << "cannot be used together";
+    QTest::newRow("an entry that is no date")
+        << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
+        << "Invalid date or time.";
+}
+
+void TestStations::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const CommandRun result = run(arguments);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(readSettings(), kSettings);
+    QCOMPARE(QDir(m_config->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"ebbmark.INI"});
+}
+
+// The highs and lows worked out from the station's constants (see the prediction layer's
+// tests): low 08:52:24Z 0.7676 m, high 15:25:50Z 1.9434 m, low 22:31:34Z -0.0844 m.
+void TestStations::weekOfTidesInTheStationsZone()
+{
+    const CommandRun result =
+        run(at(atSanFrancisco({"--table", "--days", "7"}), "12/20/2026", "12:00", "AM"));
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 24 && lines.size() <= 30, qPrintable(result.out));
+    QCOMPARE(lines[0], QStringLiteral("Sun 12-20-2026  12:52 AM  Low   0.77 m"));
+    QCOMPARE(lines[1], QStringLiteral("Sun 12-20-2026   7:25 AM  High  1.94 m"));
+    QCOMPARE(lines[2], QStringLiteral("Sun 12-20-2026   2:31 PM  Low  -0.08 m"));
+    const QRegularExpression shape(QStringLiteral(
+        R"(^(Sun|Mon|Tue|Wed|Thu|Fri|Sat) 12-(2\d|3[01])-2026  [ \d]\d:\d\d [AP]M  (High|Low ) [ -]\d\.\d\d m$)"));
+    for (const QString& line : lines) {
+        QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
+    }
+    QVERIFY(lines.last().startsWith(QStringLiteral("Sat 12-26-2026")));
+}
+
+void TestStations::presentAndPredictionAtAStation()
+{
+    const CommandRun prediction =
+        run(at(atSanFrancisco({"--json"}), "12/20/2026", "12:00", "AM"), "Asia/Tokyo");
+    QCOMPARE(prediction.status, 0);
+    const QJsonObject tide = QJsonDocument::fromJson(prediction.out.toUtf8()).object();
+    QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
+    QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
+    QCOMPARE(tide.value("target").toString(), QStringLiteral("2026-12-20T00:00:00-08:00"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:30:37-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:24-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:25:50-08:00"));
+    QCOMPARE(tide.value("rising").toBool(true), false);
+    QCOMPARE(tide.value("minutes_to_next_low").toInt(), 52);
+    QCOMPARE(tide.value("minutes_to_next_high").toInt(), 445);
+    // Falling from 1.1971 m at 8:30 PM to 0.7676 m at 12:52 AM: most of the way down.
+    const QJsonObject waterline = tide.value("waterline").toObject();
+    QCOMPARE(waterline.value("x").toInt() + waterline.value("y").toInt(), 822);
+    const double level = tide.value("level").toDouble(-1);
+    QVERIFY2(level > 0 && level < 0.1, qPrintable(QString::number(level)));
+
+    const CommandRun present = run(atSanFrancisco({"--print"}));
+    QCOMPARE(present.status, 0);
+    const QStringList lines = present.out.split(u'\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("SAN FRANCISCO"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("High Tide: ")));
+}
+
+// Daylight-saving time ends at San Francisco at 2 AM on 1 November 2026: the times keep their
+// order and change their offset from -07:00 to -08:00 once, in the table and its JSON.
+void TestStations::tableAcrossTheEndOfDaylightSaving()
+{
+    const QStringList table =
+        at(atSanFrancisco({"--table", "--days", "2"}), "10/31/2026", "12:00", "PM");
+    const CommandRun text = run(table);
+    const CommandRun json = run(QStringList{table} << "--json");
+    QCOMPARE(text.status, 0);
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(document.value("place").toString(), kSanFrancisco);
+    QCOMPARE(document.value("source").toString(), QStringLiteral("harmonics"));
+    const QJsonArray events = document.value("events").toArray();
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), events.size());
+    QVERIFY(events.size() >= 7);
+    int offsetChanges = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const QJsonObject event = events[i].toObject();
+        const QDateTime time = isoTime(event.value("time"));
+        QVERIFY(time.isValid());
+        const QString type = event.value("type").toString();
+        QVERIFY(type == QStringLiteral("high") || type == QStringLiteral("low"));
+        QVERIFY(event.value("level").isDouble());
+        QVERIFY(lines[i].contains(type == QStringLiteral("high") ? "High" : "Low"));
+        // The text shows the same local time as the JSON.
+        QVERIFY2(
+            lines[i].contains(
+                time.toOffsetFromUtc(time.offsetFromUtc()).toString(QStringLiteral("MM-dd-yyyy"))),
+            qPrintable(lines[i]));
+        if (i > 0) {
+            const QDateTime before = isoTime(events[i - 1].toObject().value("time"));
+            QVERIFY(before < time);
+            offsetChanges += before.offsetFromUtc() != time.offsetFromUtc();
+        }
+    }
+    QCOMPARE(isoTime(events.first().toObject().value("time")).offsetFromUtc(), -7 * 3600);
+    QCOMPARE(isoTime(events.last().toObject().value("time")).offsetFromUtc(), -8 * 3600);
+    QCOMPARE(offsetChanges, 1);
+}
+
+// Without a station the table is the clock's own: the reference, 12/12/92 12:21 PM, and a
+// high or low every 6 h 12 min 30 s after it, with no heights.
+void TestStations::referenceModelTable()
+{
+    const QStringList table = at({"--table", "--days", "1"}, "12/13/92", "12:00", "AM");
+    const CommandRun text = run(table, "PST8PDT");
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out, QStringLiteral("Sun 12-13-1992  12:46 AM  High\n"
+                                      "Sun 12-13-1992   6:58 AM  Low\n"
+                                      "Sun 12-13-1992   1:11 PM  High\n"
+                                      "Sun 12-13-1992   7:23 PM  Low\n"));
+    const CommandRun json = run(QStringList{table} << "--json", "PST8PDT");
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(document.value("place").toString(), QStringLiteral("Deep Run"));
+    QCOMPARE(document.value("source").toString(), QStringLiteral("reference"));
+    const QJsonArray events = document.value("events").toArray();
+    QCOMPARE(events.size(), 4);
+    QCOMPARE(events[0].toObject().value("time").toString(),
+             QStringLiteral("1992-12-13T00:46:00-08:00"));
+    QCOMPARE(events[0].toObject().value("type").toString(), QStringLiteral("high"));
+    QVERIFY(events[0].toObject().value("level").isNull());
+}
+
+void TestStations::calendarReadByAParser()
+{
+    const QString path = m_config->filePath(QStringLiteral("tides.ics"));
+    const QStringList week = at(atSanFrancisco({"--days", "3"}), "12/20/2026", "12:00", "AM");
+    const CommandRun written = run(QStringList{week} << "--ical" << path);
+    QCOMPARE(written.err, QString());
+    QCOMPARE(written.status, 0);
+    QCOMPARE(written.out, QString());
+    const CommandRun json = run(QStringList{week} << "--table"
+                                                  << "--json");
+    const QJsonArray events =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("events").toArray();
+
+    // Debian's own iCalendar parser reads the file back: one line per event, in order.
+    static constexpr const char* kReader = R"(
+import sys, icalendar
+calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+assert calendar['VERSION'] == '2.0' and calendar['PRODID']
+for event in calendar.walk('VEVENT'):
+    start = event.decoded('DTSTART')
+    assert start.utcoffset().total_seconds() == 0
+    print(int(start.timestamp()), event['UID'], event['SUMMARY'], sep='|')
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {"-c", kReader, path});
+    QVERIFY(python.waitForFinished(30000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QStringList read =
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(read.size(), events.size());
+    QSet<QString> uids;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QStringList fields = read[i].split(u'|');
+        const QJsonObject event = events[i].toObject();
+        QCOMPARE(fields[0].toLongLong(), isoTime(event.value("time")).toSecsSinceEpoch());
+        uids.insert(fields[1]);
+        const QRegularExpressionMatch summary =
+            QRegularExpression(
+                QStringLiteral(R"(^(High|Low) water (-?\d+\.\d\d) m, San Francisco$)"))
+                .match(fields[2]);
+        QVERIFY2(summary.hasMatch(), qPrintable(fields[2]));
+        QCOMPARE(summary.captured(1).toLower(), event.value("type").toString());
+        QVERIFY(std::abs(summary.captured(2).toDouble() - event.value("level").toDouble()) <=
+                0.0051);
+    }
+    QCOMPARE(uids.size(), read.size());
+
+    // A second run gives the same events the same UIDs, so a calendar updates them.
+    QFile first(path);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    QCOMPARE(run(QStringList{week} << "--ical" << path).status, 0);
+    QFile second(path);
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    const auto uidLines = [](const QByteArray& text) {
+        QByteArrayList lines;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.startsWith("UID:")) {
+                lines << line;
+            }
+        }
+        return lines;
+    };
+    QCOMPARE(uidLines(second.readAll()), uidLines(before));
+    QVERIFY(before.contains("\r\n"));
+    QVERIFY(!before.contains("\n\n"));
+}
+
+void TestStations::listsStations()
+{
+    const CommandRun text = run({"--stations", "PIER 22"});
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out,
+             QStringLiteral("Rincon Point, Pier 22\u00BD, San Francisco Bay, California\t37.79\t"
+                            "-122.387\treference\n"
+                            "Rincon Point, Pier 22\u00BD, San Francisco Bay, California (sub)\t"
+                            "37.79\t-122.387\tsubordinate\n"));
+    const CommandRun json = run({"--stations", "Pier 22\u00BD", "--json"});
+    QCOMPARE(json.status, 0);
+    const QJsonArray stations = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(stations.size(), 2);
+    const QJsonObject station = stations[0].toObject();
+    QCOMPARE(station.keys().size(), 5);
+    QCOMPARE(station.value("name").toString(),
+             QStringLiteral("Rincon Point, Pier 22\u00BD, San Francisco Bay, California"));
+    QCOMPARE(station.value("latitude").toDouble(), 37.79);
+    QCOMPARE(station.value("longitude").toDouble(), -122.387);
+    QCOMPARE(station.value("type").toString(), QStringLiteral("reference"));
+    QCOMPARE(station.value("time_zone").toString(), QStringLiteral("America/Los_Angeles"));
+
+    const CommandRun all = run({"--stations"});
+    QCOMPARE(all.status, 0);
+    const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3570);
+    QVERIFY(!all.out.contains(QStringLiteral("Current")));
+    QVERIFY(all.out.contains(QStringLiteral("\tsubordinate\n")));
+    QCOMPARE(run({"--stations", "Atlantis", "--json"}).out, QStringLiteral("[]\n"));
+}
+
+// The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
+// own clock will read it, minutes only.
+void TestStations::setHighTideFromAStation_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
+                                         << QByteArray("Location=San Francisco\nDate=12/20/2026\n"
+                                                       "Time=7:25\nAMPM=0\n");
+    QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
+                                   << QByteArray("Location=San Francisco\nDate=12/21/2026\n"
+                                                 "Time=12:25\nAMPM=0\n");
+}
+
+void TestStations::setHighTideFromAStation()
+{
+    QFETCH(QString, zone);
+    QFETCH(QByteArray, stored);
+    const CommandRun result =
+        run(at({"--set-high-tide", "--station", kSanFrancisco}, "12/20/2026", "12:00", "PM"), zone);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readSettings(), "[Ondavel]\n" + stored);
+
+    // Now by default: the stored high is before the present moment, never after it.
+    QCOMPARE(run({"--set-high-tide", "--station", kSanFrancisco}, zone).status, 0);
+    const CommandRun print = run({"--json"}, zone);
+    const QJsonObject tide = QJsonDocument::fromJson(print.out.toUtf8()).object();
+    QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
+    const QDateTime reference = isoTime(tide.value("reference"));
+    QVERIFY(reference < QDateTime::currentDateTimeUtc());
+    QVERIFY(reference > QDateTime::currentDateTimeUtc().addDays(-1));
+}
+
+// Tests and fuzzers call the command line in their own process: the station's zone is the
+// run's only.
+void TestStations::inProcessRunKeepsTheZone()
+{
+    qputenv("TZ", "Europe/Berlin");
+    qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    QCOMPARE(RunCommandLine({"ebbmark", "--station", kSanFrancisco, "--print"}, out, err), 0);
+    QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Berlin"));
+    qunsetenv("TZ");
+    QCOMPARE(RunCommandLine({"ebbmark", "--station", kSanFrancisco, "--print"}, out, err), 0);
+    QVERIFY(!qEnvironmentVariableIsSet("TZ"));
+}
+
+void TestStations::followsAStation_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO";
+    QTest::newRow("full name in other letters, beyond ASCII")
+        << "rincon point, pier 22½, san francisco bay, california"
+        << "Rincon Point, Pier 22½, San Francisco Bay, California"
+        << "RINCON POINT";
+    QTest::newRow("part of one name") << "alameda creek"
+                                      << "Alameda Creek, San Francisco Bay, California"
+                                      << "ALAMEDA CREEK";
+}
+
+void TestStations::followsAStation()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QString, place);
+
+    CommandRun result = run({"--set-station", given});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
+    // What the window shows, so the command line shows it too, and tables come from it.
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
+    QJsonObject table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
+    QCOMPARE(table.value("source").toString(), QStringLiteral("harmonics"));
+    QCOMPARE(table.value("place").toString(), stored);
+
+    result = run({"--set-station", ""});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readSettings(), kSettings);
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("DEEP RUN"));
+    table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
+    QCOMPARE(table.value("source").toString(), QStringLiteral("reference"));
+}
+
+void TestStations::referenceStoresKeepOrEndTheStation()
+{
+    QCOMPARE(run({"--set-station", "Pensacola, Florida"}).status, 0);
+    const QByteArray following = "Station=Pensacola, Florida\n";
+
+    // A reference from a station's prediction leaves the followed station alone...
+    QCOMPARE(run({"--set-high-tide", "--station", kSanFrancisco}).status, 0);
+    QVERIFY2(readSettings().contains("Location=San Francisco\n"), readSettings().constData());
+    QVERIFY2(readSettings().contains(following), readSettings().constData());
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("PENSACOLA"));
+
+    // ...one the user observed ends it.
+    QCOMPARE(run(at({"--set-high-tide", "--place", "Harbour"}, "3/4/94", "5:07", "AM")).status, 0);
+    QCOMPARE(readSettings(),
+             QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("HARBOUR"));
+}
+
+QTEST_GUILESS_MAIN(TestStations)
+#include "tst_stations.moc"

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Fails when a layer of the program includes a higher one, or when a part that must build
+without Qt reaches a Qt header, directly or through the headers it includes.
+
+usage: check_layers.py SOURCE_DIR
+"""
+import re
+import sys
+from pathlib import Path
+
+# The folders each layer may include. Arrows point one way: app, display, model, platform;
+# tides beside model; res is plain data.
+ALLOWED = {
+    "platform": {"platform"},
+    "model": {"model", "platform"},
+    "tides": {"tides", "platform"},
+    "res": {"res"},
+    "display": {"display", "model", "platform", "res"},
+    "app": {"app", "display", "model", "tides", "platform", "res"},
+}
+# Whole layers that build without Qt, and the platform headers they build on.
+QT_FREE_LAYERS = {"model", "res", "tides"}
+QT_FREE_FILES = {"platform/ctime.h", "platform/gdi.h", "platform/wintypes.h", "platform/utf8.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*|qt\w*)(/|$)")
+
+
+def includes(root, path):
+    """The project files and the Qt headers that `path` includes itself."""
+    files, qt = [], []
+    for bracket, name in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        if bracket == "<":
+            if QT_HEADER.match(name):
+                qt.append(name)
+            continue
+        for candidate in (path.parent / name, root / name):
+            if candidate.is_file():
+                files.append(candidate.resolve())
+                break
+    return files, qt
+
+
+def main():
+    root = Path(sys.argv[1]).resolve()
+    sources = sorted(
+        p for layer in ALLOWED for p in (root / layer).glob("*") if p.suffix in (".h", ".cpp")
+    )
+    problems = []
+    for source in sources:
+        name = source.relative_to(root).as_posix()
+        layer = name.split("/")[0]
+        files, _ = includes(root, source)
+        for included in files:
+            target = included.relative_to(root).as_posix().split("/")[0]
+            if target in ALLOWED and target not in ALLOWED[layer]:
+                problems.append(f"{name} includes {included.relative_to(root).as_posix()}: "
+                                f"{layer}/ must not use {target}/")
+        if layer not in QT_FREE_LAYERS and name not in QT_FREE_FILES:
+            continue
+        # Every header reached, with the first way it was reached.
+        seen, queue = {source: None}, [source]
+        while queue:
+            current = queue.pop(0)
+            files, qt = includes(root, current)
+            for header in qt:
+                via = "" if current == source else f" through {current.relative_to(root).as_posix()}"
+                problems.append(f"{name} reaches <{header}>{via}: it must build without Qt")
+            for included in files:
+                if included not in seen:
+                    seen[included] = current
+                    queue.append(included)
+    for problem in problems:
+        print(problem)
+    print(f"{len(sources)} files checked, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,2 @@
+#include "app/frame.h"
+#include "view.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/profile.h"
+#include "display/view.h"

@@ -1,0 +1,393 @@
+#include "windowtest.h"
+
+#include "app/storedreference.h"
+#include "tides/harmonics.h"
+
+#include <QSaveFile>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+using namespace windowtest;
+
+namespace
+{
+
+const QByteArray kHarbourSettings = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
+constexpr char kSanFrancisco[] = "San Francisco, San Francisco Bay, California";
+
+QByteArray FollowingStation(const QByteArray& name)
+{
+    return kHarbourSettings + "Station=" + name + "\n";
+}
+
+// What the station itself predicts for a moment, worked out from its highs and lows.
+struct Expected {
+    std::int64_t nextHigh = 0;
+    std::int64_t nextLow = 0;
+    bool rising = false;
+    double waterY = 0;
+};
+
+std::optional<Expected> ExpectedFrom(const QByteArray& name, std::int64_t moment)
+{
+    const tides::Harmonics harmonics;
+    const tides::StationLookup lookup = harmonics.find(name.toStdString());
+    if (lookup.outcome != tides::StationLookup::Outcome::Found) {
+        return std::nullopt;
+    }
+    const tides::Station station = harmonics.station(lookup.station);
+    const tides::Instant at{std::chrono::seconds{moment}};
+    const std::vector<tides::Extreme> events =
+        station.extremes(at - std::chrono::days{2}, at + std::chrono::days{2});
+    Expected expected;
+    const tides::Extreme* last = nullptr;
+    const tides::Extreme* next = nullptr;
+    for (const tides::Extreme& event : events) {
+        if (event.time <= at) {
+            last = &event;
+            continue;
+        }
+        next = next ? next : &event;
+        std::int64_t& time = event.high ? expected.nextHigh : expected.nextLow;
+        if (time == 0) {
+            time = event.time.time_since_epoch().count();
+        }
+    }
+    if (!last || !next || expected.nextHigh == 0 || expected.nextLow == 0) {
+        return std::nullopt;
+    }
+    // Rising or falling as the water itself goes a minute later.
+    expected.rising = station.level(at + std::chrono::minutes{1}) > station.level(at);
+    const double low = std::min(last->level, next->level);
+    const double high = std::max(last->level, next->level);
+    // The water's way since the last low or high water, in whole units as the one-tide model
+    // counts it, from (260,562) at low water to (635,187) at high water.
+    const double share = (station.level(at) - low) / (high - low);
+    expected.waterY =
+        next->high ? 562 - std::floor(share * 375) : 187 + std::floor((1 - share) * 375);
+    return expected;
+}
+
+enum class Change { StationSet, StationRemoved, ReplacedWhilePredicting, EditedInPlace, Removed };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+// The window following a real station named by the settings file, and its reload when the
+// file changes on disk.
+class TestStationMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void followsTheStation_data();
+    void followsTheStation();
+    void unusableStationLeavesTheReference_data();
+    void unusableStationLeavesTheReference();
+    void predictsForTheStation();
+    void setHighTideLeavesTheStation();
+    void cancelledSetHighTideKeepsTheStation();
+
+    void reloadsWhenTheFileChanges_data();
+    void reloadsWhenTheFileChanges();
+    void reloadsThroughASymbolicLink();
+    void reloadsWhenTheFirstStoreMakesTheDirectory();
+    void otherFilesLeaveTheWindowAlone();
+
+private:
+    void AnswerEntry(const QString& place, const QString& date, const QString& time, bool pm,
+                     int button, QString* shownPlace = nullptr);
+    void ExpectStation(const QByteArray& name, const QString& place);
+    void ExpectReference(const QString& place, std::int64_t reference);
+
+    Session m_session;
+    std::unique_ptr<ModalAnswers> m_modals;
+};
+
+void TestStationMode::initTestCase()
+{
+    QVERIFY2(QFile::exists(QString::fromStdString(std::string(tides::Harmonics::kDefaultPath))),
+             "the harmonics file of Debian's xtide-data is needed");
+}
+
+void TestStationMode::init()
+{
+    m_session.Begin(m_modals);
+}
+
+void TestStationMode::cleanup()
+{
+    Session::End(m_modals);
+}
+
+void TestStationMode::AnswerEntry(const QString& place, const QString& date, const QString& time,
+                                  bool pm, int button, QString* shownPlace)
+{
+    m_modals->Expect([=](QWidget* dialog) {
+        if (Edit(dialog, IDC_PLACE)) {
+            if (shownPlace) {
+                *shownPlace = Edit(dialog, IDC_PLACE)->text();
+            }
+            TypePlace(dialog, place);
+        }
+        TypeEntry(dialog, date, time, pm);
+        Click(dialog, button);
+    });
+}
+
+void TestStationMode::ExpectStation(const QByteArray& name, const QString& place)
+{
+    const std::optional<Expected> expected =
+        ExpectedFrom(name, theTideClock.m_timeTarget.GetTime());
+    QVERIFY(expected);
+    QVERIFY(theTideClock.m_pSource);
+    QCOMPARE(theTideClock.m_timeNextHigh.GetTime(), expected->nextHigh);
+    QCOMPARE(theTideClock.m_timeNextLow.GetTime(), expected->nextLow);
+    QCOMPARE(theTideClock.m_bRising, expected->rising ? TRUE : FALSE);
+    QCOMPARE(theTideClock.m_dWaterY, expected->waterY);
+    QCOMPARE(theTideClock.m_dWaterX + theTideClock.m_dWaterY, 822.0);
+    // The view draws the place in capitals, which the record keeps from then on.
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace).toUpper(), place);
+}
+
+void TestStationMode::ExpectReference(const QString& place, std::int64_t reference)
+{
+    QVERIFY(!theTideClock.m_pSource);
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), reference);
+    // The one-tide model's extremes lie whole half-periods after the reference.
+    for (const CTime extreme : {theTideClock.m_timeNextHigh, theTideClock.m_timeNextLow}) {
+        QCOMPARE((extreme.GetTime() - reference) % kHalfPeriodSeconds, 0);
+    }
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace).toUpper(), place);
+}
+
+void TestStationMode::followsTheStation_data()
+{
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("place");
+
+    QTest::newRow("reference station, mixed tides")
+        << QByteArray(kSanFrancisco) << QByteArray(kSanFrancisco) << "SAN FRANCISCO";
+    QTest::newRow("subordinate station, part of its name")
+        << QByteArray("Alameda Creek, San Francisco Bay, California") << QByteArray("alameda creek")
+        << "ALAMEDA CREEK";
+    QTest::newRow("one tide a day")
+        << QByteArray("Pensacola, Florida") << QByteArray("pensacola, florida") << "PENSACOLA";
+    QTest::newRow("name beyond ASCII")
+        << QByteArray("Rincon Point, Pier 22½, San Francisco Bay, California")
+        << QByteArray("RINCON POINT, PIER 22½, SAN FRANCISCO BAY, CALIFORNIA") << "RINCON POINT";
+}
+
+void TestStationMode::followsTheStation()
+{
+    QFETCH(QByteArray, station);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, place);
+
+    m_session.WriteSettings(FollowingStation(stored));
+    Session::Start();
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), place);
+    ExpectStation(station, place);
+    QCOMPARE(Frame()->GetActiveView()->accessibleName(), place);
+
+    // Minutes later the timer's repaint follows the station on.
+    m_session.Clock().Advance(47 * 60);
+    TimerTick(Frame()->GetActiveView());
+    QTRY_COMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
+    ExpectStation(station, place);
+}
+
+void TestStationMode::unusableStationLeavesTheReference_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("unknown") << QByteArray("Atlantis Harbour");
+    QTest::newRow("several match") << QByteArray("San Francisco");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestStationMode::unusableStationLeavesTheReference()
+{
+    QFETCH(QByteArray, stored);
+    m_session.WriteSettings(FollowingStation(stored));
+    Session::Start();
+    ExpectReference("HARBOUR", LocalTime(1994, 3, 4, 5, 7));
+}
+
+void TestStationMode::predictsForTheStation()
+{
+    m_session.WriteSettings(FollowingStation(kSanFrancisco));
+    Session::Start();
+    // A station has no reference high tide to be out of order with: a moment before the
+    // stored one is predicted too.
+    AnswerEntry({}, "1/1/94", "6:00", true, IDOK);
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), LocalTime(1994, 1, 1, 18, 0));
+    ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+
+    QVERIFY(Choose("&Reset"));
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
+    ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+}
+
+void TestStationMode::setHighTideLeavesTheStation()
+{
+    m_session.WriteSettings(FollowingStation(kSanFrancisco));
+    Session::Start();
+    QString shownPlace;
+    AnswerEntry("Cove", "5/30/95", "7:15", false, IDOK, &shownPlace);
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(shownPlace, QString("SAN FRANCISCO"));
+
+    // An observed high tide replaces the station, in the file and on the clock.
+    QCOMPARE(m_session.ReadSettings(),
+             QByteArray("[Ondavel]\nLocation=Cove\nDate=5/30/95\nTime=7:15\nAMPM=0\n"));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("COVE"));
+    ExpectReference("COVE", LocalTime(1995, 5, 30, 7, 15));
+}
+
+void TestStationMode::cancelledSetHighTideKeepsTheStation()
+{
+    m_session.WriteSettings(FollowingStation(kSanFrancisco));
+    Session::Start();
+    AnswerEntry("Cove", "5/30/95", "7:15", false, IDCANCEL);
+    QVERIFY(Choose("Set     "));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(m_session.ReadSettings(), FollowingStation(kSanFrancisco));
+    ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+}
+
+void TestStationMode::reloadsWhenTheFileChanges_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("station");
+
+    QTest::newRow("another copy sets a station")
+        << kHarbourSettings << Change::StationSet << "SAN FRANCISCO" << true;
+    QTest::newRow("the command line removes the station")
+        << FollowingStation(kSanFrancisco) << Change::StationRemoved << "HARBOUR" << false;
+    QTest::newRow("replaced while predicting")
+        << kHarbourSettings << Change::ReplacedWhilePredicting << "COVE" << false;
+    QTest::newRow("edited in place")
+        << kHarbourSettings << Change::EditedInPlace << "COVE" << false;
+    QTest::newRow("removed") << FollowingStation(kSanFrancisco) << Change::Removed << "DEEP RUN"
+                             << false;
+}
+
+void TestStationMode::reloadsWhenTheFileChanges()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Change, change);
+    QFETCH(QString, place);
+    QFETCH(bool, station);
+
+    m_session.WriteSettings(before);
+    Session::Start();
+    const QByteArray cove = "[Ondavel]\nLocation=Cove\nDate=5/30/95\nTime=7:15\nAMPM=0\n";
+    CProfile other(m_session.SettingsPath());
+    switch (change) {
+    case Change::StationSet:
+        QVERIFY(StoreStationName(other, kSanFrancisco));
+        break;
+    case Change::StationRemoved:
+        QVERIFY(StoreStationName(other, ""));
+        break;
+    case Change::ReplacedWhilePredicting: {
+        AnswerEntry({}, "1/1/96", "6:00", true, IDOK);
+        QVERIFY(Choose("&Predict"));
+        QCOMPARE(MenuBarTexts(), kPredictionMenu);
+        QSaveFile file(m_session.SettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cove);
+        QVERIFY(file.commit());
+        break;
+    }
+    case Change::EditedInPlace:
+        m_session.WriteSettings(cove);
+        break;
+    case Change::Removed:
+        QVERIFY(QFile::remove(m_session.SettingsPath()));
+        break;
+    }
+
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), place);
+    QCOMPARE(MenuBarTexts(), kPresentMenu);
+    QVERIFY(theTideClock.m_bUseNow);
+    QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
+    if (station) {
+        ExpectStation(kSanFrancisco, place);
+    } else {
+        QVERIFY(!theTideClock.m_pSource);
+    }
+
+    // The watch goes on after the file was replaced or removed.
+    QVERIFY(StoreStationName(other, "Pensacola, Florida"));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("PENSACOLA"));
+}
+
+void TestStationMode::reloadsThroughASymbolicLink()
+{
+    const QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath("ebbmark.INI");
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kHarbourSettings);
+    file.close();
+    QVERIFY(QFile::link(real, m_session.SettingsPath()));
+    Session::Start();
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
+
+    // A store replaces the file at the end of the link, in the other directory.
+    CProfile other(m_session.SettingsPath());
+    QVERIFY(StoreStationName(other, kSanFrancisco));
+    QVERIFY(QFileInfo(m_session.SettingsPath()).isSymLink());
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
+}
+
+void TestStationMode::reloadsWhenTheFirstStoreMakesTheDirectory()
+{
+    const QString home = QFileInfo(m_session.SettingsPath()).absolutePath();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/not/yet"));
+    Session::Start();
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("DEEP RUN"));
+
+    // Another program may make the directory well before the file comes.
+    QVERIFY(QDir().mkpath(QFileInfo(m_session.SettingsPath()).absolutePath()));
+    QTest::qWait(400);
+    CProfile other(m_session.SettingsPath());
+    QVERIFY(StoreStationName(other, kSanFrancisco));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
+}
+
+void TestStationMode::otherFilesLeaveTheWindowAlone()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    AnswerEntry({}, "1/1/96", "6:00", true, IDOK);
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+
+    // Other programs keep their own files beside the settings file.
+    QFile neighbour(QFileInfo(m_session.SettingsPath()).dir().filePath("other.conf"));
+    QVERIFY(neighbour.open(QIODevice::WriteOnly));
+    neighbour.write("x=1\n");
+    neighbour.close();
+    QTest::qWait(600);
+    QCOMPARE(MenuBarTexts(), kPredictionMenu);
+    QVERIFY(!theTideClock.m_bUseNow);
+}
+
+QTEST_MAIN(TestStationMode)
+#include "tst_stationmode.moc"

@@ -1,0 +1,239 @@
+#include "tides/referencemodel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace tides
+{
+
+namespace
+{
+
+constexpr double kDay = 86400;
+// Half the width of the New Year blend: a day in all, far wider than the jump it smooths.
+constexpr double kBlendHalfWidth = kDay / 2;
+// The slope is sampled every five minutes: well under a quarter of the shortest period of
+// any constituent that matters, so no turning point two samples apart is missed.
+constexpr double kSampleStep = 300;
+// Samples per stretch computed by rotating each constituent from one exact start.
+constexpr std::size_t kStretch = 288;
+// Turning points are refined to well under a second.
+constexpr double kTurnPrecision = 0.05;
+
+int yearOf(double seconds)
+{
+    using namespace std::chrono;
+    const sys_days day{days{static_cast<long long>(std::floor(seconds / kDay))}};
+    return static_cast<int>(year_month_day{day}.year());
+}
+
+double startOfYear(int year)
+{
+    using namespace std::chrono;
+    const sys_days day{std::chrono::year{year} / January / 1};
+    return static_cast<double>(day.time_since_epoch().count()) * kDay;
+}
+
+} // namespace
+
+ReferenceModel::ReferenceModel(StationInfo info, double datum, int firstYear,
+                               std::vector<Constituent> constituents)
+    : StationModel(std::move(info)), m_datum(datum), m_firstYear(firstYear), m_lastYear(firstYear),
+      m_constituents(std::move(constituents))
+{
+    if (!m_constituents.empty()) {
+        m_lastYear = firstYear + static_cast<int>(m_constituents.front().nodeFactor.size()) - 1;
+    }
+    m_speed.reserve(m_constituents.size());
+    for (const Constituent& constituent : m_constituents) {
+        m_speed.push_back(constituent.speed);
+    }
+}
+
+const ReferenceModel::YearTerms& ReferenceModel::terms(int year) const
+{
+    // Beyond the file's years the nearest year's tables are carried on.
+    year = std::clamp(year, m_firstYear, m_lastYear);
+    YearTerms& slot = m_terms[static_cast<std::size_t>(year & 1)];
+    if (slot.year == year && !slot.amplitude.empty()) {
+        return slot;
+    }
+    slot.year = year;
+    slot.start = startOfYear(year);
+    slot.amplitude.clear();
+    slot.phase.clear();
+    const auto index = static_cast<std::size_t>(year - m_firstYear);
+    for (const Constituent& constituent : m_constituents) {
+        slot.amplitude.push_back(constituent.nodeFactor[index] * constituent.amplitude);
+        slot.phase.push_back(constituent.equilibrium[index] - constituent.phase);
+    }
+    return slot;
+}
+
+double ReferenceModel::sum(const YearTerms& terms, double seconds) const
+{
+    const double elapsed = seconds - terms.start;
+    double level = m_datum;
+    for (std::size_t i = 0; i < m_speed.size(); ++i) {
+        level += terms.amplitude[i] * std::cos(m_speed[i] * elapsed + terms.phase[i]);
+    }
+    return level;
+}
+
+double ReferenceModel::sumSlope(const YearTerms& terms, double seconds) const
+{
+    const double elapsed = seconds - terms.start;
+    double slope = 0;
+    for (std::size_t i = 0; i < m_speed.size(); ++i) {
+        slope -= terms.amplitude[i] * m_speed[i] * std::sin(m_speed[i] * elapsed + terms.phase[i]);
+    }
+    return slope;
+}
+
+ReferenceModel::Blend ReferenceModel::blendAt(double seconds) const
+{
+    const int year = yearOf(seconds);
+    const double sinceNewYear = seconds - startOfYear(year);
+    const double untilNewYear = startOfYear(year + 1) - seconds;
+    double across;
+    int earlier;
+    if (sinceNewYear < kBlendHalfWidth) {
+        earlier = year - 1;
+        across = (kBlendHalfWidth + sinceNewYear) / (2 * kBlendHalfWidth);
+    } else if (untilNewYear <= kBlendHalfWidth) {
+        earlier = year;
+        across = (kBlendHalfWidth - untilNewYear) / (2 * kBlendHalfWidth);
+    } else {
+        return {year, 0, 0};
+    }
+    // A smooth step, so the blended curve keeps a continuous slope.
+    return {earlier, across * across * (3 - 2 * across),
+            6 * across * (1 - across) / (2 * kBlendHalfWidth)};
+}
+
+double ReferenceModel::levelAt(double seconds) const
+{
+    const Blend blend = blendAt(seconds);
+    const double level = sum(terms(blend.year), seconds);
+    if (blend.nextWeight == 0) {
+        return level;
+    }
+    const double next = sum(terms(blend.year + 1), seconds);
+    return level + blend.nextWeight * (next - level);
+}
+
+double ReferenceModel::slopeAt(double seconds) const
+{
+    const Blend blend = blendAt(seconds);
+    const double slope = sumSlope(terms(blend.year), seconds);
+    if (blend.nextWeight == 0 && blend.nextWeightSlope == 0) {
+        return slope;
+    }
+    const double level = sum(terms(blend.year), seconds);
+    const double next = sum(terms(blend.year + 1), seconds);
+    const double nextSlope = sumSlope(terms(blend.year + 1), seconds);
+    return slope + blend.nextWeight * (nextSlope - slope) + blend.nextWeightSlope * (next - level);
+}
+
+double ReferenceModel::level(Instant time) const
+{
+    return levelAt(static_cast<double>(time.time_since_epoch().count()));
+}
+
+void ReferenceModel::sampleSlopes(double start, double step, std::size_t count,
+                                  double* slopes) const
+{
+    const double end = start + step * static_cast<double>(count - 1);
+    const Blend first = blendAt(start);
+    const Blend last = blendAt(end);
+    if (first.nextWeight != 0 || last.nextWeight != 0 || first.year != last.year) {
+        for (std::size_t i = 0; i < count; ++i) {
+            slopes[i] = slopeAt(start + step * static_cast<double>(i));
+        }
+        return;
+    }
+    // Within one year's tables each term turns by a fixed angle per step: rotate instead of
+    // calling sin for every sample.
+    const YearTerms& year = terms(first.year);
+    std::fill(slopes, slopes + count, 0.0);
+    const double elapsed = start - year.start;
+    for (std::size_t k = 0; k < m_speed.size(); ++k) {
+        const double weight = -year.amplitude[k] * m_speed[k];
+        double cosine = std::cos(m_speed[k] * elapsed + year.phase[k]);
+        double sine = std::sin(m_speed[k] * elapsed + year.phase[k]);
+        const double turnCos = std::cos(m_speed[k] * step);
+        const double turnSin = std::sin(m_speed[k] * step);
+        for (std::size_t i = 0; i < count; ++i) {
+            slopes[i] += weight * sine;
+            const double turned = cosine * turnCos - sine * turnSin;
+            sine = sine * turnCos + cosine * turnSin;
+            cosine = turned;
+        }
+    }
+}
+
+double ReferenceModel::refineTurn(double low, double high, double slopeLow, double slopeHigh) const
+{
+    // Regula falsi with the Illinois step: the bracket is kept, convergence stays fast.
+    double previous = low;
+    int side = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double guess = (low * slopeHigh - high * slopeLow) / (slopeHigh - slopeLow);
+        const double slope = slopeAt(guess);
+        if (slope == 0 || std::abs(guess - previous) < kTurnPrecision ||
+            high - low < kTurnPrecision) {
+            return guess;
+        }
+        previous = guess;
+        if ((slope > 0) == (slopeHigh > 0)) {
+            high = guess;
+            slopeHigh = slope;
+            if (side == -1) {
+                slopeLow /= 2;
+            }
+            side = -1;
+        } else {
+            low = guess;
+            slopeLow = slope;
+            if (side == 1) {
+                slopeHigh /= 2;
+            }
+            side = 1;
+        }
+    }
+    return previous;
+}
+
+std::vector<Extreme> ReferenceModel::extremes(Instant from, Instant to) const
+{
+    std::vector<Extreme> found;
+    const double begin = static_cast<double>(from.time_since_epoch().count());
+    const double end = static_cast<double>(to.time_since_epoch().count());
+    std::array<double, kStretch + 1> slopes{};
+    // One sample before the start, so a turning point right at it is still bracketed.
+    double start = begin - kSampleStep;
+    while (start < end) {
+        sampleSlopes(start, kSampleStep, slopes.size(), slopes.data());
+        for (std::size_t i = 0; i + 1 < slopes.size(); ++i) {
+            const double before = slopes[i];
+            const double after = slopes[i + 1];
+            const bool high = before > 0 && after <= 0;
+            const bool low = before < 0 && after >= 0;
+            if (!high && !low) {
+                continue;
+            }
+            const double left = start + kSampleStep * static_cast<double>(i);
+            const double turn = after == 0 ? left + kSampleStep
+                                           : refineTurn(left, left + kSampleStep, before, after);
+            const Instant time{std::chrono::seconds{std::llround(turn)}};
+            if (time >= from && time < to) {
+                found.push_back({time, high, levelAt(turn)});
+            }
+        }
+        start += kSampleStep * static_cast<double>(kStretch);
+    }
+    return found;
+}
+
+} // namespace tides

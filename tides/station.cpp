@@ -1,0 +1,61 @@
+#include "tides/station.h"
+#include "tides/stationmodel.h"
+
+namespace tides
+{
+
+Station::Station(std::shared_ptr<const StationModel> model) : m_model(std::move(model)) {}
+
+const StationInfo& Station::info() const
+{
+    return m_model->info();
+}
+
+double Station::level(Instant time) const
+{
+    return m_model->level(time);
+}
+
+std::vector<Extreme> Station::extremes(Instant from, Instant to) const
+{
+    return m_model->extremes(from, to);
+}
+
+namespace
+{
+
+constexpr std::size_t kPlaceLength = 23;
+
+// The length in bytes of text's first count characters (UTF-8).
+std::size_t bytesOfCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t bytes = 0;
+    for (std::size_t characters = 0; bytes < text.size(); ++bytes) {
+        const bool starts = (static_cast<unsigned char>(text[bytes]) & 0xC0) != 0x80;
+        if (starts && characters++ == count) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string placeOfStation(std::string_view name)
+{
+    const std::string_view beforeComma = name.substr(0, name.find(','));
+    std::string_view place = name.substr(0, bytesOfCharacters(name, kPlaceLength));
+    if (bytesOfCharacters(beforeComma, kPlaceLength) == beforeComma.size()) {
+        place = beforeComma;
+    }
+    // A cut can end on the blank after a comma; a place keeps no blanks at its ends.
+    while (!place.empty() && (place.back() == ' ' || place.back() == ',')) {
+        place.remove_suffix(1);
+    }
+    while (!place.empty() && place.front() == ' ') {
+        place.remove_prefix(1);
+    }
+    return std::string(place);
+}
+
+} // namespace tides
