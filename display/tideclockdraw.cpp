@@ -32,7 +32,11 @@ BOOL CTideClock::DrawLabels(CDC* pDC)
     // Kept in capitals: the minimised title and the Set High Tide dialog show it so too.
     m_strPlace = UpperCasePlace(m_strPlace);
     for (const ClockText& label : ClockTexts(*this)) {
+        // On the sand the letters stay black, as on any light theme; on the sky they take the
+        // device's colour, which pairs with the sky's.
+        const COLORREF previous = pDC->SetTextColor(label.onSand ? RGB(0, 0, 0) : CLR_DEFAULT);
         pDC->TextOut(label.x, label.y, label.text);
+        pDC->SetTextColor(previous);
     }
     return TRUE;
 }

@@ -138,6 +138,13 @@ int CDC::SetBkMode(int mode)
     return previous;
 }
 
+COLORREF CDC::SetTextColor(COLORREF colour)
+{
+    const COLORREF previous = m_textColour;
+    m_textColour = colour;
+    return previous;
+}
+
 BOOL CDC::Polygon(const POINT* points, int count)
 {
     if (!points || count < 2) {

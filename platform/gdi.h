@@ -55,6 +55,9 @@ inline constexpr int BLACK_PEN = 7;
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_ANISOTROPIC = 8;
 
+// The device's own text colour, which a device context starts with.
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 
@@ -131,6 +134,8 @@ public:
     HGDIOBJ SelectObject(const CGdiObject& object) { return SelectObject(object.GetSafeHandle()); }
 
     int SetBkMode(int mode);
+    // Returns the colour that was set before; CLR_DEFAULT is the device's own.
+    COLORREF SetTextColor(COLORREF colour);
 
     BOOL Polygon(const POINT* points, int count);
     BOOL Rectangle(int left, int top, int right, int bottom);
@@ -143,6 +148,7 @@ public:
     HPEN GetCurrentPen() const { return m_pen; }
     HBRUSH GetCurrentBrush() const { return m_brush; }
     int GetBkMode() const { return m_bkMode; }
+    COLORREF GetTextColor() const { return m_textColour; }
 
     // Logical to device coordinates, x and y separately.
     double LogicalToDeviceX(double x) const;
@@ -160,4 +166,5 @@ private:
     HPEN m_pen = nullptr;
     HBRUSH m_brush = nullptr;
     int m_bkMode = OPAQUE;
+    COLORREF m_textColour = CLR_DEFAULT;
 };

@@ -59,11 +59,10 @@ bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const Q
     }
     const int dpiX = painter.device()->logicalDpiX();
     const int dpiY = painter.device()->logicalDpiY();
-    if (painter.font() != m_font || colour != m_colour || devicePixelRatio != m_devicePixelRatio ||
-        format != m_format || dpiX != m_dpiX || dpiY != m_dpiY) {
+    if (painter.font() != m_font || devicePixelRatio != m_devicePixelRatio || format != m_format ||
+        dpiX != m_dpiX || dpiY != m_dpiY) {
         m_texts.clear();
         m_font = painter.font();
-        m_colour = colour;
         m_devicePixelRatio = devicePixelRatio;
         m_format = format;
         m_dpiX = dpiX;
@@ -75,14 +74,14 @@ bool CQtTextCache::Draw(QPainter& painter, int x, int y, QPoint topLeft, const Q
     }
     const auto [kept, added] = m_texts.try_emplace({x, y});
     Glyphs& glyphs = kept->second;
-    if (added || glyphs.letters != letters) {
+    if (added || glyphs.letters != letters || glyphs.colour != colour) {
         // Drawing the glyphs into an image costs more than drawing the text: a text that
         // changes at every paint, as the present time does, is drawn directly.
-        glyphs = Glyphs{letters, QImage(), {}, false};
+        glyphs = Glyphs{letters, colour, QImage(), {}, false};
         return false;
     }
     if (!glyphs.rendered) {
-        glyphs = Render(letters);
+        glyphs = Render(letters, colour);
         // A text that touches no pixel proves nothing.
         if (m_exact == Exact::Unchecked && !glyphs.image.isNull()) {
             m_exact = BlendsAsText(glyphs) ? Exact::Yes : Exact::No;
@@ -118,7 +117,7 @@ QImage canvasLike(QSize size, qreal devicePixelRatio, QImage::Format format, int
 
 } // namespace
 
-CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters) const
+CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters, const QColor& colour) const
 {
     QImage probe = canvasLike(QSize(1, 1), m_devicePixelRatio, m_format, m_dpiX, m_dpiY);
     const QFontMetrics metrics(m_font, &probe);
@@ -129,7 +128,7 @@ CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters) const
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.setFont(m_font);
-    painter.setPen(m_colour);
+    painter.setPen(colour);
     painter.drawText(QPoint(margin, margin + metrics.ascent()), letters);
     painter.end();
 
@@ -144,9 +143,9 @@ CQtTextCache::Glyphs CQtTextCache::Render(const QString& letters) const
         }
     }
     if (touched.isEmpty()) {
-        return {letters, QImage(), {}, true};
+        return {letters, colour, QImage(), {}, true};
     }
-    Glyphs glyphs{letters, canvas.copy(touched), {}, true};
+    Glyphs glyphs{letters, colour, canvas.copy(touched), {}, true};
     glyphs.image.setDevicePixelRatio(m_devicePixelRatio);
     glyphs.offset = QPointF(touched.topLeft()) / m_devicePixelRatio - QPointF(margin, margin);
     return glyphs;
@@ -167,7 +166,7 @@ bool CQtTextCache::BlendsAsText(const Glyphs& glyphs) const
         image.fill(background);
         QPainter textPainter(&text);
         textPainter.setFont(m_font);
-        textPainter.setPen(m_colour);
+        textPainter.setPen(glyphs.colour);
         textPainter.drawText(topLeft + QPoint(0, metrics.ascent()), glyphs.letters);
         textPainter.end();
         QPainter imagePainter(&image);
@@ -262,8 +261,9 @@ void CQtDC::DrawText(int x, int y, std::string_view text)
         m_painter.fillRect(
             QRect(topLeft, QSize(metrics.horizontalAdvance(letters), metrics.height())), Qt::white);
     }
-    m_painter.setPen(m_textColour);
-    if (!m_texts || !m_texts->Draw(m_painter, x, y, topLeft, letters, m_textColour)) {
+    const QColor colour = GetTextColor() == CLR_DEFAULT ? m_textColour : toQColor(GetTextColor());
+    m_painter.setPen(colour);
+    if (!m_texts || !m_texts->Draw(m_painter, x, y, topLeft, letters, colour)) {
         m_painter.drawText(topLeft + QPoint(0, m_painter.fontMetrics().ascent()), letters);
     }
 }

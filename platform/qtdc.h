@@ -34,6 +34,7 @@ public:
 private:
     struct Glyphs {
         QString letters;
+        QColor colour;
         QImage image;
         // From the text's top left to the image's, in the device's logical pixels.
         QPointF offset;
@@ -41,11 +42,10 @@ private:
         bool rendered = false;
     };
 
-    Glyphs Render(const QString& letters) const;
+    Glyphs Render(const QString& letters, const QColor& colour) const;
     bool BlendsAsText(const Glyphs& glyphs) const;
 
     QFont m_font;
-    QColor m_colour;
     qreal m_devicePixelRatio = 0;
     QImage::Format m_format = QImage::Format_Invalid;
     int m_dpiX = 0;

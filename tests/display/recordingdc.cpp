@@ -9,6 +9,7 @@ CRecordingDC::Call CRecordingDC::Record(Call::Kind kind) const
     call.penHandle = GetCurrentPen();
     call.brushHandle = GetCurrentBrush();
     call.bkMode = GetBkMode();
+    call.textColour = GetTextColor();
     call.liveObjects = LiveGdiObjectCount();
     return call;
 }

@@ -21,6 +21,7 @@ public:
         HPEN penHandle = nullptr;
         HBRUSH brushHandle = nullptr;
         int bkMode = 0;
+        COLORREF textColour = CLR_DEFAULT;
         int liveObjects = 0;
     };
 

@@ -86,6 +86,18 @@ void TestLabels::textBlock()
     for (const auto& call : dc.calls) {
         QCOMPARE(call.bkMode, call.kind == Kind::Text ? TRANSPARENT : OPAQUE);
     }
+    // The texts on the sand in black, those on the sky in the device's own colour; the
+    // device context keeps its own afterwards.
+    std::vector<COLORREF> colours;
+    for (const auto& call : dc.calls) {
+        if (call.kind == Kind::Text) {
+            colours.push_back(call.textColour);
+        }
+    }
+    const COLORREF black = RGB(0, 0, 0);
+    QCOMPARE(colours, (std::vector<COLORREF>{CLR_DEFAULT, CLR_DEFAULT, CLR_DEFAULT, black, black,
+                                             black, black}));
+    QCOMPARE(dc.GetTextColor(), CLR_DEFAULT);
 }
 
 void TestLabels::place_data()

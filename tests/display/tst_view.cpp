@@ -18,6 +18,7 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <tuple>
 
 using namespace displaytest;
 
@@ -182,18 +183,24 @@ void TestView::textsPairWithTheBase()
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
 
     // "High Tide:" on the sky: its letters' full strokes are the text colour, and every pixel
-    // lies between the two colours.
-    int strokes = 0;
-    for (int y = 130; y < 150; ++y) {
-        for (int x = 320; x < 400; ++x) {
-            const QColor pixel = colourAt(screen, x, y);
-            strokes += pixel == text;
-            QVERIFY2(qAbs(qGray(pixel.rgb()) - qGray(text.rgb())) <=
-                         qAbs(qGray(base.rgb()) - qGray(text.rgb())),
-                     qPrintable(pixel.name()));
+    // lies between the two colours. "Low Tide:" on the sand is black on every theme, as the
+    // sand keeps its colour.
+    const QColor sand(255, 255, 122);
+    for (const auto& [area, ink, paper] :
+         {std::tuple{QRect(320, 130, 80, 20), text, base},
+          std::tuple{QRect(330, 508, 70, 20), QColor(Qt::black), sand}}) {
+        int strokes = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = colourAt(screen, x, y);
+                strokes += pixel == ink;
+                QVERIFY2(qAbs(qGray(pixel.rgb()) - qGray(ink.rgb())) <=
+                             qAbs(qGray(paper.rgb()) - qGray(ink.rgb())),
+                         qPrintable(pixel.name()));
+            }
         }
+        QVERIFY(strokes > 10);
     }
-    QVERIFY(strokes > 10);
 }
 
 QTEST_MAIN(TestView)
