@@ -60,18 +60,20 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	for target in $(FUZZ_TARGETS); do fuzz/run $(FUZZ_DIR) $$target $(FUZZ_SECONDS) || exit 1; done
 
-# Benchmarks of drawing, model, start-up, memory and idling, ending with one table of goals.
-# IDLE_SECONDS is how long the idle window is watched.
+# Benchmarks of drawing, model, start-up, memory and idling, ending with one table of goals,
+# each with its spread. IDLE_SECONDS is how long the idle windows are watched (ten minutes;
+# less for a quick look), START_RUNS how often each program is started.
 .PHONY: bench
 BENCH_DIR ?= build-bench
-IDLE_SECONDS ?= 180
+IDLE_SECONDS ?= 600
 BENCH_TARGETS = ebbmark ebbmark_bench ebbmark_bare_window ebbmark_window_probe
 
 bench:
 	tools/bootstrap
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBBMARK_BENCHMARKS=ON \
+		$(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
-	bench/run $(BENCH_DIR) $(IDLE_SECONDS)
+	START_RUNS="$(START_RUNS)" bench/run $(BENCH_DIR) $(IDLE_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

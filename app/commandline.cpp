@@ -1,11 +1,11 @@
 #include "commandline.h"
 
 #include "accepthightide.h"
+#include "display/clocktexts.h"
 #include "display/render.h"
 #include "followedstation.h"
 #include "jsontext.h"
 #include "model/tideclock.h"
-#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -477,12 +477,9 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err, Sta
 
 void writeTexts(const CTideClock& clock, QTextStream& out)
 {
-    out << QString::fromUtf8(UpperCasePlace(clock.m_strPlace)) << '\n'
-        << "High Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextHigh)) << '\n'
-        << QString::fromUtf8(FormatDate(clock.m_timeTarget)) << '\n'
-        << QString::fromUtf8(FormatTimeOfDay(clock.m_timeTarget)) << '\n'
-        << "Low Tide: " << QString::fromUtf8(FormatTimeOfDay(clock.m_timeNextLow)) << '\n'
-        << (clock.m_bRising == 1 ? "Rising" : "Falling") << '\n';
+    for (const std::string& line : ClockTextLines(clock)) {
+        out << QString::fromStdString(line) << '\n';
+    }
 }
 
 // Whole minutes, as a countdown shows them.

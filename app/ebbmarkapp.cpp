@@ -251,14 +251,16 @@ int CEbbmarkApp::ActiveHelpContext() const
             return kHelpContextCommand + action->data().toInt();
         }
     }
-    // An item of the bar highlighted from the keyboard (Alt, then the arrow keys).
-    if (QMenuBar* bar = m_pMainWnd ? m_pMainWnd->InstalledMenu() : nullptr) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal->property(kHelpContextProperty).toInt();
+    }
+    // An item of the bar highlighted from the keyboard (Alt, then the arrow keys), which
+    // gives the bar the focus; a highlight left from a command chosen earlier does not count.
+    if (QMenuBar* bar = m_pMainWnd ? m_pMainWnd->InstalledMenu() : nullptr;
+        bar && bar->hasFocus()) {
         if (QAction* action = bar->activeAction(); action && action->data().toInt() != 0) {
             return kHelpContextCommand + action->data().toInt();
         }
-    }
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal->property(kHelpContextProperty).toInt();
     }
     return kHelpContextResource + IDR_MAINFRAME;
 }

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/ebbmarkapp.h"
 #include "app/toolkitoptions.h"
+#include "display/cachefreeicon.h"
 #include "platform/regularfile.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPixmap>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ int runWindowProgram(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ebbmark"));
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
-    QApplication::setWindowIcon(QIcon(QPixmap(LoadIconXpm(IDR_MAINFRAME))));
+    QApplication::setWindowIcon(CacheFreeIcon({QPixmap(LoadIconXpm(IDR_MAINFRAME))}));
 
     theApp.InitInstance();
     int status = 0;

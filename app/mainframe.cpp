@@ -4,10 +4,10 @@
 #include "ebbmarkdoc.h"
 #include "predictdlg.h"
 
+#include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
 #include "model/tideclock.h"
-#include "model/tideformat.h"
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -69,11 +69,13 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
 // The place, the next high and low tide and the direction, one a line.
 QString TideSummary()
 {
-    return QStringLiteral("%1\nHigh Tide: %2\nLow Tide: %3\n%4")
-        .arg(QString::fromStdString(theTideClock.m_strPlace),
-             QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextHigh)),
-             QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextLow)),
-             theTideClock.m_bRising == 1 ? QStringLiteral("Rising") : QStringLiteral("Falling"));
+    const ClockTextList texts = ClockTexts(theTideClock);
+    const auto text = [&texts](ClockTextIndex index) {
+        return QString::fromStdString(texts[index].text);
+    };
+    return text(kPlaceText) + u'\n' + text(kHighTideLabel) + u' ' + text(kHighTideTime) + u'\n' +
+           text(kLowTideLabel) + u' ' + text(kLowTideTime) + u'\n' +
+           QString::fromLatin1(TideDirection(theTideClock));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Runs the drawing and model benchmarks and turns their medians into rows of the benchmark
-// table: goal, measured, ratio, holds, separated by tabs.
+// Runs the drawing and model benchmarks and turns them into rows of the benchmark table:
+// goal, measured, ratio (median), its spread, holds, separated by tabs.
+
+#include "benchsetup.h"
 
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -16,8 +18,6 @@
 namespace
 {
 
-// A paint may cost this many fills of the same image.
-constexpr double kPaintPerFill = 3.0;
 // Real stations' goals, in nanoseconds.
 constexpr double kStationLevelNs = 2e3;
 constexpr double kStationYearNs = 20e6;
@@ -25,8 +25,7 @@ constexpr double kStationsListingNs = 50e6;
 // A harmonics file not used yet costs no more than making an empty string.
 constexpr double kUnusedHarmonicsNs = 1e3;
 
-// Keeps the medians of every benchmark's time and counters, by name and arguments, while
-// printing as usual.
+// Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -38,12 +37,8 @@ public:
                 run.error_occurred) {
                 continue;
             }
-            Median& median = m_medians[run.run_name.function_name + '/' + run.run_name.args];
-            median.ns =
+            m_medians[run.run_name.function_name + '/' + run.run_name.args] =
                 run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto& [name, counter] : run.counters) {
-                median.counters[name] = counter.value;
-            }
         }
     }
 
@@ -51,90 +46,15 @@ public:
     double MedianNs(const std::string& name) const
     {
         const auto found = m_medians.find(name);
-        return found == m_medians.end() ? 0.0 : found->second.ns;
-    }
-
-    // 0 when the benchmark did not run or has no such counter.
-    double MedianCounter(const std::string& name, const std::string& counter) const
-    {
-        const auto found = m_medians.find(name);
-        if (found == m_medians.end()) {
-            return 0.0;
-        }
-        const auto value = found->second.counters.find(counter);
-        return value == found->second.counters.end() ? 0.0 : value->second;
+        return found == m_medians.end() ? 0.0 : found->second;
     }
 
 private:
-    struct Median {
-        double ns = 0;
-        std::map<std::string, double> counters;
-    };
-    std::map<std::string, Median> m_medians;
+    std::map<std::string, double> m_medians;
 };
 
-std::string duration(double ns)
+void printModelRows(std::FILE* out, const MedianReporter& medians)
 {
-    char text[32];
-    if (ns < 1e3) {
-        std::snprintf(text, sizeof text, "%.1f ns", ns);
-    } else if (ns < 1e6) {
-        std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
-    } else {
-        std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
-    }
-    return text;
-}
-
-std::string times(double ratio)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", ratio);
-    return text;
-}
-
-void printRow(std::FILE* out, const std::string& goal, const std::string& measured,
-              const std::string& ratio, const std::string& holds)
-{
-    std::fprintf(out, "%s\t%s\t%s\t%s\n", goal.c_str(), measured.c_str(), ratio.c_str(),
-                 holds.c_str());
-}
-
-void printRows(std::FILE* out, const MedianReporter& medians)
-{
-    const struct {
-        const char* name;
-        const char* goal;
-        bool judged;
-    } pictures[] = {
-        {"PaintView/875/570", "view paint 875 x 570: at most 3x one fill", true},
-        {"PaintView/3840/2160", "view paint 3840 x 2160: at most 3x one fill", true},
-        {"MinimisedPicture/32/32", "minimised picture 32 x 32 (no goal)", false},
-        {"MinimisedPicture/256/256", "minimised picture 256 x 256 (no goal)", false},
-    };
-    for (const auto& picture : pictures) {
-        const double paint = medians.MedianNs(picture.name);
-        const double fill = medians.MedianCounter(picture.name, "fill_ns");
-        const double ratio = medians.MedianCounter(picture.name, "per_fill");
-        if (paint <= 0 || fill <= 0) {
-            continue;
-        }
-        printRow(out, picture.goal, duration(paint) + " (fill " + duration(fill) + ")",
-                 times(ratio),
-                 !picture.judged          ? "-"
-                 : ratio <= kPaintPerFill ? "yes"
-                                          : "no");
-    }
-    const double background = medians.MedianNs("ViewPart/part:0");
-    const double water = medians.MedianNs("ViewPart/part:1");
-    const double beach = medians.MedianNs("ViewPart/part:2");
-    const double texts = medians.MedianNs("ViewPart/part:3");
-    if (background > 0 && water > 0 && beach > 0 && texts > 0) {
-        printRow(out, "  its parts at 875 x 570, each alone (no goal)",
-                 "background " + duration(background) + ", water and arrow " + duration(water) +
-                     ", sand and frame " + duration(beach) + ", texts " + duration(texts),
-                 "-", "-");
-    }
     const struct {
         const char* name;
         const char* goal;
@@ -146,7 +66,7 @@ void printRows(std::FILE* out, const MedianReporter& medians)
     for (const auto& entry : model) {
         const double ns = medians.MedianNs(entry.name);
         if (ns > 0) {
-            printRow(out, entry.goal, duration(ns), "-", "-");
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
         }
     }
     const struct {
@@ -169,10 +89,10 @@ void printRows(std::FILE* out, const MedianReporter& medians)
             continue;
         }
         if (entry.limitNs <= 0) {
-            printRow(out, entry.goal, duration(ns), "-", "-");
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
         } else {
-            printRow(out, entry.goal, duration(ns), times(ns / entry.limitNs),
-                     ns <= entry.limitNs ? "yes" : "no");
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
+                                 ns <= entry.limitNs ? "yes" : "no");
         }
     }
 }
@@ -213,7 +133,8 @@ int main(int argc, char* argv[])
         std::perror(rowsPath);
         return 1;
     }
-    printRows(out, reporter);
+    PrintPictureRows(out);
+    printModelRows(out, reporter);
     if (out != stdout) {
         std::fclose(out);
     }

@@ -1,7 +1,8 @@
-// The cost of painting: one whole paint of the clock view into an image, against one fill of
-// the same image, which is the least any paint of it can cost. Each iteration times a fill
-// and then the paint, so both are measured under the same conditions of the machine; the
-// benchmark's time is the paint's, and its counters give the fill and the median ratio.
+// The cost of painting, judged against one fill of the same image: the least any paint of
+// it can cost. The image has the format of the window's real backing store under X11
+// (ARGB32_Premultiplied), and fills and paints alternate in short runs, so that both meet the
+// same moods of a shared machine; each pair of runs gives one ratio, and the table shows
+// their median with the lowest and the highest.
 
 #include "benchsetup.h"
 
@@ -10,136 +11,140 @@
 #include "platform/qtdc.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+constexpr QImage::Format kBackingStoreFormat = QImage::Format_ARGB32_Premultiplied;
+// A paint may cost this many fills of the same image.
+constexpr double kPaintPerFill = 3.0;
 
-const QColor kBackground(Qt::white);
-
-double nanosecondsBetween(Clock::time_point start, Clock::time_point end)
+void fill(QImage& image)
 {
-    return std::chrono::duration<double, std::nano>(end - start).count();
+    image.fill(Qt::white);
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::ClobberMemory();
 }
 
-double median(std::vector<double> values)
+// A clock that moves on by one repaint period at each reading, within the hour after kNow:
+// each paint then shows another minute, as each timer tick does.
+std::int64_t tickingClock()
 {
-    if (values.empty()) {
-        return 0;
-    }
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    static int tick = 0;
+    tick = (tick + 1) % 60;
+    return benchsetup::kNow + tick * 59;
 }
 
-// Runs `paint` as the timed work of every iteration after timing `fills` fills of `image`.
-template <typename Paint> void againstFill(benchmark::State& state, QImage& image, Paint paint)
-{
-    // A fill of an icon takes less time than reading the clock: time several together.
-    const int fills = std::max(1, 100000 / int(image.width() * image.height()));
-    std::vector<double> ratios;
-    double fillTotal = 0;
-    // The first paint loads the fonts, once per process: part of start-up, measured apart.
-    paint();
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < fills; ++i) {
-            image.fill(kBackground);
-            benchmark::DoNotOptimize(image.constBits());
-            benchmark::ClobberMemory();
-        }
-        const Clock::time_point filled = Clock::now();
-        paint();
-        const Clock::time_point painted = Clock::now();
-        const double fill = nanosecondsBetween(start, filled) / fills;
-        const double picture = nanosecondsBetween(filled, painted);
-        state.SetIterationTime(picture * 1e-9);
-        fillTotal += fill;
-        ratios.push_back(picture / fill);
-    }
-    state.counters["fill_ns"] = fillTotal / double(state.iterations());
-    state.counters["per_fill"] = median(ratios);
-}
-
-// As the view paints itself: a painter begun on the device, background, scene and texts.
-void PaintView(benchmark::State& state)
+// As the view paints itself on each timer tick: a painter begun on the device, then the
+// whole picture a minute on, the texts that did not change kept from the paint before.
+benchsetup::Comparison viewAgainstFill(QSize size)
 {
     benchsetup::presentModeAtMidTide();
-    QImage image(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32);
-    againstFill(state, image, [&image] {
-        QPainter painter(&image);
-        PaintClockPicture(painter, image.size(), kBackground);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-        benchmark::ClobberMemory();
-    });
+    CTime::SetClock(tickingClock);
+    QImage image(size, kBackingStoreFormat);
+    const QPalette palette = QGuiApplication::palette();
+    CQtTextCache texts;
+    return benchsetup::Alternate([&image] { fill(image); },
+                                 [&] {
+                                     QPainter painter(&image);
+                                     PaintClockPicture(painter, size, palette, &texts);
+                                     painter.end();
+                                     benchmark::DoNotOptimize(image.constBits());
+                                     benchmark::ClobberMemory();
+                                 });
 }
 
-// One part of the view's paint at 875 x 570, to show where the time of the whole goes:
-// 0 the background, 1 the water and the arrow, 2 the sand and the frame, 3 the texts.
-void ViewPart(benchmark::State& state)
+// One part of the view's paint at 875 x 570 alone, to show where the time of the whole goes.
+enum class Part { Background, WaterAndArrow, SandAndFrame, Texts };
+
+benchsetup::Comparison partAgainstFill(Part part)
 {
     benchsetup::presentModeAtMidTide();
-    QImage image(875, 570, QImage::Format_RGB32);
-    const auto paintPart = [&image, part = state.range(0)] {
-        QPainter painter(&image);
-        CQtDC dc(painter);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetViewportExt(image.width(), image.height());
-        dc.SetWindowExt(875, 570);
-        switch (part) {
-        case 0:
-            painter.fillRect(image.rect(), kBackground);
-            break;
-        case 1:
-            theTideClock.DrawWater(&dc);
-            break;
-        case 2:
-            CBeach().Draw(&dc);
-            break;
-        default:
-            theTideClock.DrawLabels(&dc);
-            break;
-        }
-    };
-    paintPart();
-    for (auto _ : state) {
-        paintPart();
-        benchmark::DoNotOptimize(image.constBits());
-        benchmark::ClobberMemory();
-    }
+    QImage image(875, 570, kBackingStoreFormat);
+    const QPalette palette = QGuiApplication::palette();
+    CQtTextCache texts;
+    return benchsetup::Alternate([&image] { fill(image); },
+                                 [&] {
+                                     QPainter painter(&image);
+                                     CQtDC dc(painter, palette.color(QPalette::Text), &texts);
+                                     dc.SetMapMode(MM_ANISOTROPIC);
+                                     dc.SetViewportExt(image.width(), image.height());
+                                     dc.SetWindowExt(875, 570);
+                                     switch (part) {
+                                     case Part::Background:
+                                         painter.fillRect(image.rect(), Qt::white);
+                                         break;
+                                     case Part::WaterAndArrow:
+                                         theTideClock.DrawWater(&dc);
+                                         break;
+                                     case Part::SandAndFrame:
+                                         CBeach().Draw(&dc);
+                                         break;
+                                     case Part::Texts:
+                                         theTideClock.DrawLabels(&dc);
+                                         break;
+                                     }
+                                     painter.end();
+                                     benchmark::DoNotOptimize(image.constBits());
+                                 });
 }
 
-void MinimisedPicture(benchmark::State& state)
+benchsetup::Comparison minimisedAgainstFill(QSize size)
 {
     benchsetup::presentModeAtMidTide();
-    const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    againstFill(state, image, [size] {
-        QImage picture = RenderMinimisedPicture(size);
-        benchmark::DoNotOptimize(picture.constBits());
-    });
+    QImage image(size, kBackingStoreFormat);
+    return benchsetup::Alternate([&image] { fill(image); },
+                                 [size] {
+                                     QImage picture = RenderMinimisedPicture(size);
+                                     benchmark::DoNotOptimize(picture.constBits());
+                                 });
 }
 
 } // namespace
 
-BENCHMARK(PaintView)
-    ->Args({875, 570})
-    ->Args({3840, 2160})
-    ->UseManualTime()
-    ->Apply(benchsetup::measured);
-BENCHMARK(ViewPart)->ArgName("part")->DenseRange(0, 3)->UseRealTime()->Apply(benchsetup::measured);
-BENCHMARK(MinimisedPicture)
-    ->Args({32, 32})
-    ->Args({256, 256})
-    ->UseManualTime()
-    ->Apply(benchsetup::measured);
+void PrintPictureRows(std::FILE* out)
+{
+    using benchsetup::PrintRow;
+    for (const QSize size : {QSize(875, 570), QSize(3840, 2160)}) {
+        const benchsetup::Comparison paint = viewAgainstFill(size);
+        PrintRow(out,
+                 "view paint " + std::to_string(size.width()) + " x " +
+                     std::to_string(size.height()) + ": at most 3x one fill (median)",
+                 benchsetup::Duration(paint.bNs) + " (fill " + benchsetup::Duration(paint.aNs) +
+                     ")",
+                 paint.ratio, paint.ratio.median <= kPaintPerFill ? "yes" : "no");
+    }
+    const struct {
+        Part part;
+        const char* name;
+    } parts[] = {
+        {Part::Background, "  its parts at 875 x 570, each alone: the background"},
+        {Part::WaterAndArrow, "  water and arrow"},
+        {Part::SandAndFrame, "  sand and frame"},
+        {Part::Texts, "  texts"},
+    };
+    for (const auto& [part, name] : parts) {
+        const benchsetup::Comparison alone = partAgainstFill(part);
+        PrintRow(out, std::string(name) + " (no goal)", benchsetup::Duration(alone.bNs),
+                 alone.ratio, "-");
+    }
+    for (const int side : {32, 256}) {
+        const benchsetup::Comparison picture = minimisedAgainstFill(QSize(side, side));
+        PrintRow(out,
+                 "minimised picture " + std::to_string(side) + " x " + std::to_string(side) +
+                     " (no goal)",
+                 benchsetup::Duration(picture.bNs) + " (fill " + benchsetup::Duration(picture.aNs) +
+                     ")",
+                 picture.ratio, "-");
+    }
+}

@@ -8,7 +8,8 @@
 // the window titled TITLE, belonging to the started process, is pure red: EBBMARK's picture
 // frame, or the rectangle of the bare window program. SETTLE_SECONDS after that frame the
 // process's CPU time (in clock ticks, and to the nanosecond) and its peak resident memory are
-// read; then, when IDLE_SECONDS is not 0, its wake-ups and CPU time over IDLE_SECONDS more.
+// read; then, when IDLE_SECONDS is not 0, its wake-ups and CPU time over IDLE_SECONDS more,
+// rounded up to whole windows of 59 s, with the wake-ups of each window.
 // One line of key=value pairs is printed.
 
 #include <X11/Xatom.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr auto kGiveUpAfter = std::chrono::seconds(60);
+// The view's repaint period.
+constexpr double kIdleWindowSeconds = 59;
 
 // A window can go between two requests; that is no reason to stop watching.
 int ignoreError(Display*, XErrorEvent*)
@@ -298,18 +302,30 @@ int main(int argc, char* argv[])
                 runMilliseconds(pid), statusValue(status, "VmHWM"), statusValue(status, "Threads"));
 
     if (idleSeconds > 0) {
+        // Counted in windows of one repaint period each, so that every window holds one
+        // repaint of a program on the 59 s timer, and a wake-up of its own shows in the window
+        // it falls in.
         const Switches before = switchesOfAllThreads(pid);
         const double cpuBefore = cpuMilliseconds(pid);
         const double runBefore = runMilliseconds(pid);
-        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-        const Switches after = switchesOfAllThreads(pid);
+        const int windows = std::max(1, int(std::ceil(idleSeconds / kIdleWindowSeconds)));
+        std::string counts;
+        Switches last = before;
+        const Clock::time_point idleStart = Clock::now();
+        for (int i = 1; i <= windows; ++i) {
+            std::this_thread::sleep_until(idleStart +
+                                          std::chrono::duration<double>(i * kIdleWindowSeconds));
+            const Switches now = switchesOfAllThreads(pid);
+            counts += (i > 1 ? "," : "") + std::to_string(now.voluntary - last.voluntary);
+            last = now;
+        }
         const double cpuAfter = cpuMilliseconds(pid);
         const double runAfter = runMilliseconds(pid);
-        std::printf(" idle_seconds=%.0f wakeups=%lld involuntary=%lld idle_cpu_ms=%.0f"
-                    " idle_run_ms=%.2f idle_threads=%d",
-                    idleSeconds, after.voluntary - before.voluntary,
-                    after.involuntary - before.involuntary, cpuAfter - cpuBefore,
-                    runAfter - runBefore, after.threads);
+        std::printf(" idle_seconds=%.0f wakeups=%lld wakeup_windows=%s involuntary=%lld"
+                    " idle_cpu_ms=%.0f idle_run_ms=%.2f idle_threads=%d",
+                    windows * kIdleWindowSeconds, last.voluntary - before.voluntary, counts.c_str(),
+                    last.involuntary - before.involuntary, cpuAfter - cpuBefore,
+                    runAfter - runBefore, last.threads);
     }
     std::printf("\n");
     stop(pid);

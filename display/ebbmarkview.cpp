@@ -1,9 +1,9 @@
 #include "ebbmarkview.h"
 
+#include "clocktexts.h"
 #include "tidepicture.h"
 
 #include "model/tideclock.h"
-#include "model/tideformat.h"
 
 #include <QMessageBox>
 #include <QPainter>
@@ -52,19 +52,19 @@ void CEbbmarkView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    PaintClockPicture(painter, size(), palette().color(QPalette::Base));
+    PaintClockPicture(painter, size(), palette(), &m_texts);
     DescribeForScreenReaders();
 }
 
 void CEbbmarkView::DescribeForScreenReaders()
 {
-    const QString name = QString::fromStdString(theTideClock.m_strPlace);
+    const ClockTextList texts = ClockTexts(theTideClock);
+    const QString name = QString::fromStdString(texts[kPlaceText].text);
     const QString description =
         QStringLiteral("High tide %1, low tide %2, %3")
-            .arg(QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextHigh)),
-                 QString::fromStdString(FormatTimeOfDay(theTideClock.m_timeNextLow)),
-                 theTideClock.m_bRising == 1 ? QStringLiteral("rising")
-                                             : QStringLiteral("falling"));
+            .arg(QString::fromStdString(texts[kHighTideTime].text),
+                 QString::fromStdString(texts[kLowTideTime].text),
+                 QString::fromLatin1(TideDirection(theTideClock)).toLower());
     if (accessibleName() != name) {
         setAccessibleName(name);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qtdc.h"
+
 #include <QWidget>
 
 // The one view of the main window: the tide picture with its texts, repainted every
@@ -33,4 +35,7 @@ protected:
 private:
     // The place, the two tide times and the direction, for screen readers; follows each paint.
     void DescribeForScreenReaders();
+
+    // The texts change once a minute at most; their layout is kept between paints.
+    CQtTextCache m_texts;
 };

@@ -18,7 +18,7 @@ QImage clockImage(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintClockPicture(painter, size, QGuiApplication::palette().color(QPalette::Base));
+    PaintClockPicture(painter, size, QGuiApplication::palette());
     return image;
 }
 

@@ -1,8 +1,8 @@
 // The drawing members of the tide record: the water with its arrow, and the texts.
 
+#include "clocktexts.h"
 #include "downarrow.h"
 #include "model/tideclock.h"
-#include "model/tideformat.h"
 #include "platform/textcase.h"
 #include "uparrow.h"
 
@@ -31,18 +31,8 @@ BOOL CTideClock::DrawLabels(CDC* pDC)
     pDC->SetBkMode(TRANSPARENT);
     // Kept in capitals: the minimised title and the Set High Tide dialog show it so too.
     m_strPlace = UpperCasePlace(m_strPlace);
-    pDC->TextOut(312, 25, m_strPlace);
-    pDC->TextOut(320, 130, "High Tide:");
-    DrawTime(pDC, m_timeNextHigh, 600, 130);
-    pDC->TextOut(555, 312, FormatDate(m_timeTarget));
-    DrawTime(pDC, m_timeTarget, 555, 365);
-    pDC->TextOut(320, 508, "Low Tide:");
-    DrawTime(pDC, m_timeNextLow, 600, 508);
-    return TRUE;
-}
-
-BOOL CTideClock::DrawTime(CDC* pDC, CTime time, int x, int y)
-{
-    pDC->TextOut(x, y, FormatTimeOfDay(time));
+    for (const ClockText& label : ClockTexts(*this)) {
+        pDC->TextOut(label.x, label.y, label.text);
+    }
     return TRUE;
 }

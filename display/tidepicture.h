@@ -5,8 +5,9 @@
 #include <QImage>
 #include <QSize>
 
-class QColor;
+class CQtTextCache;
 class QPainter;
+class QPalette;
 
 // The tide picture: the drawing space of 875 x 570 logical units stretched over a client
 // area of `client` device units, x and y separately. The clock view, the window icon and the
@@ -17,8 +18,10 @@ void DrawClockPicture(CDC* pDC, QSize client);
 // The minimised picture: a white background, water and arrow, sand and frame; no texts.
 void DrawMinimisedPicture(CDC* pDC, QSize client);
 
-// The clock view's picture on a background cleared to `background` first, so every paint
-// shows one complete, current picture and nothing of the one before.
-void PaintClockPicture(QPainter& painter, QSize client, const QColor& background);
+// The clock view's picture on the palette's base colour, its texts in the text colour that
+// goes with it. Every pixel is painted, so each paint shows one complete, current picture
+// and nothing of the one before. `texts`, when given, keeps the texts' layout between paints.
+void PaintClockPicture(QPainter& painter, QSize client, const QPalette& palette,
+                       CQtTextCache* texts = nullptr);
 // The minimised picture as an image of `size`, for the window icon.
 QImage RenderMinimisedPicture(QSize size);

@@ -48,7 +48,6 @@ public:
 
     BOOL DrawWater(CDC* pDC);
     BOOL DrawLabels(CDC* pDC);
-    BOOL DrawTime(CDC* pDC, CTime time, int x, int y);
 
     std::string m_strDate;
     std::string m_strTime;

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -64,6 +65,23 @@ QString CheckedPair(QWidget* dialog)
     return checked.join('+');
 }
 
+// Answers the next entry dialog: notes what its edit fields and the AM/PM pair show, types
+// each field's new text over it and ends the dialog as `ending` says.
+void ExpectEntry(ModalAnswers& modals, const QList<std::pair<int, QString>>& typed, Ending ending,
+                 QStringList* shown)
+{
+    modals.Expect([=](QWidget* window) {
+        for (const auto& [id, text] : typed) {
+            *shown << Edit(window, id)->text();
+        }
+        *shown << CheckedPair(window);
+        for (const auto& [id, text] : typed) {
+            Edit(window, id)->setText(text);
+        }
+        End(window, ending);
+    });
+}
+
 std::unique_ptr<CEntryDlg> MakeEntryDialog(int templateId, std::int16_t amPm)
 {
     std::unique_ptr<CEntryDlg> dialog;
@@ -89,10 +107,8 @@ private slots:
     void init();
     void cleanup();
 
-    void setHighTideExchange_data();
-    void setHighTideExchange();
-    void predictExchange_data();
-    void predictExchange();
+    void entryExchange_data();
+    void entryExchange();
     void placeLength_data();
     void placeLength();
     void amPm_data();
@@ -133,79 +149,64 @@ void TestDialogs::cleanup()
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void TestDialogs::setHighTideExchange_data()
+void TestDialogs::entryExchange_data()
 {
+    QTest::addColumn<int>("templateId");
     QTest::addColumn<Ending>("ending");
-    QTest::addColumn<int>("result");
     QTest::addColumn<bool>("readBack");
-    QTest::newRow("OK reads the fields back") << Ending::OkButton << IDOK << true;
-    QTest::newRow("Enter in a field is OK") << Ending::Enter << IDOK << true;
-    QTest::newRow("Cancel leaves the members") << Ending::CancelButton << IDCANCEL << false;
-    QTest::newRow("Escape is Cancel") << Ending::Escape << IDCANCEL << false;
-}
-
-void TestDialogs::setHighTideExchange()
-{
-    QFETCH(Ending, ending);
-    QFETCH(int, result);
-    QFETCH(bool, readBack);
-
-    CSetHighTideDlg dialog;
-    dialog.m_strPlace = "Deep Run";
-    dialog.m_strDate = "12/12/92";
-    dialog.m_strTime = "12:21";
-    dialog.m_nAmPm = 1;
-    QStringList shown;
-    m_modals->Expect([&](QWidget* window) {
-        shown << Edit(window, IDC_PLACE)->text() << Edit(window, IDC_DATE)->text()
-              << Edit(window, IDC_TIME)->text() << CheckedPair(window);
-        Edit(window, IDC_PLACE)->setText(QStringLiteral("Øresund"));
-        Edit(window, IDC_DATE)->setText(QStringLiteral("3/4/94"));
-        Edit(window, IDC_TIME)->setText(QStringLiteral("5:07"));
-        End(window, ending);
-    });
-
-    QCOMPARE(dialog.DoModal(), result);
-    QCOMPARE(shown, QStringList({"Deep Run", "12/12/92", "12:21", "PM"}));
-    if (readBack) {
-        QCOMPARE(dialog.m_strPlace, std::string("Øresund"));
-        QCOMPARE(dialog.m_strDate, std::string("3/4/94"));
-        QCOMPARE(dialog.m_strTime, std::string("5:07"));
-    } else {
-        QCOMPARE(dialog.m_strPlace, std::string("Deep Run"));
-        QCOMPARE(dialog.m_strDate, std::string("12/12/92"));
-        QCOMPARE(dialog.m_strTime, std::string("12:21"));
+    struct Row {
+        const char* name;
+        Ending ending;
+        bool readBack;
+    };
+    const Row rows[] = {
+        {"OK reads the fields back", Ending::OkButton, true},
+        {"Enter in a field is OK", Ending::Enter, true},
+        {"Cancel leaves the members", Ending::CancelButton, false},
+        {"Escape is Cancel", Ending::Escape, false},
+    };
+    for (const int templateId : {IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+        for (const Row& row : rows) {
+            QTest::addRow("%s: %s", templateId == IDD_SET_HIGH_TIDE ? "Set" : "Predict", row.name)
+                << templateId << row.ending << row.readBack;
+        }
     }
-    QCOMPARE(dialog.m_nAmPm, std::int16_t(1));
 }
 
-void TestDialogs::predictExchange_data()
+void TestDialogs::entryExchange()
 {
-    setHighTideExchange_data();
-}
-
-void TestDialogs::predictExchange()
-{
+    QFETCH(int, templateId);
     QFETCH(Ending, ending);
-    QFETCH(int, result);
     QFETCH(bool, readBack);
 
-    CPredictDlg dialog;
-    dialog.m_strDate = "3-7-1993";
-    dialog.m_strTime = "9:45";
+    // The members on opening, and the texts typed over them; Predict has no place.
+    const bool set = templateId == IDD_SET_HIGH_TIDE;
+    auto dialog = MakeEntryDialog(templateId, set ? 1 : 0);
+    std::vector<std::pair<int, std::string*>> fields = {{IDC_DATE, &dialog->m_strDate},
+                                                        {IDC_TIME, &dialog->m_strTime}};
+    if (set) {
+        fields.insert(fields.begin(),
+                      {IDC_PLACE, &static_cast<CSetHighTideDlg&>(*dialog).m_strPlace});
+    }
+    const QStringList opening =
+        set ? QStringList{"Deep Run", "12/12/92", "12:21"} : QStringList{"3-7-1993", "9:45"};
+    const QStringList typed =
+        set ? QStringList{"Øresund", "3/4/94", "5:07"} : QStringList{"2/30/95", "11:59"};
+    QList<std::pair<int, QString>> typing;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        *fields[i].second = opening[qsizetype(i)].toStdString();
+        typing.append({fields[i].first, typed[qsizetype(i)]});
+    }
     QStringList shown;
-    m_modals->Expect([&](QWidget* window) {
-        shown << Edit(window, IDC_DATE)->text() << Edit(window, IDC_TIME)->text()
-              << CheckedPair(window);
-        Edit(window, IDC_DATE)->setText(QStringLiteral("2/30/95"));
-        Edit(window, IDC_TIME)->setText(QStringLiteral("11:59"));
-        End(window, ending);
-    });
+    ExpectEntry(*m_modals, typing, ending, &shown);
 
-    QCOMPARE(dialog.DoModal(), result);
-    QCOMPARE(shown, QStringList({"3-7-1993", "9:45", "AM"}));
-    QCOMPARE(dialog.m_strDate, std::string(readBack ? "2/30/95" : "3-7-1993"));
-    QCOMPARE(dialog.m_strTime, std::string(readBack ? "11:59" : "9:45"));
+    QCOMPARE(dialog->DoModal(), readBack ? IDOK : IDCANCEL);
+    QCOMPARE(shown, opening + QStringList{set ? "PM" : "AM"});
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        QCOMPARE(QString::fromStdString(*fields[i].second),
+                 (readBack ? typed : opening)[qsizetype(i)]);
+    }
+    QCOMPARE(dialog->m_nAmPm, std::int16_t(set ? 1 : 0));
 }
 
 void TestDialogs::placeLength_data()

@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "recordingdc.h"
 
+#include "display/clocktexts.h"
 #include "display/tidepicture.h"
 #include "model/tideclock.h"
 
@@ -78,6 +79,10 @@ void TestLabels::textBlock()
         {600, 508, "1:12 PM"},
     };
     QCOMPARE(textsOf(dc), expected);
+    // Read out row by row, the way the command line prints them.
+    const std::vector<std::string> lines = {"DEEP RUN", "High Tide: 7:25 PM", "12-31-1999",
+                                            "12:00 PM", "Low Tide: 1:12 PM",  "Falling"};
+    QCOMPARE(ClockTextLines(theTideClock), lines);
     for (const auto& call : dc.calls) {
         QCOMPARE(call.bkMode, call.kind == Kind::Text ? TRANSPARENT : OPAQUE);
     }

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace displaytest;
 
@@ -34,7 +37,10 @@ QImage clockImage(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintClockPicture(painter, size, kBackground);
+    QPalette palette;
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Text, kBlack);
+    PaintClockPicture(painter, size, palette);
     return image;
 }
 
@@ -79,8 +85,12 @@ private slots:
     void smallClientArea();
     void icon_data();
     void icon();
+    void minimisedShapesMeet();
     void lettersKeepTheirSize();
     void backendRules();
+    void paintCoversEveryPixel_data();
+    void paintCoversEveryPixel();
+    void keptTextsFollowTheirChanges();
     void renderFile_data();
     void renderFile();
     void renderFailureWritesNothing();
@@ -191,6 +201,51 @@ void TestRendering::icon()
     }
 }
 
+void TestRendering::minimisedShapesMeet()
+{
+    // At every icon size, at every height of the water: no black column shows between the
+    // white sky and the red frame, and no white pixel between the water and the sand.
+    const QRgb black = kBlack.rgb();
+    const QRgb white = kWhite.rgb();
+    const QRgb red = kRed.rgb();
+    const QRgb blue = kBlue.rgb();
+    for (int step = 0; step < 12; ++step) {
+        predictAfterReference(1 + step * kHalfPeriod / 6);
+        for (int side = 16; side <= 512; ++side) {
+            const QImage image = RenderMinimisedPicture(QSize(side, side));
+            bool belowTheSurface = false;
+            for (int y = 1; y + 1 < side; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                // Just inside the frame's right border.
+                int x = side - 1;
+                while (x > 0 && row[x] == red) {
+                    --x;
+                }
+                if (x > 0 && row[x] == black && row[x - 1] == white) {
+                    QFAIL(qPrintable(QStringLiteral("%1 px, step %2: black at (%3,%4) before "
+                                                    "the frame")
+                                         .arg(side)
+                                         .arg(step)
+                                         .arg(x)
+                                         .arg(y)));
+                }
+                for (x = 1; x + 1 < side; ++x) {
+                    if (belowTheSurface && row[x] == white) {
+                        QFAIL(qPrintable(QStringLiteral("%1 px, step %2: white at (%3,%4) under "
+                                                        "the water's surface")
+                                             .arg(side)
+                                             .arg(step)
+                                             .arg(x)
+                                             .arg(y)));
+                    }
+                }
+                // The row under the first row of water.
+                belowTheSurface = belowTheSurface || std::find(row, row + side, blue) != row + side;
+            }
+        }
+    }
+}
+
 void TestRendering::lettersKeepTheirSize()
 {
     // "High Tide:" at (320,130): only its place follows the window's size.
@@ -258,6 +313,89 @@ void TestRendering::backendRules()
         QVERIFY(anyBlack);
         QCOMPARE(anyWhite, mode == OPAQUE);
     }
+}
+
+void TestRendering::paintCoversEveryPixel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::newRow("one pixel") << QSize(1, 1) << 1.0 << qint64(100);
+    QTest::newRow("a sliver") << QSize(3, 7) << 1.0 << qint64(100);
+    QTest::newRow("icon size") << QSize(32, 32) << 1.0 << qint64(kHalfPeriod / 3);
+    QTest::newRow("thin frame") << QSize(88, 88) << 1.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("window, high water") << QSize(875, 570) << 1.0 << qint64(1);
+    QTest::newRow("window, mid tide") << QSize(875, 570) << 1.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("window, low water") << QSize(875, 570) << 1.0 << qint64(kHalfPeriod + 1);
+    QTest::newRow("odd size") << QSize(876, 571) << 1.0 << qint64(kHalfPeriod / 4);
+    QTest::newRow("tall") << QSize(300, 900) << 1.0 << qint64(kHalfPeriod * 3 / 2);
+    QTest::newRow("wide") << QSize(2000, 200) << 1.0 << qint64(kHalfPeriod / 5);
+    QTest::newRow("large, its background filled whole")
+        << QSize(2000, 1300) << 1.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("double pixels") << QSize(875, 570) << 2.0 << qint64(kHalfPeriod / 2);
+    QTest::newRow("fractional pixels") << QSize(700, 456) << 1.25 << qint64(kHalfPeriod / 2);
+}
+
+void TestRendering::paintCoversEveryPixel()
+{
+    // The paint skips what the sand and the frame cover and keeps its texts' layout: it must
+    // still give, pixel for pixel, the background cleared whole with every text laid out anew.
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(qint64, elapsed);
+    predictAfterReference(elapsed, "Île d'Yeu");
+    QPalette palette;
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Text, kBlack);
+    QImage whole(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(ratio);
+    whole.fill(kBackground);
+    {
+        QPainter painter(&whole);
+        CQtDC dc(painter, kBlack);
+        DrawClockPicture(&dc, size);
+    }
+    CQtTextCache texts;
+    for (const QColor& stale : {QColor(1, 2, 3), QColor(250, 0, 250)}) {
+        QImage painted(whole.size(), whole.format());
+        painted.setDevicePixelRatio(ratio);
+        painted.fill(stale);
+        QPainter painter(&painted);
+        PaintClockPicture(painter, size, palette, &texts);
+        painter.end();
+        QCOMPARE(painted, whole);
+    }
+}
+
+void TestRendering::keptTextsFollowTheirChanges()
+{
+    QPalette palette;
+    const auto paint = [&palette](const QFont& font, qreal ratio, CQtTextCache* texts) {
+        QImage image(QSize(875, 570) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.setFont(font);
+        PaintClockPicture(painter, QSize(875, 570), palette, texts);
+        return image;
+    };
+    QFont larger;
+    larger.setPointSize(larger.pointSize() * 2);
+    CQtTextCache texts;
+    predictAfterReference(kHalfPeriod / 2, "Deep Run");
+    paint(QFont(), 1.0, &texts);
+
+    // Another place, a later time, another font, another pixel ratio, another colour: each
+    // paint shows what a paint without kept texts shows.
+    predictAfterReference(kHalfPeriod / 2, "Harbour");
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    predictAfterReference(kHalfPeriod * 3 / 4, "Harbour");
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    QCOMPARE(paint(larger, 1.0, &texts), paint(larger, 1.0, nullptr));
+    QCOMPARE(paint(larger, 2.0, &texts), paint(larger, 2.0, nullptr));
+    QCOMPARE(paint(larger, 1.5, &texts), paint(larger, 1.5, nullptr));
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
+    palette.setColor(QPalette::Text, QColor(238, 238, 236));
+    QCOMPARE(paint(QFont(), 1.0, &texts), paint(QFont(), 1.0, nullptr));
 }
 
 void TestRendering::renderFile_data()

@@ -44,6 +44,8 @@ private slots:
     void eachTimerRepaints();
     void everyPaintClearsToTheBase();
     void screenReadersHearTheTide();
+    void textsPairWithTheBase_data();
+    void textsPairWithTheBase();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -153,6 +155,45 @@ void TestView::screenReadersHearTheTide()
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(view.accessibleDescription(),
              QStringLiteral("High tide 10:10 PM, low tide 4:22 AM, rising"));
+}
+
+void TestView::textsPairWithTheBase_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light theme: black on white") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark theme: light on dark") << QColor(36, 36, 36) << QColor(238, 238, 236);
+}
+
+void TestView::textsPairWithTheBase()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    CEbbmarkView view;
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    // Neither the dialogs' grey nor their text colour may reach the view.
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));
+    palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    view.setPalette(palette);
+    view.resize(875, 570);
+    QImage screen(view.size(), QImage::Format_RGB32);
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // "High Tide:" on the sky: its letters' full strokes are the text colour, and every pixel
+    // lies between the two colours.
+    int strokes = 0;
+    for (int y = 130; y < 150; ++y) {
+        for (int x = 320; x < 400; ++x) {
+            const QColor pixel = colourAt(screen, x, y);
+            strokes += pixel == text;
+            QVERIFY2(qAbs(qGray(pixel.rgb()) - qGray(text.rgb())) <=
+                         qAbs(qGray(base.rgb()) - qGray(text.rgb())),
+                     qPrintable(pixel.name()));
+        }
+    }
+    QVERIFY(strokes > 10);
 }
 
 QTEST_MAIN(TestView)

@@ -28,6 +28,7 @@ enum class HelpAsked {
     IndexItem,
     UsingHelpItem,
     F1InWindow,
+    F1InWindowAfterKeyboardCommand,
     F1InPredict,
     F1InSetHighTide,
     F1InAbout,
@@ -340,6 +341,8 @@ void TestHelp::entryPoints_data()
     QTest::newRow("F1 in the window") << Mode::Present << HelpAsked::F1InWindow << "window";
     QTest::newRow("F1 in the window, prediction mode")
         << Mode::Prediction << HelpAsked::F1InWindow << "window";
+    QTest::newRow("F1 in the window after Alt+P and Cancel")
+        << Mode::Present << HelpAsked::F1InWindowAfterKeyboardCommand << "window";
     QTest::newRow("F1 in Predict") << Mode::Present << HelpAsked::F1InPredict << "predict";
     QTest::newRow("F1 in Set High Tide")
         << Mode::Present << HelpAsked::F1InSetHighTide << "set-high-tide";
@@ -419,6 +422,12 @@ void TestHelp::entryPoints()
     case HelpAsked::F1InWindow:
         QTest::keyClick(Frame(), Qt::Key_F1);
         break;
+    case HelpAsked::F1InWindowAfterKeyboardCommand:
+        m_modals->Expect([](QWidget* dialog) { Click(dialog, IDCANCEL); });
+        QTest::keyClick(Frame()->GetActiveView(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(m_modals->Pending(), qsizetype(0));
+        QTest::keyClick(Frame(), Qt::Key_F1);
+        break;
     case HelpAsked::F1InPredict:
         m_modals->Expect(f1Then(IDCANCEL));
         QVERIFY(Choose("&Predict"));
@@ -439,7 +448,12 @@ void TestHelp::entryPoints()
             Click(dialog, IDOK);
         });
         m_modals->Expect(f1Then(IDOK));
-        QVERIFY(Choose("&Predict"));
+        if (asked == HelpAsked::F1InInvalidNotice) {
+            QVERIFY(Choose("&Predict"));
+        } else {
+            // From the keyboard, which leaves Predict highlighted on the bar behind the box.
+            QTest::keyClick(Frame()->GetActiveView(), Qt::Key_P, Qt::AltModifier);
+        }
         break;
     case HelpAsked::F1InPlaceLimitBox:
     case HelpAsked::F1InOneLineBox:
@@ -463,8 +477,12 @@ void TestHelp::entryPoints()
         break;
     }
     case HelpAsked::F1OnHighlightedBarItem: {
+        // Alt highlights the bar's first item, Right the next.
         QMenuBar* bar = Frame()->InstalledMenu();
-        bar->setActiveAction(windowtest::MenuItem("&Predict"));
+        QTest::keyClick(Frame()->GetActiveView(), Qt::Key_Alt, Qt::AltModifier);
+        QTRY_VERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->activeAction(), windowtest::MenuItem("&Predict"));
         QTest::keyClick(bar, Qt::Key_F1);
         break;
     }
