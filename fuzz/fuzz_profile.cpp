@@ -12,8 +12,10 @@
 // order. The store touches only entry lines of its four keys (changed in place, or added with
 // the section's header), removes entry lines of the station's key, and may end an unterminated
 // last line with a line break; every line it writes ends with the file's own line break (LF,
-// CR LF or CR, whichever most lines use). A second store follows over the first one's file,
-// with the place grown well past the 259 characters a value reads as.
+// CR LF or CR, whichever most lines use), or with CR LF where that break would join another
+// line's into one. A station line between a CR alone and an LF that starts the next line stays,
+// empty, as CR LF: taking it out would join the two and lose a line. A second store follows
+// over the first one's file, with the place grown well past the 259 characters a value reads as.
 
 #include "app/storedreference.h"
 #include "model/tideclock.h"
@@ -208,6 +210,10 @@ void checkUntouchedLines(const QByteArray& before, const QByteArray& after)
             continue;
         }
         if (i < oldLines.size() && isStationLine(oldLines[i])) {
+            const bool emptied = newLines[j] == "\r\n" && j > 0 &&
+                                 lineBreakOf(newLines[j - 1]) == "\r" && j + 1 < newLines.size() &&
+                                 newLines[j + 1].startsWith('\n');
+            j += emptied ? 1 : 0;
             ++i; // removed
             continue;
         }

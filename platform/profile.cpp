@@ -223,9 +223,13 @@ QByteArray LineBreakOf(QByteArrayView data)
     return kinds[best].toByteArray();
 }
 
-QByteArrayView LineText(QByteArrayView data, const SLine& line)
+std::vector<QByteArrayView> LineTexts(QByteArrayView data)
 {
-    return data.sliced(line.begin, line.textEnd - line.begin);
+    std::vector<QByteArrayView> texts;
+    for (const SLine& line : SplitLines(data)) {
+        texts.push_back(data.sliced(line.begin, line.textEnd - line.begin));
+    }
+    return texts;
 }
 
 // Where a key stands in the file, or where it would go.
@@ -236,14 +240,14 @@ struct SKeyPlace {
     SParsedLine entry;
 };
 
-SKeyPlace FindKey(QByteArrayView data, const std::vector<SLine>& lines, QByteArrayView section,
+SKeyPlace FindKey(const std::vector<QByteArrayView>& texts, QByteArrayView section,
                   QByteArrayView key)
 {
     const CNameMatcher sectionMatcher(section);
     const CNameMatcher keyMatcher(key);
     SKeyPlace place;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const SParsedLine parsed = ParseLine(LineText(data, lines[i]));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const SParsedLine parsed = ParseLine(texts[i]);
         if (parsed.kind == LineKind::Section) {
             if (place.sectionLine) {
                 break; // only the first copy of a section counts
@@ -265,8 +269,7 @@ SKeyPlace FindKey(QByteArrayView data, const std::vector<SLine>& lines, QByteArr
 std::optional<QByteArray> ValueIn(QByteArrayView data, std::string_view section,
                                   std::string_view key)
 {
-    const std::vector<SLine> lines = SplitLines(data);
-    const SKeyPlace place = FindKey(data, lines, section, key);
+    const SKeyPlace place = FindKey(LineTexts(data), section, key);
     if (!place.keyLine) {
         return std::nullopt;
     }
@@ -312,76 +315,121 @@ QByteArray EncodeValue(QByteArrayView value)
     return '"' + value.toByteArray() + '"';
 }
 
-// Ends a line written into the file. A CR alone before the LF that starts the next line
-// would join the two into one line break and lose that line, so there it becomes CR LF.
-void AppendLineBreak(QByteArray& text, const QByteArray& newline, QByteArrayView following)
+// A file while a store changes it: line by line, so that no change can join two lines.
+struct SEditedLine {
+    QByteArray text;
+    QByteArray lineBreak;
+    bool written = false; // its line break is the store's own
+    bool removed = false;
+};
+
+struct SEditedFile {
+    QByteArray byteOrderMark;
+    std::vector<SEditedLine> lines;
+    QByteArray newline; // the file's own line break, for every line the store writes
+};
+
+SEditedFile EditedFile(const QByteArray& data)
 {
-    text.append(newline);
-    if (newline == "\r" && following.startsWith('\n')) {
-        text.append('\n');
+    SEditedFile file;
+    const std::vector<SLine> lines = SplitLines(data);
+    file.byteOrderMark = data.first(lines.empty() ? data.size() : lines.front().begin);
+    for (const SLine& line : lines) {
+        file.lines.push_back({data.sliced(line.begin, line.textEnd - line.begin),
+                              data.sliced(line.textEnd, line.end - line.textEnd)});
     }
+    file.newline = LineBreakOf(data);
+    return file;
 }
 
-// Every line it adds or replaces ends with `newline`, the file's own line break.
-QByteArray WithKeyStored(const QByteArray& data, const QByteArray& newline, QByteArrayView section,
-                         QByteArrayView key, QByteArrayView value)
+// Removed lines read as blank ones.
+std::vector<QByteArrayView> LineTexts(const SEditedFile& file)
 {
-    const std::vector<SLine> lines = SplitLines(data);
-    const SKeyPlace place = FindKey(data, lines, section, key);
+    std::vector<QByteArrayView> texts;
+    for (const SEditedLine& line : file.lines) {
+        texts.push_back(line.removed ? QByteArrayView() : QByteArrayView(line.text));
+    }
+    return texts;
+}
+
+// The file's bytes again. A CR alone before an LF would read as one line break and lose a
+// line, so there a line the store wrote ends with CR LF instead, and a removed line stays, empty,
+// as CR LF: CR LF joins neither with a CR alone before it nor with an LF after it.
+QByteArray Joined(const SEditedFile& file)
+{
+    // Whether the next line that is kept is an empty one ending with LF.
+    const auto nextStartsWithLineFeed = [&](size_t i) {
+        while (++i < file.lines.size() && file.lines[i].removed) {
+        }
+        return i < file.lines.size() && file.lines[i].text.isEmpty() &&
+               file.lines[i].lineBreak.startsWith('\n');
+    };
+    QByteArray result = file.byteOrderMark;
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+        const SEditedLine& line = file.lines[i];
+        const bool wouldJoin =
+            nextStartsWithLineFeed(i) &&
+            (line.removed ? result.endsWith('\r') : line.written && line.lineBreak == "\r");
+        if (line.removed) {
+            result.append(wouldJoin ? "\r\n" : "");
+            continue;
+        }
+        result.append(line.text);
+        result.append(wouldJoin ? QByteArray("\r\n") : line.lineBreak);
+    }
+    return result;
+}
+
+void StoreKey(SEditedFile& file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    const SKeyPlace place = FindKey(LineTexts(file), section, key);
     const QByteArray encoded = EncodeValue(value);
-    QByteArray result;
-    result.reserve(data.size() + section.size() + key.size() + encoded.size() + 8);
 
     if (place.keyLine) {
         // A line that already reads as the value keeps its own spelling.
         if (Unquoted(place.entry.value) == value) {
-            return data;
+            return;
         }
-        const SLine& line = lines[*place.keyLine];
-        const QByteArrayView following = QByteArrayView(data).sliced(line.end);
-        result.append(QByteArrayView(data).first(line.begin + place.entry.valueBegin));
-        result.append(encoded);
-        if (line.end > line.textEnd) {
-            AppendLineBreak(result, newline, following);
+        SEditedLine& line = file.lines[*place.keyLine];
+        line.text = line.text.first(place.entry.valueBegin) + encoded;
+        if (!line.lineBreak.isEmpty()) {
+            line.lineBreak = file.newline;
         }
-        result.append(following);
-        return result;
+        line.written = true;
+        return;
     }
 
-    const QByteArray entryLine = key.toByteArray() + '=' + encoded;
+    const auto endLastLine = [&](SEditedLine& line) {
+        if (line.lineBreak.isEmpty()) {
+            line.lineBreak = file.newline;
+            line.written = true;
+        }
+    };
+    const SEditedLine entryLine{key.toByteArray() + '=' + encoded, file.newline, true};
     if (place.sectionLine) {
-        const SLine& after = lines[place.lastEntryLine];
-        const QByteArrayView following = QByteArrayView(data).sliced(after.end);
-        result.append(QByteArrayView(data).first(after.end));
-        if (after.textEnd == after.end) {
-            result.append(newline);
-        }
-        result.append(entryLine);
-        AppendLineBreak(result, newline, following);
-        result.append(following);
-        return result;
+        endLastLine(file.lines[place.lastEntryLine]);
+        file.lines.insert(file.lines.begin() + std::ptrdiff_t(place.lastEntryLine) + 1, entryLine);
+        return;
     }
 
-    result.append(data);
-    if (!lines.empty() && lines.back().textEnd == lines.back().end) {
-        result.append(newline);
+    const auto lastKept = std::find_if(file.lines.rbegin(), file.lines.rend(),
+                                       [](const SEditedLine& line) { return !line.removed; });
+    if (lastKept != file.lines.rend()) {
+        endLastLine(*lastKept);
     }
-    result.append('[' + section.toByteArray() + ']' + newline);
-    result.append(entryLine + newline);
-    return result;
+    file.lines.push_back({'[' + section.toByteArray() + ']', file.newline, true});
+    file.lines.push_back(entryLine);
 }
 
-QByteArray WithKeyRemoved(QByteArray data, QByteArrayView section, QByteArrayView key)
+void RemoveKey(SEditedFile& file, QByteArrayView section, QByteArrayView key)
 {
     // Duplicates go too: the first copy left behind would be read in the removed key's place.
     for (;;) {
-        const std::vector<SLine> lines = SplitLines(data);
-        const SKeyPlace place = FindKey(data, lines, section, key);
+        const SKeyPlace place = FindKey(LineTexts(file), section, key);
         if (!place.keyLine) {
-            return data;
+            return;
         }
-        const SLine& line = lines[*place.keyLine];
-        data.remove(line.begin, line.end - line.begin);
+        file.lines[*place.keyLine].removed = true;
     }
 }
 
@@ -636,12 +684,15 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     }
     // Each key changes as a store of its own would change it, in order; the file is then
     // replaced once, so a failure leaves none of them half-done.
-    const QByteArray newline = LineBreakOf(current.data);
-    QByteArray stored = current.data;
+    SEditedFile edited = EditedFile(current.data);
     for (const ProfileEntry& entry : entries) {
-        stored = entry.value ? WithKeyStored(stored, newline, section, entry.key, *entry.value)
-                             : WithKeyRemoved(stored, section, entry.key);
+        if (entry.value) {
+            StoreKey(edited, section, entry.key, *entry.value);
+        } else {
+            RemoveKey(edited, section, entry.key);
+        }
     }
+    const QByteArray stored = Joined(edited);
     // A new file always holds a stored key, so an unchanged text needs no replacement.
     if (stored == current.data) {
         return true;

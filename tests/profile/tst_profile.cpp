@@ -59,6 +59,8 @@ private slots:
     void storesChangingOnlyItsLine();
     void removesEveryLineOfItsKey_data();
     void removesEveryLineOfItsKey();
+    void storesSeveralKeysAsOneReplacement_data();
+    void storesSeveralKeysAsOneReplacement();
     void storedValuesReadBackUnchanged_data();
     void storedValuesReadBackUnchanged();
     void refusesWhatCannotBeStored_data();
@@ -388,6 +390,11 @@ void tst_Profile::removesEveryLineOfItsKey_data()
         << file("[S]\nA=1\nK=1") << QByteArray("[S]\nA=1\n");
     QTest::newRow("other sections and later copies untouched")
         << file("[T]\nK=1\n[S]\nK=2\n[S]\nK=3\n") << QByteArray("[T]\nK=1\n[S]\n[S]\nK=3\n");
+    // Taking the line out would join the CR and the LF into one line break and lose a line.
+    QTest::newRow("between a CR alone and a blank LF line it stays, empty, as CR LF")
+        << file("[S]\nA=1\nB=2\nC\rK=1\n\n") << QByteArray("[S]\nA=1\nB=2\nC\r\r\n\n");
+    QTest::newRow("between a CR alone and a blank LF line in a CR file")
+        << file("[S]\rA=1\rK=1\n\n") << QByteArray("[S]\rA=1\r\r\n\n");
 }
 
 void tst_Profile::removesEveryLineOfItsKey()
@@ -402,6 +409,37 @@ void tst_Profile::removesEveryLineOfItsKey()
     QCOMPARE(QFile::exists(m_path), before.has_value());
     QCOMPARE(readFile(), after);
     QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "<none>");
+}
+
+// Each key as a store of its own would change it, then one replacement of the file.
+void tst_Profile::storesSeveralKeysAsOneReplacement_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("plain file") << QByteArray("[S]\nA=1\nK=0\nGone=x\n")
+                                << QByteArray("[S]\nA=1\nK=1\nL=2\n");
+    // A CR alone before the blank line would join its LF; only the last added line needs CR LF.
+    QTest::newRow("lines added before a blank LF line in a CR file")
+        << QByteArray("[S]\r\n\n\r\r") << QByteArray("[S]\r\nK=1\rL=2\r\n\n\r\r");
+    QTest::newRow("line added after a replaced one before a blank LF line")
+        << QByteArray("[S]\rA=1\rK=0\n\n") << QByteArray("[S]\rA=1\rK=1\rL=2\r\n\n");
+    QTest::newRow("removed line between added ones and a blank LF line")
+        << QByteArray("[S]\rA=1\rGone=x\n\n") << QByteArray("[S]\rA=1\rK=1\rL=2\r\n\n");
+}
+
+void tst_Profile::storesSeveralKeysAsOneReplacement()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeFile(before);
+    CProfile profile(m_path);
+    const CProfile::ProfileEntry entries[] = {{"K", "1"}, {"L", "2"}, {"Gone", std::nullopt}};
+    QVERIFY(profile.WriteProfileEntries("S", entries));
+    QCOMPARE(readFile(), after);
+    QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "1");
+    QCOMPARE(profile.GetProfileString("S", "L", "<none>"), "2");
+    QCOMPARE(profile.GetProfileString("S", "Gone", "<none>"), "<none>");
 }
 
 void tst_Profile::storedValuesReadBackUnchanged_data()
