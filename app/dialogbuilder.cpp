@@ -324,6 +324,11 @@ void DialogWindow::reject()
 std::unique_ptr<DialogWindow> BuildDialog(const DialogTemplate& dialogTemplate, QWidget* owner)
 {
     auto dialog = std::make_unique<DialogWindow>(owner ? owner->window() : nullptr);
+    if (owner) {
+        // Modal to the window it belongs to, not to the whole program: the status indicator,
+        // a window of its own, must still take the click that brings a minimised window back.
+        dialog->setWindowModality(Qt::WindowModal);
+    }
     ApplyDialogColors(*dialog);
     dialog->setWindowTitle(
         QString::fromUtf8(dialogTemplate.caption.data(), qsizetype(dialogTemplate.caption.size())));
