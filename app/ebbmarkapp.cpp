@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QVariant>
 #include <QWhatsThis>
 
 CEbbmarkApp theApp;
@@ -130,6 +131,41 @@ public:
     }
 };
 
+// The help context of a part of a window: its window's own, the main window's for any part of
+// that; 0 for a window without one.
+int HelpContextOf(const QWidget& part)
+{
+    const QWidget* window = part.window();
+    if (const QVariant context = window->property(kHelpContextProperty); context.isValid()) {
+        return context.toInt();
+    }
+    return window == theApp.m_pMainWnd ? kHelpContextResource + IDR_MAINFRAME : 0;
+}
+
+// In help mode a click on a window part with a help topic, such as the clock, opens the topic
+// as a menu item does; left alone, the click would show the part's "What's This?" text.
+class HelpModeClickFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* part = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::WhatsThis || !part || !QWhatsThis::inWhatsThisMode()) {
+            return QObject::eventFilter(watched, event);
+        }
+        const int context = HelpContextOf(*part);
+        if (context == 0) {
+            return QObject::eventFilter(watched, event);
+        }
+        event->accept();
+        QWhatsThis::leaveWhatsThisMode();
+        theApp.OnHelpForContext(context);
+        return true;
+    }
+};
+
 } // namespace
 
 CEbbmarkApp::CEbbmarkApp() : m_profile(QString()) {}
@@ -156,6 +192,7 @@ BOOL CEbbmarkApp::InitInstance()
     m_pMainWnd = m_pFrame.get();
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
+    qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -241,7 +278,12 @@ void CEbbmarkApp::OnContextHelp()
 
 void CEbbmarkApp::OnHelpForCommand(int id)
 {
-    WinHelp(HelpAnchor(kHelpContextCommand + id));
+    OnHelpForContext(kHelpContextCommand + id);
+}
+
+void CEbbmarkApp::OnHelpForContext(int context)
+{
+    WinHelp(HelpAnchor(context));
 }
 
 int CEbbmarkApp::ActiveHelpContext() const
@@ -252,7 +294,7 @@ int CEbbmarkApp::ActiveHelpContext() const
         }
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal->property(kHelpContextProperty).toInt();
+        return HelpContextOf(*modal);
     }
     // An item of the bar highlighted from the keyboard (Alt, then the arrow keys), which
     // gives the bar the focus; a highlight left from a command chosen earlier does not count.

@@ -46,6 +46,8 @@ public:
     void OnContextHelp();
     // Help on a command chosen in help mode.
     void OnHelpForCommand(int id);
+    // Help on the topic of a help context (res/helpcontexts.h).
+    void OnHelpForContext(int context);
 
     CProfile& Profile() { return m_profile; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }

@@ -43,6 +43,7 @@ enum class HelpAsked {
     HelpModeThenBarClick,
     HelpModeThenPopupClick,
     HelpModeThenPopupEnter,
+    HelpModeThenViewClick,
 };
 
 enum class PageFault { Removed, Directory };
@@ -376,6 +377,10 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::HelpModeThenPopupClick << "about";
     QTest::newRow("Shift+F1, then Enter on About")
         << Mode::Prediction << HelpAsked::HelpModeThenPopupEnter << "about";
+    QTest::newRow("Shift+F1, then a click on the clock")
+        << Mode::Present << HelpAsked::HelpModeThenViewClick << "window";
+    QTest::newRow("Shift+F1, then a click on the clock, prediction mode")
+        << Mode::Prediction << HelpAsked::HelpModeThenViewClick << "window";
 }
 
 void TestHelp::entryPoints()
@@ -520,6 +525,11 @@ void TestHelp::entryPoints()
         QTRY_VERIFY(!help->isVisible());
         break;
     }
+    case HelpAsked::HelpModeThenViewClick:
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QTest::mouseClick(Frame()->GetActiveView(), Qt::LeftButton);
+        break;
     }
 
     QCOMPARE(m_modals->Pending(), qsizetype(0));
