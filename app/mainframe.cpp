@@ -312,6 +312,13 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         ShowWindowState();
     }
+    // The dialog or box open on the window is modal to it alone; when the window manager
+    // activates the window, on a click say, the keyboard stays with the dialog.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+            modal->activateWindow();
+        }
+    }
 }
 
 void CMainFrame::ShowWindowState()

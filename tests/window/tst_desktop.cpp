@@ -183,12 +183,14 @@ private slots:
     void clientAreaWithoutWindowManager();
     void wholeWindowInsideTheWindowManagersFrame();
     void indicatorInTheStatusArea();
+    void indicatorBringsBackTheOpenDialog();
 
 private:
     // Starts a helper on the test's display; false when it does not come up.
     bool StartHelper(const QString& program, const QStringList& arguments,
                      const std::function<bool()>& ready);
     bool StartWindowManager();
+    bool StartStatusArea();
 
     bool m_onXServer;
     Session m_session;
@@ -255,6 +257,17 @@ bool TestDesktop::StartWindowManager()
                        [started] { return QFile::exists(started); });
 }
 
+bool TestDesktop::StartStatusArea()
+{
+    return StartHelper(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                        QStringLiteral("--align"), QStringLiteral("right"),
+                        QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("120"),
+                        QStringLiteral("--height"), QStringLiteral("32")},
+                       [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+}
+
 void TestDesktop::clientAreaWithoutWindowManager()
 {
     Session::Start();
@@ -286,12 +299,7 @@ void TestDesktop::wholeWindowInsideTheWindowManagersFrame()
 void TestDesktop::indicatorInTheStatusArea()
 {
     StartWindowManager(); // minimising needs none, but a desktop has one
-    if (!StartHelper(QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--widthtype"),
-                      QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
-                      QStringLiteral("--height"), QStringLiteral("32")},
-                     [] { return QSystemTrayIcon::isSystemTrayAvailable(); })) {
+    if (!StartStatusArea()) {
         QSKIP("no status area could be started (trayer)");
     }
     Session::Start();
@@ -330,6 +338,42 @@ void TestDesktop::indicatorInTheStatusArea()
     QTRY_VERIFY(!Frame()->isMinimized());
     QTRY_VERIFY(!DockedIndicator());
     QCOMPARE(Frame()->windowTitle(), QStringLiteral("Riva Zezev"));
+}
+
+void TestDesktop::indicatorBringsBackTheOpenDialog()
+{
+    if (!StartWindowManager()) {
+        QSKIP("no window manager could be started (openbox)");
+    }
+    if (!StartStatusArea()) {
+        QSKIP("no status area could be started (trayer)");
+    }
+    Session::Start();
+    QTRY_VERIFY(!Frame()->windowHandle()->frameMargins().isNull());
+    bool answered = false;
+    m_modals->Expect([&](QWidget* dialog) {
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        // Minimised with the dialog open, both go; a click on the indicator brings both back,
+        // the dialog in front with the keyboard.
+        Frame()->showMinimized();
+        QTRY_VERIFY(DockedIndicator());
+        QTRY_VERIFY(!dialog->windowHandle()->isExposed());
+        QWidget* docked = DockedIndicator();
+        // Docked once the status area shows it.
+        QTRY_VERIFY(docked->windowHandle()->isExposed());
+        QTest::qWait(300);
+        const QPoint centre = docked->mapToGlobal(docked->rect().center());
+        QVERIFY(Run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(centre.x()),
+                     QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY(!Frame()->isMinimized());
+        QTRY_VERIFY(dialog->windowHandle()->isExposed());
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        answered = true;
+        Click(dialog, IDCANCEL);
+    });
+    Frame()->OnCommand(ID_SET_HIGH_TIDE);
+    QVERIFY(answered);
 }
 
 int main(int argc, char* argv[])
