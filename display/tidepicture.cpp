@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -27,6 +28,23 @@ void drawClockScene(CDC* pDC, CBeach& beach)
     theTideClock.DrawWater(pDC);
     beach.Draw(pDC);
     theTideClock.DrawLabels(pDC);
+}
+
+// A convex polygon covers a point, its outline included, unless the point lies left of one of
+// its edges and right of another; an edge of no length has no sides.
+template <std::size_t Count> bool convexCovers(const POINT (&corners)[Count], POINT point)
+{
+    bool left = false;
+    bool right = false;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const POINT from = corners[i];
+        const POINT to = corners[(i + 1) % Count];
+        const long side =
+            long(to.x - from.x) * (point.y - from.y) - long(to.y - from.y) * (point.x - from.x);
+        left = left || side > 0;
+        right = right || side < 0;
+    }
+    return !(left && right);
 }
 
 int deviceX(const CDC& dc, double x)
@@ -98,6 +116,11 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
 }
 
 } // namespace
+
+bool StandsOnGround(const CTideClock& clock, POINT point)
+{
+    return convexCovers(kSandCorners, point) || convexCovers(clock.m_ptWater, point);
+}
 
 void DrawClockPicture(CDC* pDC, QSize client)
 {
