@@ -664,19 +664,18 @@ void TestHelp::navigation()
     QCOMPARE(Viewer()->Topic(), QString("set-high-tide"));
     const int topicTop = browser->verticalScrollBar()->value();
     QVERIFY(topicTop > 0);
-    for (const bool byButtons : {false, true}) {
-        if (byButtons) {
-            ClickToolButton(QStringLiteral("Back"));
+    auto move = [page](bool byButton, const QString& button, Qt::Key key) {
+        if (byButton) {
+            ClickToolButton(button);
         } else {
-            QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+            QTest::keyClick(page, key, Qt::AltModifier);
         }
+    };
+    for (const bool byButtons : {false, true}) {
+        move(byButtons, QStringLiteral("Back"), Qt::Key_Left);
         QCOMPARE(Viewer()->Topic(), QString("index"));
         QCOMPARE(browser->verticalScrollBar()->value(), contentsTop);
-        if (byButtons) {
-            ClickToolButton(QStringLiteral("Forward"));
-        } else {
-            QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
-        }
+        move(byButtons, QStringLiteral("Forward"), Qt::Key_Right);
         QCOMPARE(Viewer()->Topic(), QString("set-high-tide"));
         QCOMPARE(browser->verticalScrollBar()->value(), topicTop);
     }
