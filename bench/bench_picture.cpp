@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -45,13 +47,28 @@ std::int64_t tickingClock()
     return benchsetup::kNow + tick * 59;
 }
 
-// As the view paints itself on each timer tick: a painter begun on the device, then the
-// whole picture a minute on, the texts that did not change kept from the paint before.
-benchsetup::Comparison viewAgainstFill(QSize size)
+// As the view paints itself: a painter begun on the device, then the whole picture, the texts
+// that did not change kept from the paint before. On a timer tick the picture is a minute on;
+// otherwise (uncovered, restored) the same.
+// One image for each size, painted by every benchmark of that size: where the buffer of a new
+// image lands in memory alone moves a fill of 875 x 570 between 28 and 40 us.
+QImage& backingStore(QSize size)
+{
+    static std::map<std::pair<int, int>, QImage> images;
+    QImage& image = images[{size.width(), size.height()}];
+    if (image.isNull()) {
+        image = QImage(size, kBackingStoreFormat);
+    }
+    return image;
+}
+
+benchsetup::Comparison viewAgainstFill(QSize size, bool tick)
 {
     benchsetup::presentModeAtMidTide();
-    CTime::SetClock(tickingClock);
-    QImage image(size, kBackingStoreFormat);
+    if (tick) {
+        CTime::SetClock(tickingClock);
+    }
+    QImage& image = backingStore(size);
     const QPalette palette = QGuiApplication::palette();
     CQtTextCache texts;
     return benchsetup::Alternate([&image] { fill(image); },
@@ -70,7 +87,7 @@ enum class Part { Background, WaterAndArrow, SandAndFrame, Texts };
 benchsetup::Comparison partAgainstFill(Part part)
 {
     benchsetup::presentModeAtMidTide();
-    QImage image(875, 570, kBackingStoreFormat);
+    QImage& image = backingStore(QSize(875, 570));
     const QPalette palette = QGuiApplication::palette();
     CQtTextCache texts;
     return benchsetup::Alternate([&image] { fill(image); },
@@ -115,11 +132,20 @@ benchsetup::Comparison minimisedAgainstFill(QSize size)
 void PrintPictureRows(std::FILE* out)
 {
     using benchsetup::PrintRow;
-    for (const QSize size : {QSize(875, 570), QSize(3840, 2160)}) {
-        const benchsetup::Comparison paint = viewAgainstFill(size);
+    const struct {
+        QSize size;
+        bool tick;
+        const char* what;
+    } paints[] = {
+        {QSize(875, 570), true, "on a timer tick"},
+        {QSize(875, 570), false, "the same minute again"},
+        {QSize(3840, 2160), true, "on a timer tick"},
+    };
+    for (const auto& [size, tick, what] : paints) {
+        const benchsetup::Comparison paint = viewAgainstFill(size, tick);
         PrintRow(out,
                  "view paint " + std::to_string(size.width()) + " x " +
-                     std::to_string(size.height()) + ": at most 3x one fill (median)",
+                     std::to_string(size.height()) + " " + what + ": at most 3x one fill (median)",
                  benchsetup::Duration(paint.bNs) + " (fill " + benchsetup::Duration(paint.aNs) +
                      ")",
                  paint.ratio, paint.ratio.median <= kPaintPerFill ? "yes" : "no");

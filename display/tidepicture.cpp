@@ -60,17 +60,41 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
     const int sandTop = deviceY(dc, 187) + 1;
     const int waterRight = deviceX(dc, 250) - 2;
     const int waterTop = std::max(sandTop, deviceY(dc, int(theTideClock.m_dWaterY)) + 1);
-    const QRect bands[] = {
-        QRect(QPoint(0, 0), QPoint(client.width() - 1, sandTop - 1)),
-        QRect(QPoint(0, sandTop), QPoint(sandLeft - 1, waterTop - 1)),
-        QRect(QPoint(waterRight + 1, waterTop), QPoint(sandLeft - 1, client.height() - 1)),
+    painter.fillRect(
+        picture.intersected(QRect(QPoint(0, 0), QPoint(client.width() - 1, sandTop - 1))), colour);
+    // Below the sand's top the sand covers everything right of its slope, and below the water's
+    // surface the water everything left of its own slanting edge, which runs right of the sand's.
+    // Rows are taken a few at a time, each group as wide as its widest row needs, two pixels to
+    // spare on either side.
+    const double toLogicalY = 570.0 / client.height();
+    const double waterX = int(theTideClock.m_dWaterX);
+    const double waterY = int(theTideClock.m_dWaterY);
+    const auto slopeRight = [&dc, toLogicalY](int row) {
+        return int(std::ceil(dc.LogicalToDeviceX(625 - (row * toLogicalY - 187) * 375 / 383))) + 2;
     };
-    for (const QRect& band : bands) {
-        const QRect shown = picture.intersected(band);
-        if (!shown.isEmpty()) {
-            painter.fillRect(shown, colour);
+    const auto waterEdgeLeft = [&dc, toLogicalY, waterX, waterY](int row) {
+        const double y = std::min(570.0, row * toLogicalY);
+        return int(std::floor(
+                   dc.LogicalToDeviceX(250 + (570 - y) * (waterX - 250) / (570 - waterY)))) -
+               2;
+    };
+    constexpr int kGroups = 4;
+    const auto fillGroups = [&](int firstRow, int endRow, bool underWater) {
+        const int rows = endRow - firstRow;
+        for (int group = 0; group < kGroups && rows > 0; ++group) {
+            const int top = firstRow + rows * group / kGroups;
+            const int bottom = firstRow + rows * (group + 1) / kGroups;
+            const int left = underWater ? std::max(waterRight + 1, waterEdgeLeft(bottom)) : 0;
+            const int right = std::min(sandLeft - 1, slopeRight(top));
+            const QRect shown =
+                picture.intersected(QRect(QPoint(left, top), QPoint(right, bottom - 1)));
+            if (!shown.isEmpty()) {
+                painter.fillRect(shown, colour);
+            }
         }
-    }
+    };
+    fillGroups(sandTop, waterTop, false);
+    fillGroups(waterTop, client.height(), true);
 }
 
 } // namespace

@@ -101,6 +101,8 @@ private slots:
     void versionBlockInTheExecutable();
     void toolkitOptionsReachTheWindow_data();
     void toolkitOptionsReachTheWindow();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
     void eachCallStartsAfresh();
 
     void upperCasePlace_data();
@@ -700,6 +702,28 @@ void TestCommandLine::toolkitOptionsReachTheWindow()
     QVERIFY2(result.crashed, qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("\"no-such-platform\"")), qPrintable(result.err));
     QVERIFY2(!result.err.contains(QStringLiteral("ebbmark: ")), qPrintable(result.err));
+}
+
+void TestCommandLine::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("session manager's restart") << QStringList{"-session", "abc"};
+}
+
+void TestCommandLine::windowWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+
+    // Run as for a picture: no display and no platform in the environment.
+    const Run result = run(arguments, true);
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err, QStringLiteral("ebbmark: cannot open a window: no display (DISPLAY or "
+                                        "WAYLAND_DISPLAY); the command line works without one, "
+                                        "see --help\n"));
+    QVERIFY(result.out.isEmpty());
 }
 
 void TestCommandLine::eachCallStartsAfresh()
