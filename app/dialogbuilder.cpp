@@ -76,6 +76,22 @@ protected:
     }
 };
 
+// A radio button's round indicator is drawn in the Base role and its dot in Text. On the
+// fixed grey they take the grey's own pair, so that a dark desktop's dark disc does not make
+// an unchecked button look checked.
+void ApplyIndicatorColors(QAbstractButton& radio)
+{
+    if (!dialogColors) {
+        return;
+    }
+    const QPalette shades(dialogColors->background);
+    QPalette palette = radio.palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Text}) {
+        palette.setColor(role, shades.color(QPalette::Active, role));
+    }
+    radio.setPalette(palette);
+}
+
 QWidget* CreateStatic(const DialogControl& control, QWidget* client)
 {
     auto* label = new QLabel(client);
@@ -100,6 +116,7 @@ QWidget* CreateButton(const DialogControl& control, QWidget* client, DialogWindo
     if ((control.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
         // Exclusive only with the buttons of its own group (below).
         button = new QRadioButton(text, client);
+        ApplyIndicatorColors(*button);
     } else {
         auto* push = new QPushButton(text, client);
         push->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
@@ -243,7 +260,8 @@ void ApplyDialogColors(QWidget& dialog)
     if (!dialogColors) {
         return;
     }
-    // Base and Text, the edit fields' colours, stay as the desktop has them. Buttons and
+    // Base and Text, the edit fields' colours, stay as the desktop has them (the radio
+    // buttons' indicators aside, see ApplyIndicatorColors). Buttons and
     // borders take the background's shades, so that a dark desktop does not put its dark
     // buttons on the grey.
     const QPalette shades(dialogColors->background);
@@ -306,6 +324,11 @@ void DialogWindow::reject()
 std::unique_ptr<DialogWindow> BuildDialog(const DialogTemplate& dialogTemplate, QWidget* owner)
 {
     auto dialog = std::make_unique<DialogWindow>(owner ? owner->window() : nullptr);
+    if (owner) {
+        // Modal to the window it belongs to, not to the whole program: the status indicator,
+        // a window of its own, must still take the click that brings a minimised window back.
+        dialog->setWindowModality(Qt::WindowModal);
+    }
     ApplyDialogColors(*dialog);
     dialog->setWindowTitle(
         QString::fromUtf8(dialogTemplate.caption.data(), qsizetype(dialogTemplate.caption.size())));

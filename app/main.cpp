@@ -7,6 +7,7 @@
 #include "res/resource.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QGuiApplication>
@@ -28,6 +29,22 @@ bool wantsPicture(const QStringList& arguments)
     return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
         return argument == u"--render" || argument.startsWith(u"--render=");
     });
+}
+
+// Whether the toolkit has somewhere to open the window: a platform named on the command line
+// or in the environment, or a display to connect to. Without one it would abort.
+bool hasWindowPlatform(const QStringList& arguments)
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            return true;
+        }
+    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(ToolkitOptions());
+    parser.parse(arguments);
+    return parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
 }
 
 int runWindowProgram(int argc, char* argv[])
@@ -96,6 +113,12 @@ int main(int argc, char* argv[])
     // With no arguments, or only the toolkit's own, EBBMARK is the window program; with any
     // other, a command line for scripts.
     if (OnlyToolkitOptions(arguments)) {
+        if (!hasWindowPlatform(arguments)) {
+            std::fputs("ebbmark: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY); "
+                       "the command line works without one, see --help\n",
+                       stderr);
+            return 1;
+        }
         return runWindowProgram(argc, argv);
     }
     return runCommandLine(argv[0], arguments);

@@ -344,12 +344,23 @@ void CMainFrame::ShowStatusIndicator(const QIcon& picture)
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger ||
                         reason == QSystemTrayIcon::DoubleClick) {
-                        showNormal();
-                        activateWindow();
+                        RestoreWithModalWindow();
                     }
                 });
     }
     m_pStatusIndicator->setIcon(picture);
     m_pStatusIndicator->setToolTip(TideSummary());
     m_pStatusIndicator->show();
+}
+
+void CMainFrame::RestoreWithModalWindow()
+{
+    showNormal();
+    activateWindow();
+    // A dialog or box left open went away with the window; it comes back in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
 }

@@ -72,6 +72,8 @@ private:
     // While minimised, the same picture and the tide's texts in the status area, if there is
     // one; activating the indicator restores the window.
     void ShowStatusIndicator(const QIcon& picture);
+    // Restores and activates the window, with the dialog or message box open on it in front.
+    void RestoreWithModalWindow();
     void RepaintWindow();
     // Once the window manager tells the extents of its frame, the client area shrinks by them
     // so that the whole window keeps its place and size.

@@ -47,6 +47,10 @@ int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
                     QString::fromUtf8(text), QMessageBox::Ok, MessageBoxOwner());
     box.setTextFormat(Qt::PlainText);
     ApplyDialogColors(box);
+    if (box.parentWidget()) {
+        // As a dialog: the status indicator must still take clicks while the box is up.
+        box.setWindowModality(Qt::WindowModal);
+    }
     if (idHelp != 0) {
         box.setProperty(kHelpContextProperty, kHelpContextPrompt + idHelp);
     }

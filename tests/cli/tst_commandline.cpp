@@ -101,6 +101,8 @@ private slots:
     void versionBlockInTheExecutable();
     void toolkitOptionsReachTheWindow_data();
     void toolkitOptionsReachTheWindow();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
     void eachCallStartsAfresh();
 
     void upperCasePlace_data();
@@ -167,6 +169,8 @@ void TestCommandLine::refusals_data()
     QTest::newRow("no mode") << kTarget << 2 << "--print" << false;
     QTest::newRow("two modes") << QStringList{"--print", render, picture} << 2 << "--render"
                                << false;
+    QTest::newRow("calendar without a file name")
+        << QStringList{"--ical", ""} << 2 << "--ical" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
     QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--date" << false;
@@ -476,6 +480,9 @@ void TestCommandLine::renderFailureKeepsTheOldFile_data()
                                                << "not a regular file but a character device";
     QTest::newRow("named pipe") << "fifo"
                                 << "not a regular file but a named pipe";
+    // As the settings file: the mark holds even for the administrator.
+    QTest::newRow("marked read-only") << "read-only"
+                                      << "marked read-only";
 }
 
 void TestCommandLine::renderFailureKeepsTheOldFile()
@@ -497,6 +504,10 @@ void TestCommandLine::renderFailureKeepsTheOldFile()
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             });
         };
+    } else if (kind == u"read-only") {
+        QCOMPARE(run({"--render", "tide.png", "--icon"}, true).status, 0);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
     } else if (kind == u"fifo") {
         QVERIFY(MakeUnusableFile(path, kind));
     } else if (!root) {
@@ -691,6 +702,28 @@ void TestCommandLine::toolkitOptionsReachTheWindow()
     QVERIFY2(result.crashed, qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("\"no-such-platform\"")), qPrintable(result.err));
     QVERIFY2(!result.err.contains(QStringLiteral("ebbmark: ")), qPrintable(result.err));
+}
+
+void TestCommandLine::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("session manager's restart") << QStringList{"-session", "abc"};
+}
+
+void TestCommandLine::windowWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+
+    // Run as for a picture: no display and no platform in the environment.
+    const Run result = run(arguments, true);
+    QVERIFY2(!result.crashed, qPrintable(result.err));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err, QStringLiteral("ebbmark: cannot open a window: no display (DISPLAY or "
+                                        "WAYLAND_DISPLAY); the command line works without one, "
+                                        "see --help\n"));
+    QVERIFY(result.out.isEmpty());
 }
 
 void TestCommandLine::eachCallStartsAfresh()

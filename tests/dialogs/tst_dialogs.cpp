@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <memory>
@@ -591,16 +593,33 @@ void TestDialogs::buttonsGreyOnDarkDesktop()
     QApplication::setPalette(dark);
 
     CPredictDlg dialog;
+    dialog.m_nAmPm = 0;
     QList<QPalette> buttons;
+    // The middle of each radio button's round indicator, as drawn: AM checked, PM not.
+    QColor amMiddle;
+    QColor pmMiddle;
     m_modals->Expect([&](QWidget* window) {
         for (int id : {IDOK, IDCANCEL, IDC_AM, IDC_PM}) {
             buttons << Button(window, id)->palette();
         }
+        const auto indicatorMiddle = [window](int id) {
+            QAbstractButton* radio = Button(window, id);
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect indicator =
+                radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            return radio->grab().toImage().pixelColor(indicator.center());
+        };
+        amMiddle = indicatorMiddle(IDC_AM);
+        pmMiddle = indicatorMiddle(IDC_PM);
         End(window, Ending::Escape);
     });
 
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QApplication::setPalette(desktop);
+    // A dark dot in a light disc for the checked one, the light disc alone for the other.
+    QVERIFY2(amMiddle.lightness() < 128, qPrintable(amMiddle.name()));
+    QVERIFY2(pmMiddle.lightness() > 200, qPrintable(pmMiddle.name()));
     const QPalette grey(QColor(192, 192, 192));
     for (const QPalette& palette : buttons) {
         QCOMPARE(palette.color(QPalette::ButtonText), QColor(0, 0, 0));

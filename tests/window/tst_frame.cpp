@@ -1,10 +1,12 @@
 #include "windowtest.h"
 
+#include "app/messagebox.h"
 #include "display/tidepicture.h"
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"
 
 #include <QIcon>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -26,6 +28,7 @@ QImage MinimisedPicture()
 
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class TestFrame : public QObject
 {
@@ -45,6 +48,8 @@ private slots:
     void minimisedIconFollowsTheTide();
     void statusIndicator_data();
     void statusIndicator();
+    void statusIndicatorBringsBackModalWindow_data();
+    void statusIndicatorBringsBackModalWindow();
     void noStatusArea();
     void closing_data();
     void closing();
@@ -258,6 +263,48 @@ void TestFrame::statusIndicator()
     Frame()->showNormal();
     QVERIFY(!indicator->isVisible());
     QCOMPARE(Frame()->StatusIndicator(), indicator);
+}
+
+void TestFrame::statusIndicatorBringsBackModalWindow_data()
+{
+    QTest::addColumn<std::function<void()>>("open");
+    const auto command = [](int id) { return [id] { Frame()->OnCommand(id); }; };
+    QTest::newRow("Set High Tide") << std::function<void()>(command(ID_SET_HIGH_TIDE));
+    QTest::newRow("Predict") << std::function<void()>(command(ID_PREDICT));
+    QTest::newRow("About") << std::function<void()>(command(ID_APP_ABOUT));
+    QTest::newRow("a notice") << std::function<void()>(
+        [] { AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_ICONEXCLAMATION); });
+}
+
+void TestFrame::statusIndicatorBringsBackModalWindow()
+{
+    QFETCH(std::function<void()>, open);
+
+    CMainFrame::SetStatusAreaProbe([] { return true; });
+    Session::Start();
+    // A window of its own outside the frame's, as the indicator is on X11.
+    QPushButton standIn(QStringLiteral("indicator"));
+    standIn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&standIn));
+    QSignalSpy standInClicked(&standIn, &QPushButton::clicked);
+
+    bool restored = false;
+    m_modals->Expect([&](QWidget* modal) {
+        Frame()->showMinimized();
+        QSystemTrayIcon* indicator = Frame()->StatusIndicator();
+        QVERIFY(indicator && indicator->isVisible());
+        QTest::mouseClick(standIn.windowHandle(), Qt::LeftButton, {}, standIn.rect().center());
+        QCOMPARE(standInClicked.count(), 1);
+
+        emit indicator->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!Frame()->isMinimized());
+        QVERIFY(modal->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), modal);
+        restored = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    open();
+    QVERIFY(restored);
 }
 
 void TestFrame::noStatusArea()
