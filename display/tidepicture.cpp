@@ -57,13 +57,12 @@ int deviceY(const CDC& dc, double y)
     return int(std::lround(dc.LogicalToDeviceY(y)));
 }
 
-// The background of the scene, only where the sand right of (625,187) and the water left of
-// x = 250 will not paint over it: a third of the picture that would be painted twice. Each
-// block starts a pixel inside its shape's corner, whatever the rounding of the corner. The
-// rows above the sand are filled whole, frame and all, which fills them in one stretch of
-// memory.
 constexpr double kWholeFillPixels = 2.5e6;
 
+// The scene's background, only where the sand (from its top at y = 187, its slope from
+// (625,187) to (250,570)) and the water (below its surface, left of its edge from (250,570) to
+// its waterline point) will not paint over it: a third of the picture would be painted twice.
+// The rows above the sand are filled whole, frame and all, in one stretch of memory.
 void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor& colour)
 {
     const QRect picture(QPoint(0, 0), client);
@@ -80,10 +79,8 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
     const int waterTop = std::max(sandTop, deviceY(dc, int(theTideClock.m_dWaterY)) + 1);
     painter.fillRect(
         picture.intersected(QRect(QPoint(0, 0), QPoint(client.width() - 1, sandTop - 1))), colour);
-    // Below the sand's top the sand covers everything right of its slope, and below the water's
-    // surface the water everything left of its own slanting edge, which runs right of the sand's.
-    // Rows are taken a few at a time, each group as wide as its widest row needs, two pixels to
-    // spare on either side.
+    // Below, rows are taken a few at a time, each group as wide as its widest row needs, two
+    // pixels to spare on either side of the slopes whatever their rounding.
     const double toLogicalY = 570.0 / client.height();
     const double waterX = int(theTideClock.m_dWaterX);
     const double waterY = int(theTideClock.m_dWaterY);
