@@ -4,8 +4,7 @@
 
 #include <utility>
 
-SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
-                                  StationKey station)
+SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry)
 {
     clock.m_strDate = entry.date;
     clock.m_strTime = entry.time;
@@ -17,12 +16,7 @@ SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const Hi
         return clock.m_bOrderError == 1 ? SetHighTideOutcome::OrderError
                                         : SetHighTideOutcome::Invalid;
     }
-    if (followed && station == StationKey::Kept) {
-        clock.m_pSource = followed;
-        clock.Update();
-    } else {
-        clock.m_strPlace = entry.place;
-    }
-    return StoreReference(profile, entry, station) ? SetHighTideOutcome::Stored
-                                                   : SetHighTideOutcome::StoreFailed;
+    clock.m_strPlace = entry.place;
+    return StoreReference(profile, entry, StationKey::Removed) ? SetHighTideOutcome::Stored
+                                                               : SetHighTideOutcome::StoreFailed;
 }

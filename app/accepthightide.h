@@ -17,8 +17,7 @@ enum class SetHighTideOutcome {
 
 // What the Set High Tide command does on OK: the date, time and AM/PM go into the clock and
 // are checked against the one-tide model's order rule; only an accepted entry takes the place
-// and is stored, and the clock then leaves a station it followed when `station` says the
-// reference replaces it. A refused entry leaves the clock as it was, with m_bOrderError for
-// the caller's notice.
-SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry,
-                                  StationKey station);
+// and is stored, and the clock then leaves a station it followed, as the stored reference
+// does. A refused entry leaves the clock as it was, with m_bOrderError for the caller's
+// notice.
+SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const HighTideEntry& entry);

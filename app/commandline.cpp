@@ -366,6 +366,9 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
     request->stationsText = parser.positionalArguments().value(0);
     request->followed = parser.value(options.setStation);
     request->calendarPath = parser.value(options.ical);
+    if (parser.isSet(options.ical) && request->calendarPath.isEmpty()) {
+        return QStringLiteral("--ical needs a file name");
+    }
     if (parser.isSet(options.days)) {
         const QString text = parser.value(options.days);
         bool ok =
@@ -406,12 +409,14 @@ QString readRequest(const QCommandLineParser& parser, const Options& options, Re
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
 // Returns the station the record follows, if any. A settings file that cannot be used gives
-// the defaults, and `problem` says why.
+// the defaults, and `problem` says why; `stationProblem` says why a station it names is not
+// followed.
 std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
-                                               QString* problem)
+                                               QString* problem, QString* stationProblem)
 {
     clock.Reset();
-    std::unique_ptr<StationTideSource> station = LoadTideRecord(profile, clock, problem);
+    std::unique_ptr<StationTideSource> station =
+        LoadTideRecord(profile, clock, problem, stationProblem);
     clock.SetTimes(FALSE);
     return station;
 }
@@ -452,7 +457,7 @@ int setStation(const QString& name, CProfile& profile, QTextStream& err)
     return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
 }
 
-int setHighTide(const Request& request, CProfile& profile, QTextStream& err, StationKey station)
+int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
     if (request.place.toUcs4().size() > kMaxPlaceCharacters) {
@@ -463,7 +468,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err, Sta
     }
     const HighTideEntry entry{request.place.toStdString(), request.date.toStdString(),
                               request.time.toStdString(), request.amPm};
-    switch (AcceptHighTide(theTideClock, profile, entry, station)) {
+    switch (AcceptHighTide(theTideClock, profile, entry)) {
     case SetHighTideOutcome::Stored:
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
@@ -566,7 +571,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
     QString loadProblem;
-    followedStation = startAfresh(theTideClock, profile, &loadProblem);
+    QString stationProblem;
+    followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
         station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
@@ -576,12 +582,15 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
     // A store looks at the file again and names the same cause if it is still there.
     if (request.mode == Mode::SetHighTide && !station) {
-        // A high tide the user observed: the clock stops following a station.
-        return setHighTide(request, profile, err, StationKey::Removed);
+        return setHighTide(request, profile, err);
     }
     if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
         err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
             << "; the default reference is used\n";
+    }
+    if (!stationProblem.isEmpty() && !station) {
+        err << "ebbmark: cannot follow the station named in the settings file: " << stationProblem
+            << "; the stored reference is used\n";
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();
@@ -600,7 +609,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         observed.date = QString::fromStdString(high.date);
         observed.time = QString::fromStdString(high.time);
         observed.amPm = high.amPm;
-        return setHighTide(observed, profile, err, StationKey::Kept);
+        // The moment only chose the high; a reference must lie before the present.
+        theTideClock.m_bUseNow = TRUE;
+        return setHighTide(observed, profile, err);
     }
     if (request.mode == Mode::Table || request.mode == Mode::Calendar) {
         // Without --station, the station the window follows, as the clock's record does.

@@ -1,5 +1,6 @@
 #include "followedstation.h"
 
+#include "stationmodes.h"
 #include "storedreference.h"
 
 #include "model/tideclock.h"
@@ -10,7 +11,7 @@
 #include <exception>
 
 std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
-                                                  QString* problem)
+                                                  QString* problem, QString* stationProblem)
 {
     const std::string name = LoadReference(profile, clock, problem);
     clock.m_pSource = nullptr;
@@ -18,17 +19,31 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
         // Nothing of the harmonics file is touched for the one-tide model.
         return nullptr;
     }
+    const auto unused = [&](const QString& reason) {
+        if (stationProblem) {
+            *stationProblem = QuotedText(QString::fromStdString(name)) + u' ' + reason;
+        }
+        return nullptr;
+    };
     std::unique_ptr<StationTideSource> station;
     try {
         const tides::Harmonics harmonics;
         const tides::StationLookup lookup = harmonics.find(name);
-        if (lookup.outcome != tides::StationLookup::Outcome::Found) {
-            return nullptr;
+        using Outcome = tides::StationLookup::Outcome;
+        switch (lookup.outcome) {
+        case Outcome::Found:
+            break;
+        case Outcome::NotFound:
+            return unused(QStringLiteral("matches no tide station"));
+        case Outcome::Ambiguous:
+            return unused(QStringLiteral("matches several tide stations"));
+        case Outcome::NotTide:
+            return unused(QStringLiteral("is not a tide station"));
         }
         station = std::make_unique<StationTideSource>(harmonics.station(lookup.station));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A station that cannot be read leaves the clock to the stored reference.
-        return nullptr;
+        return unused(QStringLiteral("cannot be read: ") + QString::fromUtf8(error.what()));
     }
     clock.m_pSource = station.get();
     clock.m_strPlace = tides::placeOfStation(station->station().info().name);

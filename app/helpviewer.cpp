@@ -12,12 +12,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -42,6 +45,27 @@ public:
     }
 };
 
+// Where the page's anchor `name` begins; the page's start where it has none.
+int AnchorPosition(const QTextDocument& page, const QString& name)
+{
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().anchorNames().contains(name)) {
+                return fragment.fragment().position();
+            }
+        }
+    }
+    return 0;
+}
+
+// The page has no colours of its own, so that it reads in the theme's text and base colours;
+// keys and table headings stand out on the colours of the theme's bars, which go together.
+QString PageStyle(const QPalette& colours)
+{
+    return QStringLiteral("kbd, th { color: %1; background-color: %2; }")
+        .arg(colours.color(QPalette::WindowText).name(), colours.color(QPalette::Window).name());
+}
+
 } // namespace
 
 HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
@@ -55,10 +79,17 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     // Every link comes to OpenLink: the page's own anchors stay here, the rest go out.
     m_pBrowser->setOpenLinks(false);
     m_pBrowser->setAccessibleName(tr("Help page"));
+    m_pBrowser->document()->setDefaultStyleSheet(PageStyle(m_pBrowser->palette()));
     connect(m_pBrowser, &QTextBrowser::anchorClicked, this, &HelpViewer::OpenLink);
-    connect(m_pBrowser, &QTextBrowser::sourceChanged, this, [this] {
+    connect(m_pBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl& topic) {
         const QString title = m_pBrowser->documentTitle();
         setWindowTitle(title.isEmpty() ? tr("Help") : title);
+        // The text cursor goes to the topic: a link clicked or a match found elsewhere on the
+        // page would else stay in it, go into the topic's history entry and, when that comes
+        // back, pull the view to itself. Finding starts from the topic too.
+        QTextCursor cursor(m_pBrowser->document());
+        cursor.setPosition(AnchorPosition(*m_pBrowser->document(), topic.fragment()));
+        m_pBrowser->setTextCursor(cursor);
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -140,10 +171,9 @@ QWidget* HelpViewer::CreateFindBar()
     findLayout->addWidget(next);
     findLayout->addWidget(m_pNotFound);
     connect(m_pFind, &QLineEdit::textEdited, this, [this] {
-        QTextCursor cursor = m_pBrowser->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        m_pBrowser->setTextCursor(cursor);
-        FindInPage(false);
+        QTextCursor from = m_pBrowser->textCursor();
+        from.setPosition(from.selectionStart());
+        FindInPage(false, from);
     });
     connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindInPage(false); });
     return findBar;
@@ -151,11 +181,11 @@ QWidget* HelpViewer::CreateFindBar()
 
 void HelpViewer::ShowTopic(const QUrl& topic)
 {
+    m_pBrowser->setSource(topic);
     if (!m_bPlaced) {
         PlaceBesideOwner();
         m_bPlaced = true;
     }
-    m_pBrowser->setSource(topic);
     show();
     // A modal window takes all input but its own windows': standing on it keeps the page
     // usable beside the dialog or box it explains. Otherwise the viewer belongs to its owner.
@@ -211,17 +241,25 @@ void HelpViewer::PlaceBesideOwner()
         decoration = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                               outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
+    // Lines of readable length, and never narrower than the page's widest picture or word:
+    // the page laid out as narrow as it goes.
     const QFontMetrics metrics(m_pBrowser->font());
-    const int textMargins = 2 * m_pBrowser->frameWidth() +
-                            style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                            2 * int(m_pBrowser->document()->documentMargin());
-    const QSize wanted(metrics.averageCharWidth() * kReadableLine + textMargins,
-                       metrics.lineSpacing() * kReadableLines);
+    const int documentMargins = 2 * int(m_pBrowser->document()->documentMargin());
+    const std::unique_ptr<QTextDocument> narrowest(m_pBrowser->document()->clone(m_pBrowser));
+    narrowest->setTextWidth(0);
+    const int pageWidth = int(std::ceil(narrowest->size().width()));
+    auto textWidth = [&](int characters) {
+        return std::max(metrics.averageCharWidth() * characters + documentMargins, pageWidth);
+    };
+    const int chrome = 2 * m_pBrowser->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + decoration.left() +
+                       decoration.right();
+    const QSize wanted(textWidth(kReadableLine) + chrome, metrics.lineSpacing() * kReadableLines +
+                                                              decoration.top() +
+                                                              decoration.bottom());
     const QRect ownerFrame = owner ? owner->frameGeometry() : QRect();
-    const QRect place =
-        PlaceBeside(ownerFrame, screen->availableGeometry(), wanted.grownBy(decoration),
-                    metrics.averageCharWidth() * kShortestLine + textMargins + decoration.left() +
-                        decoration.right());
+    const QRect place = PlaceBeside(ownerFrame, screen->availableGeometry(), wanted,
+                                    textWidth(kShortestLine) + chrome);
     move(place.topLeft());
     resize(place.size().shrunkBy(decoration));
 }
@@ -239,18 +277,28 @@ void HelpViewer::OpenLink(const QUrl& link)
 
 void HelpViewer::FindInPage(bool backward)
 {
+    FindInPage(backward, m_pBrowser->textCursor());
+}
+
+void HelpViewer::FindInPage(bool backward, const QTextCursor& from)
+{
     const QString text = m_pFind->text();
     bool found = true;
     if (!text.isEmpty()) {
+        const QTextDocument* page = m_pBrowser->document();
         const QTextDocument::FindFlags flags =
             backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-        found = m_pBrowser->find(text, flags);
-        if (!found) {
+        QTextCursor match = page->find(text, from, flags);
+        if (match.isNull()) {
             // Go on from the other end of the page.
-            QTextCursor cursor = m_pBrowser->textCursor();
-            cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-            m_pBrowser->setTextCursor(cursor);
-            found = m_pBrowser->find(text, flags);
+            QTextCursor otherEnd(m_pBrowser->document());
+            otherEnd.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+            match = page->find(text, otherEnd, flags);
+        }
+        // Where nothing is found, the page and the last match stay as the reader left them.
+        found = !match.isNull();
+        if (found) {
+            m_pBrowser->setTextCursor(match);
         }
     }
     m_pNotFound->setVisible(!found);

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QTextBrowser;
+class QTextCursor;
 class QToolBar;
 
 // The program's own help window: the help page at a topic, with Back, Forward, Home (the
@@ -40,7 +41,10 @@ private:
     QWidget* CreateFindBar();
     void PlaceBesideOwner();
     void OpenLink(const QUrl& link);
+    // Finds the find field's text after the selection (before it, backward) or from `from`,
+    // round the page's end.
     void FindInPage(bool backward);
+    void FindInPage(bool backward, const QTextCursor& from);
 
     QTextBrowser* m_pBrowser = nullptr;
     QLineEdit* m_pFind = nullptr;

@@ -31,14 +31,20 @@ QString SentenceOf(QString phrase)
 
 void CEbbmarkView::OnSetHighTide()
 {
+    // The dialog edits the reference. While a station is followed the clock shows the
+    // station's place, so the stored reference is offered, all of it.
+    const HighTideEntry reference =
+        theTideClock.m_pSource ? LoadStoredEntry(theApp.Profile())
+                               : HighTideEntry{theTideClock.m_strPlace, theTideClock.m_strDate,
+                                               theTideClock.m_strTime, theTideClock.m_nAmPm};
     CSetHighTideDlg dlg;
-    dlg.m_strPlace = theTideClock.m_strPlace;
-    dlg.m_strDate = theTideClock.m_strDate;
-    dlg.m_strTime = theTideClock.m_strTime;
-    dlg.m_nAmPm = theTideClock.m_nAmPm;
+    dlg.m_strPlace = reference.place;
+    dlg.m_strDate = reference.date;
+    dlg.m_strTime = reference.time;
+    dlg.m_nAmPm = reference.amPm;
     if (dlg.DoModal() == IDOK) {
         const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
-        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry, StationKey::Removed)) {
+        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
         case SetHighTideOutcome::Stored:
             break;
         case SetHighTideOutcome::StoreFailed:

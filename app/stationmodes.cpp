@@ -7,6 +7,7 @@
 #include "tides/harmonics.h"
 
 #include <QCryptographicHash>
+#include <QList>
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,6 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString quoted(const QString& text)
-{
-    return QStringLiteral("'%1'").arg(text);
-}
-
 // Says why a lookup found no one station; nothing when it did.
 std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, const QString& name,
                                          QTextStream& err)
@@ -40,7 +36,7 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
     case Outcome::Found:
         return lookup.station;
     case Outcome::NotFound:
-        err << "ebbmark: no tide station matches " << quoted(name) << '\n';
+        err << "ebbmark: no tide station matches " << QuotedText(name) << '\n';
         break;
     case Outcome::NotTide:
         err << "ebbmark: " << fromUtf8(lookup.station.name)
@@ -48,7 +44,7 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
                "stations are offered\n";
         break;
     case Outcome::Ambiguous:
-        err << "ebbmark: " << quoted(name) << " matches " << lookup.matches.size()
+        err << "ebbmark: " << QuotedText(name) << " matches " << lookup.matches.size()
             << " tide stations; give one name in full:\n";
         for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
             err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
@@ -260,6 +256,31 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 
 } // namespace
 
+QString QuotedText(const QString& text)
+{
+    constexpr qsizetype kShown = 60;
+    QString shown;
+    qsizetype characters = 0;
+    for (const char32_t c : text.toUcs4()) {
+        if (++characters > kShown) {
+            shown += QStringLiteral("...");
+            break;
+        }
+        if (c == U'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (c == U'\r') {
+            shown += QStringLiteral("\\r");
+        } else if (c == U'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+            shown += QString::asprintf("\\x{%X}", static_cast<unsigned>(c));
+        } else {
+            shown += QString::fromUcs4(&c, 1);
+        }
+    }
+    return u'\'' + shown + u'\'';
+}
+
 StationSession::StationSession(tides::Station station, CTideClock& clock)
     : m_source(std::move(station)), m_clock(&clock)
 {
@@ -303,7 +324,7 @@ std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QS
         }
         tides::Station station = harmonics.station(*info);
         if (!hasTides(station)) {
-            err << "ebbmark: " << name << " has no highs and lows to predict from\n";
+            err << "ebbmark: " << QuotedText(name) << " has no highs and lows to predict from\n";
             return std::nullopt;
         }
         return station;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -19,17 +20,38 @@ constexpr const char* kStationKey = "Station";
 
 } // namespace
 
+namespace
+{
+
+HighTideEntry StoredEntry(const CProfile::CSnapshot& file)
+{
+    HighTideEntry entry;
+    entry.place = file.GetProfileString(kSection, "Location", "DEEP RUN");
+    entry.date = file.GetProfileString(kSection, "Date", "12/12/92");
+    entry.time = file.GetProfileString(kSection, "Time", "12:21");
+    // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
+    entry.amPm = static_cast<std::int16_t>(
+        std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
+    return entry;
+}
+
+} // namespace
+
 std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
     // One snapshot, so a store running meanwhile never mixes two references.
     const CProfile::CSnapshot file = profile.Load(problem);
-    clock.m_strPlace = file.GetProfileString(kSection, "Location", "DEEP RUN");
-    clock.m_strDate = file.GetProfileString(kSection, "Date", "12/12/92");
-    clock.m_strTime = file.GetProfileString(kSection, "Time", "12:21");
-    // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
-    clock.m_nAmPm = static_cast<std::int16_t>(
-        std::clamp(file.GetProfileInt(kSection, "AMPM", 1), INT16_MIN, INT16_MAX));
+    HighTideEntry entry = StoredEntry(file);
+    clock.m_strPlace = std::move(entry.place);
+    clock.m_strDate = std::move(entry.date);
+    clock.m_strTime = std::move(entry.time);
+    clock.m_nAmPm = entry.amPm;
     return file.GetProfileString(kSection, kStationKey, "");
+}
+
+HighTideEntry LoadStoredEntry(const CProfile& profile)
+{
+    return StoredEntry(profile.Load());
 }
 
 bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)

@@ -22,8 +22,11 @@ struct HighTideEntry {
 // the full name of the station the clock follows (key Station), empty for none.
 std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
 
-// What storing a reference does to the station the clock follows: a tide the user observed
-// replaces it, one taken from a station's prediction leaves it.
+// The reference as LoadReference reads it, all four from one reading of the file.
+HighTideEntry LoadStoredEntry(const CProfile& profile);
+
+// What storing a reference does to the station the clock follows. Every reference the
+// program stores replaces it (Removed); Kept writes the four keys alone.
 enum class StationKey { Kept, Removed };
 
 // Writes Location, Date, Time and AMPM in that order, and removes Station when asked, all or

@@ -1,14 +1,6 @@
 #include "beach.h"
 
-namespace
-{
-
-// Foot of the slope, bottom right corner, top right corner, top of the slope.
-constexpr POINT kSand[4] = {{250, 570}, {875, 570}, {875, 187}, {625, 187}};
-
-} // namespace
-
-CBeach::CBeach() : m_ptSand{kSand[0], kSand[1], kSand[2], kSand[3]}
+CBeach::CBeach() : m_ptSand{kSandCorners[0], kSandCorners[1], kSandCorners[2], kSandCorners[3]}
 {
     m_brSand.CreateSolidBrush(RGB(255, 255, 122));
     m_penFrame.CreatePen(PS_INSIDEFRAME, 10, RGB(255, 0, 0));

@@ -3,6 +3,10 @@
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
 
+// The sand's corners in the drawing space: the foot of the slope, the bottom right corner, the
+// top right corner, the top of the slope.
+inline constexpr POINT kSandCorners[4] = {{250, 570}, {875, 570}, {875, 187}, {625, 187}};
+
 // The sand bank and the picture frame, built for one paint and drawn after the water.
 class CBeach
 {

@@ -7,13 +7,13 @@
 ClockTextList ClockTexts(const CTideClock& clock)
 {
     return {{
-        {312, 25, UpperCasePlace(clock.m_strPlace), false},
-        {320, 130, "High Tide:", false},
-        {600, 130, FormatTimeOfDay(clock.m_timeNextHigh), false},
-        {555, 312, FormatDate(clock.m_timeTarget), true},
-        {555, 365, FormatTimeOfDay(clock.m_timeTarget), true},
-        {320, 508, "Low Tide:", true},
-        {600, 508, FormatTimeOfDay(clock.m_timeNextLow), true},
+        {312, 25, UpperCasePlace(clock.m_strPlace)},
+        {320, 130, "High Tide:"},
+        {600, 130, FormatTimeOfDay(clock.m_timeNextHigh)},
+        {555, 312, FormatDate(clock.m_timeTarget)},
+        {555, 365, FormatTimeOfDay(clock.m_timeTarget)},
+        {320, 508, "Low Tide:"},
+        {600, 508, FormatTimeOfDay(clock.m_timeNextLow)},
     }};
 }
 

@@ -7,14 +7,12 @@
 
 class CTideClock;
 
-// One text of the clock view: its top left corner in the picture's drawing space, its letters
-// (UTF-8), and whether it stands on the sand, whose colour no theme changes, rather than on
-// the sky.
+// One text of the clock view: its top left corner in the picture's drawing space and its
+// letters (UTF-8).
 struct ClockText {
     int x = 0;
     int y = 0;
     std::string text;
-    bool onSand = false;
 };
 
 // Where each text stands in ClockTexts' list, which is the order the picture draws them.

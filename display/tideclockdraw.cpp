@@ -4,14 +4,27 @@
 #include "downarrow.h"
 #include "model/tideclock.h"
 #include "platform/textcase.h"
+#include "tidepicture.h"
 #include "uparrow.h"
 
 #include <cstdint>
 
+namespace
+{
+
+// The water's surface at the predicted water line: its polygon's two upper corners.
+void placeWaterSurface(CTideClock& clock)
+{
+    const auto surfaceY = static_cast<std::int16_t>(clock.m_dWaterY);
+    clock.m_ptWater[2] = {static_cast<std::int16_t>(clock.m_dWaterX), surfaceY};
+    clock.m_ptWater[3] = {0, surfaceY};
+}
+
+} // namespace
+
 BOOL CTideClock::DrawWater(CDC* pDC)
 {
-    m_ptWater[2] = {static_cast<std::int16_t>(m_dWaterX), static_cast<std::int16_t>(m_dWaterY)};
-    m_ptWater[3] = {0, static_cast<std::int16_t>(m_dWaterY)};
+    placeWaterSurface(*this);
     pDC->SelectObject(GetStockObject(WHITE_PEN));
     HBRUSH oldBrush = pDC->SelectObject(m_brWater);
     pDC->Polygon(m_ptWater, 4);
@@ -31,10 +44,15 @@ BOOL CTideClock::DrawLabels(CDC* pDC)
     pDC->SetBkMode(TRANSPARENT);
     // Kept in capitals: the minimised title and the Set High Tide dialog show it so too.
     m_strPlace = UpperCasePlace(m_strPlace);
+    // The texts are judged against the water of this prediction, drawn or not.
+    placeWaterSurface(*this);
     for (const ClockText& label : ClockTexts(*this)) {
-        // On the sand the letters stay black, as on any light theme; on the sky they take the
-        // device's colour, which pairs with the sky's.
-        const COLORREF previous = pDC->SetTextColor(label.onSand ? RGB(0, 0, 0) : CLR_DEFAULT);
+        // On the sand and the water the letters stay black, as on any light theme; on the
+        // view's background they take the device's colour, which pairs with that background.
+        const POINT corner = {static_cast<std::int16_t>(label.x),
+                              static_cast<std::int16_t>(label.y)};
+        const COLORREF previous =
+            pDC->SetTextColor(StandsOnGround(*this, corner) ? RGB(0, 0, 0) : CLR_DEFAULT);
         pDC->TextOut(label.x, label.y, label.text);
         pDC->SetTextColor(previous);
     }

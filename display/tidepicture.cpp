@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -29,6 +30,23 @@ void drawClockScene(CDC* pDC, CBeach& beach)
     theTideClock.DrawLabels(pDC);
 }
 
+// A convex polygon covers a point, its outline included, unless the point lies left of one of
+// its edges and right of another; an edge of no length has no sides.
+template <std::size_t Count> bool convexCovers(const POINT (&corners)[Count], POINT point)
+{
+    bool left = false;
+    bool right = false;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const POINT from = corners[i];
+        const POINT to = corners[(i + 1) % Count];
+        const long side =
+            long(to.x - from.x) * (point.y - from.y) - long(to.y - from.y) * (point.x - from.x);
+        left = left || side > 0;
+        right = right || side < 0;
+    }
+    return !(left && right);
+}
+
 int deviceX(const CDC& dc, double x)
 {
     return int(std::lround(dc.LogicalToDeviceX(x)));
@@ -39,13 +57,12 @@ int deviceY(const CDC& dc, double y)
     return int(std::lround(dc.LogicalToDeviceY(y)));
 }
 
-// The background of the scene, only where the sand right of (625,187) and the water left of
-// x = 250 will not paint over it: a third of the picture that would be painted twice. Each
-// block starts a pixel inside its shape's corner, whatever the rounding of the corner. The
-// rows above the sand are filled whole, frame and all, which fills them in one stretch of
-// memory.
 constexpr double kWholeFillPixels = 2.5e6;
 
+// The scene's background, only where the sand (from its top at y = 187, its slope from
+// (625,187) to (250,570)) and the water (below its surface, left of its edge from (250,570) to
+// its waterline point) will not paint over it: a third of the picture would be painted twice.
+// The rows above the sand are filled whole, frame and all, in one stretch of memory.
 void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor& colour)
 {
     const QRect picture(QPoint(0, 0), client);
@@ -62,10 +79,8 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
     const int waterTop = std::max(sandTop, deviceY(dc, int(theTideClock.m_dWaterY)) + 1);
     painter.fillRect(
         picture.intersected(QRect(QPoint(0, 0), QPoint(client.width() - 1, sandTop - 1))), colour);
-    // Below the sand's top the sand covers everything right of its slope, and below the water's
-    // surface the water everything left of its own slanting edge, which runs right of the sand's.
-    // Rows are taken a few at a time, each group as wide as its widest row needs, two pixels to
-    // spare on either side.
+    // Below, rows are taken a few at a time, each group as wide as its widest row needs, two
+    // pixels to spare on either side of the slopes whatever their rounding.
     const double toLogicalY = 570.0 / client.height();
     const double waterX = int(theTideClock.m_dWaterX);
     const double waterY = int(theTideClock.m_dWaterY);
@@ -98,6 +113,11 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
 }
 
 } // namespace
+
+bool StandsOnGround(const CTideClock& clock, POINT point)
+{
+    return convexCovers(kSandCorners, point) || convexCovers(clock.m_ptWater, point);
+}
 
 void DrawClockPicture(CDC* pDC, QSize client)
 {

@@ -6,12 +6,19 @@
 #include <QSize>
 
 class CQtTextCache;
+class CTideClock;
 class QPainter;
 class QPalette;
 
 // The tide picture: the drawing space of 875 x 570 logical units stretched over a client
 // area of `client` device units, x and y separately. The clock view, the window icon and the
 // command line's rendering all draw through these.
+
+// Whether `point` of the drawing space lies on the sand or on `clock`'s water as last placed
+// at its water line: ground whose colours no theme changes, unlike the view's background behind
+// the rest. Once the tide is predicted, right of and below such a point lies only more of that
+// ground, down to the frame, so a text whose top left corner stands on it stands on it whole.
+bool StandsOnGround(const CTideClock& clock, POINT point);
 
 // The clock view's picture: water and arrow, sand and frame, then the texts.
 void DrawClockPicture(CDC* pDC, QSize client);

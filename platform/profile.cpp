@@ -548,15 +548,6 @@ private:
     int m_fd;
 };
 
-// The old rule: a file marked read-only is not written, even by the administrator. The
-// mode bits tell; the "User" permissions would say what this process may do.
-bool IsMarkedReadOnly(const QFileInfo& info)
-{
-    constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !(info.permissions() & anyWrite);
-}
-
 QString ExecutableBaseName()
 {
     const QString executable = QCoreApplication::instance()
@@ -674,8 +665,7 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
     }
 
     // Look again under the lock: the file may have changed since it was loaded.
-    const QFileInfo info(*real);
-    if (info.exists() && info.isFile() && IsMarkedReadOnly(info)) {
+    if (IsMarkedReadOnly(*real)) {
         return fail(QStringLiteral("marked read-only"));
     }
     RegularFileRead current = ReadProfileFile(*real);

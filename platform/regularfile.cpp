@@ -182,6 +182,14 @@ std::optional<QString> ResolveSymbolicLinks(const QString& path)
     return std::nullopt;
 }
 
+bool IsMarkedReadOnly(const QString& path)
+{
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem)
 {
     if (path.isEmpty()) {
@@ -203,6 +211,10 @@ bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* p
     }
     if (exists && !S_ISREG(old.st_mode)) {
         *problem = NotRegular(old.st_mode);
+        return false;
+    }
+    if (exists && IsMarkedReadOnly(*real)) {
+        *problem = QStringLiteral("marked read-only");
         return false;
     }
 

@@ -24,11 +24,15 @@ RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes);
 // The end of a chain of symbolic links, which need not exist; nothing for a loop.
 std::optional<QString> ResolveSymbolicLinks(const QString& path);
 
+// The old rule: a regular file marked read-only (no write permission for anyone) is not
+// replaced, even by the administrator. The mode bits tell, not what this process may do.
+bool IsMarkedReadOnly(const QString& path);
+
 // Replaces the file at the end of `path`'s symbolic links, or creates it: `contents` go into
 // a new file beside it, which gets the old file's permissions, owner and group, is synced and
 // then takes the old one's name. On any failure the old file is left whole, no new file is
-// left behind and `problem` says why. A file whose owner or group this process cannot give
-// the new file is refused rather than taken over.
+// left behind and `problem` says why. A file marked read-only, or whose owner or group this
+// process cannot give the new file, is refused rather than taken over.
 bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem);
 
 // Standard input, output or error that the process was started without are opened on

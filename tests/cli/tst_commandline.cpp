@@ -169,6 +169,8 @@ void TestCommandLine::refusals_data()
     QTest::newRow("no mode") << kTarget << 2 << "--print" << false;
     QTest::newRow("two modes") << QStringList{"--print", render, picture} << 2 << "--render"
                                << false;
+    QTest::newRow("calendar without a file name")
+        << QStringList{"--ical", ""} << 2 << "--ical" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
     QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--date" << false;
@@ -478,6 +480,9 @@ void TestCommandLine::renderFailureKeepsTheOldFile_data()
                                                << "not a regular file but a character device";
     QTest::newRow("named pipe") << "fifo"
                                 << "not a regular file but a named pipe";
+    // As the settings file: the mark holds even for the administrator.
+    QTest::newRow("marked read-only") << "read-only"
+                                      << "marked read-only";
 }
 
 void TestCommandLine::renderFailureKeepsTheOldFile()
@@ -499,6 +504,10 @@ void TestCommandLine::renderFailureKeepsTheOldFile()
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             });
         };
+    } else if (kind == u"read-only") {
+        QCOMPARE(run({"--render", "tide.png", "--icon"}, true).status, 0);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
     } else if (kind == u"fifo") {
         QVERIFY(MakeUnusableFile(path, kind));
     } else if (!root) {

@@ -60,7 +60,9 @@ private slots:
     void inProcessRunKeepsTheZone();
     void followsAStation_data();
     void followsAStation();
-    void referenceStoresKeepOrEndTheStation();
+    void referenceStoresEndTheStation();
+    void unusableFollowedStationIsExplained_data();
+    void unusableFollowedStationIsExplained();
 
 private:
     CommandRun run(const QStringList& arguments, const QString& zone = "UTC") const
@@ -96,6 +98,13 @@ void TestStations::refusals_data()
 
     QTest::newRow("unknown station") << QStringList{"--station", "Atlantis", "--print"} << 5
                                      << "no tide station matches 'Atlantis'";
+    // The user's text is echoed quoted, on one line and cut short.
+    QTest::newRow("station with a line break")
+        << QStringList{"--station", "Seattle\n[evil]", "--print"} << 5
+        << "no tide station matches 'Seattle\\n[evil]'\n";
+    QTest::newRow("station of 100 000 characters")
+        << QStringList{"--station", QString(100000, u'a'), "--print"} << 5
+        << "matches '" + QString(60, u'a') + "...'\n";
     QTest::newRow("ambiguous station")
         << QStringList{"--station", "boston", "--table"} << 5
         << "'boston' matches 14 tide stations; give one name in full:\n"
@@ -141,6 +150,9 @@ void TestStations::refusals_data()
         << "--date and --set-station";
     QTest::newRow("station to follow while printing")
         << QStringList{"--print", "--set-station", kSanFrancisco} << 2 << "cannot be used together";
+    QTest::newRow("a station's high after the present")
+        << at({"--set-high-tide", "--station", kSanFrancisco}, "1/1/2050", "9:00", "AM") << 4
+        << "must be earlier";
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
@@ -383,11 +395,11 @@ void TestStations::setHighTideFromAStation_data()
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
-                                         << QByteArray("Location=San Francisco\nDate=12/20/2026\n"
-                                                       "Time=7:25\nAMPM=0\n");
+                                         << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
+                                                       "Time=5:46\nAMPM=0\n");
     QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
-                                   << QByteArray("Location=San Francisco\nDate=12/21/2026\n"
-                                                 "Time=12:25\nAMPM=0\n");
+                                   << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
+                                                 "Time=10:46\nAMPM=1\n");
 }
 
 void TestStations::setHighTideFromAStation()
@@ -395,7 +407,7 @@ void TestStations::setHighTideFromAStation()
     QFETCH(QString, zone);
     QFETCH(QByteArray, stored);
     const CommandRun result =
-        run(at({"--set-high-tide", "--station", kSanFrancisco}, "12/20/2026", "12:00", "PM"), zone);
+        run(at({"--set-high-tide", "--station", kSanFrancisco}, "12/1/2026", "12:00", "PM"), zone);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
     QCOMPARE(readSettings(), "[Ondavel]\n" + stored);
@@ -466,22 +478,55 @@ void TestStations::followsAStation()
     QCOMPARE(table.value("source").toString(), QStringLiteral("reference"));
 }
 
-void TestStations::referenceStoresKeepOrEndTheStation()
+void TestStations::referenceStoresEndTheStation()
 {
+    // A reference from a station's prediction ends following another one...
     QCOMPARE(run({"--set-station", "Pensacola, Florida"}).status, 0);
-    const QByteArray following = "Station=Pensacola, Florida\n";
-
-    // A reference from a station's prediction leaves the followed station alone...
     QCOMPARE(run({"--set-high-tide", "--station", kSanFrancisco}).status, 0);
     QVERIFY2(readSettings().contains("Location=San Francisco\n"), readSettings().constData());
-    QVERIFY2(readSettings().contains(following), readSettings().constData());
-    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("PENSACOLA"));
+    QVERIFY2(!readSettings().contains("Station="), readSettings().constData());
+    QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("SAN FRANCISCO"));
 
-    // ...one the user observed ends it.
+    // ...and so does one the user observed.
+    QCOMPARE(run({"--set-station", "Pensacola, Florida"}).status, 0);
     QCOMPARE(run(at({"--set-high-tide", "--place", "Harbour"}, "3/4/94", "5:07", "AM")).status, 0);
     QCOMPARE(readSettings(),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), QStringLiteral("HARBOUR"));
+}
+
+void TestStations::unusableFollowedStationIsExplained_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no longer in the file") << QByteArray("Nowhere")
+                                           << "'Nowhere' matches no tide "
+                                              "station";
+    QTest::newRow("in several names") << QByteArray("boston")
+                                      << "'boston' matches several tide "
+                                         "stations";
+    QTest::newRow("a current") << QByteArray("Sarasota Bay, Florida Current")
+                               << "'Sarasota Bay, Florida Current' is not a tide station";
+}
+
+// The output and status of the stored reference, with a word on why the station was not used.
+void TestStations::unusableFollowedStationIsExplained()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, reason);
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write("Station=" + name + "\n") > 0);
+    file.close();
+    const QString explained =
+        "ebbmark: cannot follow the station named in the settings file: " + reason +
+        "; the stored reference is used\n";
+    for (const QString& mode : {QStringLiteral("--print"), QStringLiteral("--json")}) {
+        const CommandRun result = run({mode});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.err, explained);
+        QVERIFY2(result.out.contains("DEEP RUN"), qPrintable(result.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStations)

@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <cstdint>
 #include <vector>
 
 using namespace displaytest;
@@ -72,6 +73,8 @@ private slots:
     void water_data();
     void water();
     void beach();
+    void ground_data();
+    void ground();
     void clockPictureOrder();
     void minimisedPictureOrder();
     void eachPaintUpdatesFirst();
@@ -200,6 +203,42 @@ void TestScene::beach()
         QCOMPARE(dc.GetCurrentBrush(), foreign.brush.GetSafeHandle());
     }
     QCOMPARE(LiveGdiObjectCount(), baseline);
+}
+
+void TestScene::ground_data()
+{
+    QTest::addColumn<bool>("high");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("onGround");
+    // High water stands at y = 187, low water at y = 562; the sand's slope runs from (625,187)
+    // down to (250,570).
+    QTest::newRow("sky above the sand") << true << 700 << 186 << false;
+    QTest::newRow("the sand's top edge") << false << 700 << 187 << true;
+    QTest::newRow("sand just right of the slope") << false << 320 << 508 << true;
+    QTest::newRow("sky just left of the slope") << false << 305 << 508 << false;
+    QTest::newRow("sky left of the slope's top") << false << 600 << 200 << false;
+    QTest::newRow("the same point under high water") << true << 305 << 508 << true;
+    QTest::newRow("sky above high water") << true << 100 << 186 << false;
+    QTest::newRow("low water's surface") << false << 100 << 562 << true;
+    QTest::newRow("sky just above low water") << false << 100 << 561 << false;
+}
+
+void TestScene::ground()
+{
+    QFETCH(bool, high);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(bool, onGround);
+    if (high) {
+        highWater();
+    } else {
+        lowWater();
+    }
+    CRecordingDC dc;
+    theTideClock.DrawWater(&dc);
+
+    QCOMPARE(StandsOnGround(theTideClock, {std::int16_t(x), std::int16_t(y)}), onGround);
 }
 
 void TestScene::clockPictureOrder()

@@ -182,13 +182,21 @@ void TestView::textsPairWithTheBase()
     QImage screen(view.size(), QImage::Format_RGB32);
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
 
-    // "High Tide:" on the sky: its letters' full strokes are the text colour, and every pixel
-    // lies between the two colours. "Low Tide:" on the sand is black on every theme, as the
-    // sand keeps its colour.
+    // Each text from its top left corner. The place and the high tide on the sky: their
+    // letters' full strokes are the text colour, and every pixel lies between the two colours.
+    // The target's date and time and the low tide on the sand are black on every theme, as
+    // the sand keeps its colour.
     const QColor sand(255, 255, 122);
-    for (const auto& [area, ink, paper] :
-         {std::tuple{QRect(320, 130, 80, 20), text, base},
-          std::tuple{QRect(330, 508, 70, 20), QColor(Qt::black), sand}}) {
+    const QColor black(Qt::black);
+    for (const auto& [area, ink, paper] : {
+             std::tuple{QRect(312, 25, 60, 20), text, base},
+             std::tuple{QRect(320, 130, 60, 20), text, base},
+             std::tuple{QRect(600, 130, 60, 20), text, base},
+             std::tuple{QRect(555, 312, 60, 20), black, sand},
+             std::tuple{QRect(555, 365, 60, 20), black, sand},
+             std::tuple{QRect(320, 508, 60, 20), black, sand},
+             std::tuple{QRect(600, 508, 60, 20), black, sand},
+         }) {
         int strokes = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {

@@ -9,14 +9,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QToolButton>
 #include <QUrl>
 #include <QWhatsThis>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace windowtest;
 
@@ -109,6 +116,65 @@ bool NotFoundShown()
     return false;
 }
 
+// Where the page's link to `target` shows in the viewer.
+QPoint LinkPosition(const QTextBrowser* page, const QString& target)
+{
+    for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().anchorHref() == target) {
+                QTextCursor link(page->document());
+                link.setPosition(fragment.fragment().position() + 1);
+                return page->cursorRect(link).center();
+            }
+        }
+    }
+    return {};
+}
+
+void ClickToolButton(const QString& text)
+{
+    for (QToolButton* button : Viewer()->findChildren<QToolButton*>()) {
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL(qPrintable(text));
+}
+
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& one, const QColor& other)
+{
+    auto luminance = [](const QColor& colour) {
+        auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(one);
+    const double second = luminance(other);
+    const auto [darker, lighter] = std::minmax(first, second);
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    for (const auto& [role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(0x32, 0x32, 0x32)},
+             {QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0)},
+             {QPalette::Base, QColor(0x24, 0x24, 0x24)},
+             {QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b)},
+             {QPalette::Text, QColor(0xf0, 0xf0, 0xf0)},
+             {QPalette::Button, QColor(0x32, 0x32, 0x32)},
+             {QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0)},
+             {QPalette::Link, QColor(0x8a, 0xb4, 0xf8)}}) {
+        dark.setColor(role, colour);
+    }
+    return dark;
+}
+
 // Stands in for the desktop's browser: notes every page handed to it.
 class UrlCatcher : public QObject
 {
@@ -191,6 +257,8 @@ private slots:
     void navigation();
     void links();
     void findInPage();
+    void pageReadsOnEveryTheme_data();
+    void pageReadsOnEveryTheme();
     void escapeClosesAndNothingIsStored();
     void usableOverADialog();
     void closesWithTheWindow();
@@ -594,6 +662,33 @@ void TestHelp::navigation()
     QCOMPARE(Viewer()->Topic(), QString("index"));
     QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(Viewer()->Topic(), QString("window"));
+
+    // A link clicked in the contents, then back and forward, by keys and by the buttons: the
+    // topic comes back where it was, though the contents' link has kept the focus.
+    QTest::keyClick(page, Qt::Key_Home, Qt::AltModifier);
+    QTextBrowser* browser = Viewer()->Browser();
+    const int contentsTop = browser->verticalScrollBar()->value();
+    const QPoint link = LinkPosition(browser, QStringLiteral("#set-high-tide"));
+    QVERIFY(browser->viewport()->rect().contains(link));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, link);
+    QCOMPARE(Viewer()->Topic(), QString("set-high-tide"));
+    const int topicTop = browser->verticalScrollBar()->value();
+    QVERIFY(topicTop > 0);
+    auto move = [page](bool byButton, const QString& button, Qt::Key key) {
+        if (byButton) {
+            ClickToolButton(button);
+        } else {
+            QTest::keyClick(page, key, Qt::AltModifier);
+        }
+    };
+    for (const bool byButtons : {false, true}) {
+        move(byButtons, QStringLiteral("Back"), Qt::Key_Left);
+        QCOMPARE(Viewer()->Topic(), QString("index"));
+        QCOMPARE(browser->verticalScrollBar()->value(), contentsTop);
+        move(byButtons, QStringLiteral("Forward"), Qt::Key_Right);
+        QCOMPARE(Viewer()->Topic(), QString("set-high-tide"));
+        QCOMPARE(browser->verticalScrollBar()->value(), topicTop);
+    }
 }
 
 void TestHelp::links()
@@ -635,11 +730,67 @@ void TestHelp::findInPage()
     QTest::keyClick(FindField(), Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(page->textCursor().selectionStart(), first);
 
+    // Nothing found, typed or with Enter: the page and the last match stay where they were.
+    const int scrolled = page->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
     QTest::keyClicks(FindField(), "zzq");
     QVERIFY(NotFoundShown());
+    QTest::keyClick(FindField(), Qt::Key_Return);
+    QVERIFY(NotFoundShown());
+    QCOMPARE(page->textCursor().selectionStart(), first);
+    QCOMPARE(page->textCursor().selectedText(), QString("twelfths"));
+    QCOMPARE(page->verticalScrollBar()->value(), scrolled);
     FindField()->clear();
     QTest::keyClicks(FindField(), "Ondavel");
     QVERIFY(!NotFoundShown());
+}
+
+void TestHelp::pageReadsOnEveryTheme_data()
+{
+    QTest::addColumn<QPalette>("theme");
+
+    QTest::newRow("light") << QApplication::palette();
+    QTest::newRow("dark") << DarkPalette();
+}
+
+void TestHelp::pageReadsOnEveryTheme()
+{
+    QFETCH(QPalette, theme);
+    const QPalette desktop = QApplication::palette();
+    QApplication::setPalette(theme);
+    auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+
+    Session::Start();
+    QVERIFY(Choose("&Index"));
+    const QTextBrowser* browser = Viewer()->Browser();
+    const QPalette colours = browser->palette();
+    // Every text on its own background, or on the table cell's, or on the page's.
+    int texts = 0;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextTable* table = QTextCursor(block).currentTable();
+        const QBrush cell =
+            table ? table->cellAt(block.position()).format().background() : QBrush();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment text = it.fragment();
+            const QTextCharFormat format = text.charFormat();
+            if (text.text().trimmed().isEmpty() || format.isImageFormat()) {
+                continue;
+            }
+            const QColor ink = format.foreground().style() != Qt::NoBrush
+                                   ? format.foreground().color()
+                                   : colours.color(QPalette::Text);
+            const QColor paper = format.background().style() != Qt::NoBrush
+                                     ? format.background().color()
+                                 : cell.style() != Qt::NoBrush ? cell.color()
+                                                               : colours.color(QPalette::Base);
+            QVERIFY2(
+                Contrast(ink, paper) >= 4.5,
+                qPrintable(
+                    QStringLiteral("%1: %2 on %3").arg(text.text(), ink.name(), paper.name())));
+            ++texts;
+        }
+    }
+    QVERIFY(texts > 100);
 }
 
 void TestHelp::escapeClosesAndNothingIsStored()
@@ -785,6 +936,8 @@ void TestHelp::sizeAndPlace()
             std::min(40 * averageChar, screen.width() / 2));
     QVERIFY(Viewer()->Browser()->viewport()->height() >=
             std::min(20 * Viewer()->Browser()->fontMetrics().lineSpacing(), screen.height() / 2));
+    // Nothing of the page, its examples and pictures, is wider than the viewer.
+    QCOMPARE(Viewer()->Browser()->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestHelp)

@@ -247,7 +247,8 @@ void TestStationMode::setHighTideLeavesTheStation()
     AnswerEntry("Cove", "5/30/95", "7:15", false, IDOK, &shownPlace);
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
-    QCOMPARE(shownPlace, QString("SAN FRANCISCO"));
+    // The dialog edits the stored reference, not the station's place.
+    QCOMPARE(shownPlace, QString("Harbour"));
 
     // An observed high tide replaces the station, in the file and on the clock.
     QCOMPARE(m_session.ReadSettings(),
