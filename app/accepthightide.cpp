@@ -17,6 +17,6 @@ SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const Hi
                                         : SetHighTideOutcome::Invalid;
     }
     clock.m_strPlace = entry.place;
-    return StoreReference(profile, entry, StationKey::Removed) ? SetHighTideOutcome::Stored
-                                                               : SetHighTideOutcome::StoreFailed;
+    return StoreReference(profile, entry) ? SetHighTideOutcome::Stored
+                                          : SetHighTideOutcome::StoreFailed;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -17,11 +16,6 @@ namespace
 
 constexpr const char* kSection = "Ondavel";
 constexpr const char* kStationKey = "Station";
-
-} // namespace
-
-namespace
-{
 
 HighTideEntry StoredEntry(const CProfile::CSnapshot& file)
 {
@@ -54,7 +48,7 @@ HighTideEntry LoadStoredEntry(const CProfile& profile)
     return StoredEntry(profile.Load());
 }
 
-bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station)
+bool StoreReference(CProfile& profile, const HighTideEntry& entry)
 {
     const std::string amPm = std::to_string(entry.amPm);
     const CProfile::ProfileEntry entries[] = {
@@ -62,8 +56,7 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey st
         {kStationKey, std::nullopt},
     };
     // One replacement of the file, so a failure never leaves a new place with an old date.
-    const size_t count = station == StationKey::Removed ? 5 : 4;
-    return profile.WriteProfileEntries(kSection, std::span(entries).first(count));
+    return profile.WriteProfileEntries(kSection, entries);
 }
 
 bool StoreStationName(CProfile& profile, std::string_view name)

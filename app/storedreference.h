@@ -25,13 +25,10 @@ std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* p
 // The reference as LoadReference reads it, all four from one reading of the file.
 HighTideEntry LoadStoredEntry(const CProfile& profile);
 
-// What storing a reference does to the station the clock follows. Every reference the
-// program stores replaces it (Removed); Kept writes the four keys alone.
-enum class StationKey { Kept, Removed };
-
-// Writes Location, Date, Time and AMPM in that order, and removes Station when asked, all or
-// (false) none; the profile's errorString() says why a store failed.
-bool StoreReference(CProfile& profile, const HighTideEntry& entry, StationKey station);
+// Writes Location, Date, Time and AMPM in that order and removes Station (a stored reference
+// ends the following of a station), all or (false) none; the profile's errorString() says why
+// a store failed.
+bool StoreReference(CProfile& profile, const HighTideEntry& entry);
 
 // Stores the station's full name; an empty name removes the key. False when the file could
 // not be written.

@@ -258,7 +258,7 @@ QByteArray storeAndCheck(CProfile& profile, const QByteArray& before, const High
                                                std::to_string(entry.amPm)};
     const bool storable = std::none_of(values.begin(), values.end(), holdsLineBreak);
 
-    const bool stored = StoreReference(profile, entry, StationKey::Removed);
+    const bool stored = StoreReference(profile, entry);
     check(stored == storable, "the store's result is wrong");
     check(!QFile::exists(settingsPath + QStringLiteral(".lock")), "a lock file was left");
     const QByteArray after = readAll(settingsPath);
@@ -332,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         !input.startsWith("\xFE\xFF");
     check(problem.isEmpty() == usable, "loading judged the file wrongly");
     if (!usable) {
-        check(!StoreReference(profile, entry, StationKey::Kept) && readAll(settingsPath) == input,
+        check(!StoreReference(profile, entry) && readAll(settingsPath) == input,
               "a store wrote into a file it could not read");
         return 0;
     }

@@ -28,8 +28,7 @@ private slots:
     void storesTheFourKeysInOrder();
     void storeKeepsTheRestOfTheFile();
     void storeFailureIsReported();
-    void storingTheReferenceKeepsOrRemovesTheStation_data();
-    void storingTheReferenceKeepsOrRemovesTheStation();
+    void storingTheReferenceRemovesTheStation();
     void storesAndRemovesTheStation();
 
 private:
@@ -119,7 +118,7 @@ void tst_Settings::loadsLongPlaceUpTo259Characters()
 void tst_Settings::storesTheFourKeysInOrder()
 {
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}, StationKey::Kept));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
     QCOMPARE(readFile(),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 
@@ -138,7 +137,7 @@ void tst_Settings::storeKeepsTheRestOfTheFile()
                               "[ondavel]\r\n; typed by hand\r\ntime = 11:00\r\nlocation=Cove\r\n";
     writeFile(before);
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}, StationKey::Kept));
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}));
     QCOMPARE(readFile(), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
                                     "[Settings]\r\nPreviewPages=1\r\n"
                                     "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
@@ -149,32 +148,17 @@ void tst_Settings::storeFailureIsReported()
 {
     writeFile("[Ondavel]\nLocation=Cove\n");
     CProfile profile(m_path);
-    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}, StationKey::Removed));
+    QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}));
     QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 
-void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation_data()
+void tst_Settings::storingTheReferenceRemovesTheStation()
 {
-    QTest::addColumn<int>("station");
-    QTest::addColumn<QByteArray>("after");
-    QTest::newRow("observed tide removes it")
-        << int(StationKey::Removed)
-        << QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
-    QTest::newRow("station's tide keeps it")
-        << int(StationKey::Kept)
-        << QByteArray("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n"
-                      "Location=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n");
-}
-
-void tst_Settings::storingTheReferenceKeepsOrRemovesTheStation()
-{
-    QFETCH(int, station);
-    QFETCH(QByteArray, after);
     writeFile("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n");
     CProfile profile(m_path);
-    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0},
-                           static_cast<StationKey>(station)));
-    QCOMPARE(readFile(), after);
+    QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
+    QCOMPARE(readFile(),
+             QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 }
 
 void tst_Settings::storesAndRemovesTheStation()
