@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "support/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,9 +72,6 @@ private slots:
     void defaultPathFollowsXdgConfigHome();
 
 private:
-    void writeFile(const QByteArray& contents);
-    QByteArray readFile() const;
-
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };
@@ -83,19 +81,6 @@ void tst_Profile::init()
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(u"test.INI"_s);
-}
-
-void tst_Profile::writeFile(const QByteArray& contents)
-{
-    QFile file(m_path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(contents), contents.size());
-}
-
-QByteArray tst_Profile::readFile() const
-{
-    QFile file(m_path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void tst_Profile::readsMissingFileAsFallbackWithoutCreatingIt()
@@ -190,7 +175,7 @@ void tst_Profile::readsValues()
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     QFETCH(std::optional<std::string>, expected);
-    writeFile(file);
+    WriteWholeFile(m_path, file);
     const CProfile profile(m_path);
     QCOMPARE(profile.GetProfileString(section.toStdString(), key.toStdString(), "<fallback>"),
              expected.value_or("<fallback>"));
@@ -219,7 +204,7 @@ void tst_Profile::readsIntegers()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, expected);
-    writeFile(file);
+    WriteWholeFile(m_path, file);
     QCOMPARE(CProfile(m_path).GetProfileInt("S", "N", 42), expected);
 }
 
@@ -245,7 +230,7 @@ void tst_Profile::readsAtMost259Characters()
 {
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, expected);
-    writeFile("[S]\nK=" + value + "\nL=after\n");
+    WriteWholeFile(m_path, "[S]\nK=" + value + "\nL=after\n");
     const CProfile profile(m_path);
     QCOMPARE(QByteArray::fromStdString(profile.GetProfileString("S", "K", "")), expected);
     QCOMPARE(profile.GetProfileString("S", "L", ""), "after");
@@ -260,7 +245,7 @@ void tst_Profile::survivesBinaryAndNonUtf8Content()
     const QByteArray longLine((1 << 20) - 8192, '[');
     const QByteArray file = binary + "\n[S]\nBad=\xc3\x28\xff\xfe\nGood=ok\n" + longLine + "\n" +
                             QByteArray("\0\0=\0\n", 5) + "[T]\nK=v";
-    writeFile(file);
+    WriteWholeFile(m_path, file);
     CProfile profile(m_path);
     QCOMPARE(profile.GetProfileString("S", "Bad", ""), "\xc3\x28\xff\xfe");
     QCOMPARE(profile.GetProfileString("S", "Good", ""), "ok");
@@ -270,7 +255,7 @@ void tst_Profile::survivesBinaryAndNonUtf8Content()
     QVERIFY(profile.WriteProfileString("S", "Good", "better"));
     QByteArray expected = file;
     expected.replace("Good=ok", "Good=better");
-    QCOMPARE(readFile(), expected);
+    QCOMPARE(ReadWholeFile(m_path), expected);
 }
 
 void tst_Profile::storesChangingOnlyItsLine_data()
@@ -361,11 +346,11 @@ void tst_Profile::storesChangingOnlyItsLine()
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, after);
     if (before)
-        writeFile(*before);
+        WriteWholeFile(m_path, *before);
     CProfile profile(m_path);
     QVERIFY(
         profile.WriteProfileString(section.toStdString(), key.toStdString(), value.toStdString()));
-    QCOMPARE(readFile(), after);
+    QCOMPARE(ReadWholeFile(m_path), after);
     QCOMPARE(profile.GetProfileString(section.toStdString(), key.toStdString(), "<fallback>"),
              value.toStdString());
     // Neither the lock nor a temporary file is left behind.
@@ -402,12 +387,12 @@ void tst_Profile::removesEveryLineOfItsKey()
     QFETCH(std::optional<QByteArray>, before);
     QFETCH(QByteArray, after);
     if (before)
-        writeFile(*before);
+        WriteWholeFile(m_path, *before);
     CProfile profile(m_path);
     const CProfile::ProfileEntry entries[] = {{"K", std::nullopt}};
     QVERIFY(profile.WriteProfileEntries("s", entries));
     QCOMPARE(QFile::exists(m_path), before.has_value());
-    QCOMPARE(readFile(), after);
+    QCOMPARE(ReadWholeFile(m_path), after);
     QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "<none>");
 }
 
@@ -432,11 +417,11 @@ void tst_Profile::storesSeveralKeysAsOneReplacement()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    writeFile(before);
+    WriteWholeFile(m_path, before);
     CProfile profile(m_path);
     const CProfile::ProfileEntry entries[] = {{"K", "1"}, {"L", "2"}, {"Gone", std::nullopt}};
     QVERIFY(profile.WriteProfileEntries("S", entries));
-    QCOMPARE(readFile(), after);
+    QCOMPARE(ReadWholeFile(m_path), after);
     QCOMPARE(profile.GetProfileString("S", "K", "<none>"), "1");
     QCOMPARE(profile.GetProfileString("S", "L", "<none>"), "2");
     QCOMPARE(profile.GetProfileString("S", "Gone", "<none>"), "<none>");
@@ -459,7 +444,7 @@ void tst_Profile::storedValuesReadBackUnchanged_data()
 void tst_Profile::storedValuesReadBackUnchanged()
 {
     QFETCH(QByteArray, value);
-    writeFile("[S]\nK=old\nL=next\n");
+    WriteWholeFile(m_path, "[S]\nK=old\nL=next\n");
     CProfile profile(m_path);
     QVERIFY(profile.WriteProfileString("S", "K", value.toStdString()));
     QCOMPARE(QByteArray::fromStdString(profile.GetProfileString("S", "K", "<fallback>")), value);
@@ -493,22 +478,22 @@ void tst_Profile::refusesWhatCannotBeStored()
         !profile.WriteProfileString(section.toStdString(), key.toStdString(), value.toStdString()));
     QVERIFY(!QFile::exists(m_path));
 
-    writeFile(kRichFile);
+    WriteWholeFile(m_path, kRichFile);
     QVERIFY(
         !profile.WriteProfileString(section.toStdString(), key.toStdString(), value.toStdString()));
-    QCOMPARE(readFile(), QByteArray(kRichFile));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray(kRichFile));
 }
 
 void tst_Profile::storeKeepsPermissions()
 {
-    writeFile("[S]\nK=1\n");
+    WriteWholeFile(m_path, "[S]\nK=1\n");
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                              QFileDevice::ReadGroup | QFileDevice::ReadUser |
                              QFileDevice::WriteUser;
     QVERIFY(QFile::setPermissions(m_path, permissions));
     CProfile profile(m_path);
     QVERIFY(profile.WriteProfileInt("S", "K", 2));
-    QCOMPARE(readFile(), QByteArray("[S]\nK=2\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[S]\nK=2\n"));
     QCOMPARE(QFileInfo(m_path).permissions(), permissions);
 }
 

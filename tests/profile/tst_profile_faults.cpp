@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 #include "support/unusablefile.h"
+#include "support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,9 +110,6 @@ private slots:
     void ownerThatCannotBeKeptRefused();
 
 private:
-    void writeFile(const QString& path, const QByteArray& contents);
-    static QByteArray readFile(const QString& path);
-
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };
@@ -123,27 +121,14 @@ void tst_ProfileFaults::init()
     m_path = m_dir->filePath(u"test.INI"_s);
 }
 
-void tst_ProfileFaults::writeFile(const QString& path, const QByteArray& contents)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(contents), contents.size());
-}
-
-QByteArray tst_ProfileFaults::readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void tst_ProfileFaults::directoryCannotBeCreated()
 {
     // A regular file where a directory should be: mkdir fails even for root.
     const QString blocker = m_dir->filePath(u"config"_s);
-    writeFile(blocker, "not a directory");
+    WriteWholeFile(blocker, "not a directory");
     CProfile profile(blocker + u"/sub/test.INI"_s);
     QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
-    QCOMPARE(readFile(blocker), QByteArray("not a directory"));
+    QCOMPARE(ReadWholeFile(blocker), QByteArray("not a directory"));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"config"_s});
 }
 
@@ -151,14 +136,14 @@ void tst_ProfileFaults::directoryNotWritable()
 {
     if (IsRoot())
         QSKIP("root writes into directories without write permission");
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     CProfile profile(m_path);
     const bool stored = profile.WriteProfileString("Ondavel", "Location", "Harbour");
     QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner));
     QVERIFY(!stored);
-    QCOMPARE(readFile(m_path), QByteArray(kBefore));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray(kBefore));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
@@ -179,14 +164,14 @@ void tst_ProfileFaults::fileNotWritable()
     QFETCH(bool, rootIgnores);
     if (rootIgnores && IsRoot())
         QSKIP("root reads files without read permission");
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     QVERIFY(QFile::setPermissions(m_path, permissions));
     CProfile profile(m_path);
     QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
     QVERIFY(!profile.WriteProfileString("Ondavel", "AMPM", "0"));
     QCOMPARE(ModeBits(QFileInfo(m_path).permissions()), ModeBits(permissions));
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(readFile(m_path), QByteArray(kBefore));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray(kBefore));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
@@ -204,7 +189,7 @@ void tst_ProfileFaults::fullDisk()
     QFETCH(bool, stored);
     // Large enough that the new file cannot be written under the smaller limit.
     const QByteArray before = "; " + QByteArray(64 << 10, '=') + "\n" + kBefore;
-    writeFile(m_path, before);
+    WriteWholeFile(m_path, before);
 
     QProcess helper;
     helper.setChildProcessModifier([fileSizeLimit] {
@@ -221,7 +206,7 @@ void tst_ProfileFaults::fullDisk()
     QByteArray expected = before;
     if (stored)
         expected.replace("Location=Cove", "Location=Harbour0");
-    QCOMPARE(readFile(m_path), expected);
+    QCOMPARE(ReadWholeFile(m_path), expected);
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
@@ -245,7 +230,7 @@ void tst_ProfileFaults::symbolicLinkWrittenThrough()
     QVERIFY(QDir(base).mkdir(u"real"_s));
     QVERIFY(QFile::link(base + u"/real/test.INI"_s, base + u"/hop.INI"_s));
     if (exists)
-        writeFile(base + u'/' + realFile, kBefore);
+        WriteWholeFile(base + u'/' + realFile, kBefore);
     const QString target = linkTarget.contains(u"%1"_s) ? linkTarget.arg(base) : linkTarget;
     QCOMPARE(
         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(m_path).constData()), 0);
@@ -257,7 +242,7 @@ void tst_ProfileFaults::symbolicLinkWrittenThrough()
     QVERIFY(QFileInfo(m_path).isSymLink());
     QCOMPARE(QFile::symLinkTarget(m_path), linkedTo);
     QVERIFY(!QFileInfo(base + u'/' + realFile).isSymLink());
-    QCOMPARE(readFile(base + u'/' + realFile),
+    QCOMPARE(ReadWholeFile(base + u'/' + realFile),
              exists ? QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n")
                     : QByteArray("[Ondavel]\nLocation=Harbour\n"));
     QCOMPARE(profile.GetProfileString("Ondavel", "Location", ""), "Harbour");
@@ -276,30 +261,30 @@ void tst_ProfileFaults::symbolicLinkLoopRefused()
 
 void tst_ProfileFaults::fileDeletedBeforeStore()
 {
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     CProfile profile(m_path);
     QCOMPARE(profile.GetProfileString("Ondavel", "Location", ""), "Cove");
     QVERIFY(QFile::remove(m_path));
     QVERIFY(profile.WriteProfileString("Ondavel", "Date", "3/4/94"));
-    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nDate=3/4/94\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nDate=3/4/94\n"));
 }
 
 void tst_ProfileFaults::fileReplacedBeforeStore()
 {
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     CProfile profile(m_path);
     QCOMPARE(profile.GetProfileString("Ondavel", "Location", ""), "Cove");
     const QString replacement = m_dir->filePath(u"replacement"_s);
-    writeFile(replacement, "[Ondavel]\r\nTime=9:30\r\nDate=5/6/95\r\n");
+    WriteWholeFile(replacement, "[Ondavel]\r\nTime=9:30\r\nDate=5/6/95\r\n");
     QVERIFY(::rename(QFile::encodeName(replacement).constData(),
                      QFile::encodeName(m_path).constData()) == 0);
     QVERIFY(profile.WriteProfileString("Ondavel", "Date", "3/4/94"));
-    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\r\nTime=9:30\r\nDate=3/4/94\r\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\r\nTime=9:30\r\nDate=3/4/94\r\n"));
 }
 
 void tst_ProfileFaults::lockHeldByAnotherStore()
 {
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     QLockFile other(m_path + u".lock"_s);
     QVERIFY(other.tryLock(0));
     CProfile profile(m_path);
@@ -307,14 +292,14 @@ void tst_ProfileFaults::lockHeldByAnotherStore()
     QCOMPARE(profile.errorString(),
              u"locked by process %1 (%2)"_s.arg(QCoreApplication::applicationPid())
                  .arg(QCoreApplication::applicationName()));
-    QCOMPARE(readFile(m_path), QByteArray(kBefore));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray(kBefore));
     other.unlock();
     QVERIFY(profile.WriteProfileString("Ondavel", "Location", "Harbour"));
 }
 
 void tst_ProfileFaults::lockLeftByACrashedStore()
 {
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -328,14 +313,14 @@ void tst_ProfileFaults::lockLeftByACrashedStore()
 
     CProfile profile(m_path);
     QVERIFY(profile.WriteProfileString("Ondavel", "Location", "Harbour"));
-    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
 void tst_ProfileFaults::twoProcessesStoringAlternately()
 {
     constexpr int kStores = 200;
-    writeFile(m_path, "[Ondavel]\nLocation=Cove\n[Other]\nKept=yes\n");
+    WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n[Other]\nKept=yes\n");
     QProcess first;
     QProcess second;
     first.start(QStringLiteral(STORE_HELPER),
@@ -350,7 +335,7 @@ void tst_ProfileFaults::twoProcessesStoringAlternately()
         u"^(\\[Ondavel\\]|Location=Cove|Date=first-\\d+|Time=second-\\d+|\\[Other\\]|Kept=yes)$"_s);
     int looks = 0;
     while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
-        const QByteArray contents = readFile(m_path);
+        const QByteArray contents = ReadWholeFile(m_path);
         QVERIFY(contents.endsWith('\n'));
         for (const QByteArray& line : contents.chopped(1).split('\n'))
             QVERIFY2(wholeLine.match(QString::fromUtf8(line)).hasMatch(), line.constData());
@@ -392,24 +377,24 @@ void tst_ProfileFaults::lockTakeoverLeftHalfDone()
 {
     QFETCH(QByteArray, lock);
     QFETCH(QByteArray, takeover);
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     if (!lock.isNull())
-        writeFile(m_path + u".lock"_s, lock);
+        WriteWholeFile(m_path + u".lock"_s, lock);
     if (!takeover.isNull())
-        writeFile(m_path + u".lock.rmlock"_s, takeover);
+        WriteWholeFile(m_path + u".lock.rmlock"_s, takeover);
 
     // Cleared at once: the lock's own stale times are longer than a store waits.
     CProfile profile(m_path);
     QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
              qPrintable(profile.errorString()));
-    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
 void tst_ProfileFaults::loadsNeverMixTwoReferences()
 {
     constexpr int kStores = 300;
-    writeFile(m_path, "[Ondavel]\nLocation=r\nDate=r\nTime=r\nAMPM=-1\n");
+    WriteWholeFile(m_path, "[Ondavel]\nLocation=r\nDate=r\nTime=r\nAMPM=-1\n");
     QProcess storer;
     storer.start(QStringLiteral(STORE_HELPER), {m_path, u"*"_s, u"r"_s, QString::number(kStores)});
     QVERIFY(storer.waitForStarted());
@@ -452,15 +437,15 @@ void tst_ProfileFaults::unusableFileRefused()
     QFETCH(QString, kind);
     QFETCH(QString, problem);
     if (kind == u"over"_s) {
-        writeFile(m_path, kBefore + QByteArray((1 << 20) + 1 - int(sizeof kBefore) + 1, ';'));
+        WriteWholeFile(m_path, kBefore + QByteArray((1 << 20) + 1 - int(sizeof kBefore) + 1, ';'));
     } else if (kind == u"utf16le"_s) {
-        writeFile(m_path, QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
+        WriteWholeFile(m_path, QByteArray("\xFF\xFE[\0O\0]\0\n\0", 10));
     } else if (kind == u"utf16be"_s) {
-        writeFile(m_path, QByteArray("\xFE\xFF\0[\0O\0]\0\n", 10));
+        WriteWholeFile(m_path, QByteArray("\xFE\xFF\0[\0O\0]\0\n", 10));
     } else if (kind == u"unreadable"_s) {
         if (IsRoot())
             QSKIP("root reads files without read permission");
-        writeFile(m_path, kBefore);
+        WriteWholeFile(m_path, kBefore);
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
     } else {
         QVERIFY(MakeUnusableFile(m_path, kind));
@@ -498,7 +483,7 @@ void tst_ProfileFaults::ownerAndGroupKept()
 {
     if (!IsRoot())
         QSKIP("only root can give a file to another user");
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     const QByteArray name = QFile::encodeName(m_path);
     QCOMPARE(::chown(name.constData(), kOtherUser, kOtherGroup), 0);
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -513,7 +498,7 @@ void tst_ProfileFaults::ownerAndGroupKept()
     QCOMPARE(info.st_uid, kOtherUser);
     QCOMPARE(info.st_gid, kOtherGroup);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
-    QCOMPARE(readFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
 }
 
 void tst_ProfileFaults::ownerThatCannotBeKeptRefused()
@@ -523,7 +508,7 @@ void tst_ProfileFaults::ownerThatCannotBeKeptRefused()
     // Root's file, which everyone may write, in a directory everyone may write: another user
     // could replace it, but it would then be theirs.
     QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
-    writeFile(m_path, kBefore);
+    WriteWholeFile(m_path, kBefore);
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::Permissions(0x6666)));
 
     const int status = ExitStatusInChild(
@@ -538,7 +523,7 @@ void tst_ProfileFaults::ownerThatCannotBeKeptRefused()
         20);
     QCOMPARE(status, 0);
     QCOMPARE(QFileInfo(m_path).ownerId(), uint(0));
-    QCOMPARE(readFile(m_path), QByteArray(kBefore));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray(kBefore));
     QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 

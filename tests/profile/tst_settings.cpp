@@ -1,6 +1,7 @@
 #include "app/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
+#include "support/wholefile.h"
 #include "support/zoneguard.h"
 
 #include <QDir>
@@ -32,9 +33,6 @@ private slots:
     void storesAndRemovesTheStation();
 
 private:
-    void writeFile(const QByteArray& contents);
-    QByteArray readFile() const;
-
     const ZoneGuard m_zone{"UTC"};
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
@@ -47,19 +45,6 @@ void tst_Settings::init()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
     m_path = DefaultProfilePath();
     QCOMPARE(m_path, m_dir->filePath(u"tst_settings.INI"_s));
-}
-
-void tst_Settings::writeFile(const QByteArray& contents)
-{
-    QFile file(m_path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(contents), contents.size());
-}
-
-QByteArray tst_Settings::readFile() const
-{
-    QFile file(m_path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void tst_Settings::loadsDefaultsWithoutCreatingTheFile()
@@ -89,7 +74,7 @@ void tst_Settings::loadsAmPm()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, amPm);
-    writeFile(file);
+    WriteWholeFile(m_path, file);
     CTideClock clock;
     LoadReference(CProfile(m_path), clock);
     QCOMPARE(clock.m_nAmPm, amPm);
@@ -97,7 +82,7 @@ void tst_Settings::loadsAmPm()
 
 void tst_Settings::loadsInvalidDateSilently()
 {
-    writeFile("[Ondavel]\nDate=13/1/93\n");
+    WriteWholeFile(m_path, "[Ondavel]\nDate=13/1/93\n");
     CTideClock clock;
     LoadReference(CProfile(m_path), clock);
     QCOMPARE(clock.m_strDate, "13/1/93");
@@ -108,7 +93,8 @@ void tst_Settings::loadsInvalidDateSilently()
 void tst_Settings::loadsLongPlaceUpTo259Characters()
 {
     const std::string place(300, 'W');
-    writeFile("[Ondavel]\nLocation=" + QByteArray::fromStdString(place) + "\nAMPM=0\n");
+    WriteWholeFile(m_path,
+                   "[Ondavel]\nLocation=" + QByteArray::fromStdString(place) + "\nAMPM=0\n");
     CTideClock clock;
     LoadReference(CProfile(m_path), clock);
     QCOMPARE(clock.m_strPlace, place.substr(0, 259));
@@ -119,7 +105,7 @@ void tst_Settings::storesTheFourKeysInOrder()
 {
     CProfile profile(m_path);
     QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
-    QCOMPARE(readFile(),
+    QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 
     CTideClock clock;
@@ -135,29 +121,29 @@ void tst_Settings::storeKeepsTheRestOfTheFile()
     const QByteArray before = "[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
                               "[Settings]\r\nPreviewPages=1\r\n"
                               "[ondavel]\r\n; typed by hand\r\ntime = 11:00\r\nlocation=Cove\r\n";
-    writeFile(before);
+    WriteWholeFile(m_path, before);
     CProfile profile(m_path);
     QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 1}));
-    QCOMPARE(readFile(), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
-                                    "[Settings]\r\nPreviewPages=1\r\n"
-                                    "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
-                                    "location=Harbour\r\nDate=3/4/94\r\nAMPM=1\r\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Recent File List]\r\nFile1=\r\nFile2=A.TID\r\n"
+                                               "[Settings]\r\nPreviewPages=1\r\n"
+                                               "[ondavel]\r\n; typed by hand\r\ntime = 5:07\r\n"
+                                               "location=Harbour\r\nDate=3/4/94\r\nAMPM=1\r\n"));
 }
 
 void tst_Settings::storeFailureIsReported()
 {
-    writeFile("[Ondavel]\nLocation=Cove\n");
+    WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n");
     CProfile profile(m_path);
     QVERIFY(!StoreReference(profile, {"Two\nlines", "3/4/94", "5:07", 0}));
-    QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 
 void tst_Settings::storingTheReferenceRemovesTheStation()
 {
-    writeFile("[Ondavel]\nStation=Alameda, San Francisco Bay, California\n");
+    WriteWholeFile(m_path, "[Ondavel]\nStation=Alameda, San Francisco Bay, California\n");
     CProfile profile(m_path);
     QVERIFY(StoreReference(profile, {"Harbour", "3/4/94", "5:07", 0}));
-    QCOMPARE(readFile(),
+    QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n"));
 }
 
@@ -170,14 +156,14 @@ void tst_Settings::storesAndRemovesTheStation()
     QVERIFY(StoreStationName(profile, ""));
     QVERIFY(!QFile::exists(m_path));
 
-    writeFile("[Ondavel]\nLocation=Cove\n");
+    WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n");
     QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
     QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
-    QCOMPARE(readFile(),
+    QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
     QVERIFY(StoreStationName(profile, ""));
     QCOMPARE(LoadReference(profile, clock), "");
-    QCOMPARE(readFile(), QByteArray("[Ondavel]\nLocation=Cove\n"));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)
