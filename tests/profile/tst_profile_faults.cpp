@@ -110,6 +110,8 @@ private slots:
     void ownerThatCannotBeKeptRefused();
 
 private:
+    void expectStoreWithNoLockLeft();
+
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };
@@ -119,6 +121,17 @@ void tst_ProfileFaults::init()
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(u"test.INI"_s);
+}
+
+// A store over the file kBefore goes through at once, and no lock file is left beside it: the
+// lock's own stale times are longer than a store waits.
+void tst_ProfileFaults::expectStoreWithNoLockLeft()
+{
+    CProfile profile(m_path);
+    QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
+             qPrintable(profile.errorString()));
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
+    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
 }
 
 void tst_ProfileFaults::directoryCannotBeCreated()
@@ -311,10 +324,7 @@ void tst_ProfileFaults::lockLeftByACrashedStore()
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QVERIFY(QFile::exists(m_path + u".lock"_s));
 
-    CProfile profile(m_path);
-    QVERIFY(profile.WriteProfileString("Ondavel", "Location", "Harbour"));
-    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
-    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
+    expectStoreWithNoLockLeft();
 }
 
 void tst_ProfileFaults::twoProcessesStoringAlternately()
@@ -383,12 +393,7 @@ void tst_ProfileFaults::lockTakeoverLeftHalfDone()
     if (!takeover.isNull())
         WriteWholeFile(m_path + u".lock.rmlock"_s, takeover);
 
-    // Cleared at once: the lock's own stale times are longer than a store waits.
-    CProfile profile(m_path);
-    QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
-             qPrintable(profile.errorString()));
-    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
-    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"test.INI"_s});
+    expectStoreWithNoLockLeft();
 }
 
 void tst_ProfileFaults::loadsNeverMixTwoReferences()
