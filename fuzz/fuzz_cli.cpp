@@ -12,7 +12,7 @@
 // --json prints is one JSON object (an array for --stations), what --print prints is six
 // lines ending in Rising or Falling, and a table or a list of stations is whole lines.
 
-#include "app/commandline.h"
+#include "app/cli/commandline.h"
 #include "platform/ctime.h"
 #include "platform/profile.h"
 #include "support/fakeclock.h"

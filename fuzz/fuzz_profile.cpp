@@ -17,7 +17,7 @@
 // empty, as CR LF: taking it out would join the two and lose a line. A second store follows
 // over the first one's file, with the place grown well past the 259 characters a value reads as.
 
-#include "app/storedreference.h"
+#include "app/core/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 

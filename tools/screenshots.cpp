@@ -1,12 +1,12 @@
 // Writes pictures of the three dialogs and the two notices, grabbed from the real widgets,
 // into the directory given (docs/screenshots by default). Run it on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/tools/ebbmark_screenshots docs/screenshots
-#include "app/aboutdlg.h"
-#include "app/dialogbuilder.h"
-#include "app/ebbmarkdoc.h"
-#include "app/messagebox.h"
-#include "app/predictdlg.h"
-#include "app/sethightidedlg.h"
+#include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/messagebox.h"
+#include "app/dialogs/predictdlg.h"
+#include "app/dialogs/sethightidedlg.h"
 
 #include <QApplication>
 #include <QDir>

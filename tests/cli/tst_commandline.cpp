@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "app/cli/commandline.h"
 #include "platform/textcase.h"
 #include "support/commandrun.h"
 #include "support/unusablefile.h"

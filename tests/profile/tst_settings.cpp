@@ -1,4 +1,4 @@
-#include "app/storedreference.h"
+#include "app/core/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 #include "support/wholefile.h"

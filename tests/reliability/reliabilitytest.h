@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ebbmarkapp.h"
-#include "app/mainframe.h"
+#include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"

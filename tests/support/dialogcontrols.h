@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogbuilder.h"
+#include "app/dialogs/dialogbuilder.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "windowtest.h"
 
-#include "app/messagebox.h"
+#include "app/dialogs/messagebox.h"
 #include "support/unusablefile.h"
 
 #include <QDir>

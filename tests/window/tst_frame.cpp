@@ -1,6 +1,6 @@
 #include "windowtest.h"
 
-#include "app/messagebox.h"
+#include "app/dialogs/messagebox.h"
 #include "display/tidepicture.h"
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"

@@ -1,6 +1,6 @@
 #include "windowtest.h"
 
-#include "app/helpviewer.h"
+#include "app/window/helpviewer.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
 #include "res/strings.h"

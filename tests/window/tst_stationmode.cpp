@@ -1,6 +1,6 @@
 #include "windowtest.h"
 
-#include "app/storedreference.h"
+#include "app/core/storedreference.h"
 #include "tides/harmonics.h"
 
 #include <QSaveFile>

@@ -3,8 +3,8 @@
 // The whole window program started in-process, driven through its menus and answered
 // through its real dialogs and message boxes.
 
-#include "app/ebbmarkapp.h"
-#include "app/mainframe.h"
+#include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"

@@ -1,9 +1,9 @@
-#include "dialog.h"
+#include "app/dialogs/dialog.h"
 
-#include "dialogbuilder.h"
-#include "ebbmarkapp.h"
-#include "mainframe.h"
-#include "messagebox.h"
+#include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/messagebox.h"
+#include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 
 #include "display/ebbmarkview.h"
 #include "platform/profile.h"

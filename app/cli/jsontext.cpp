@@ -1,4 +1,4 @@
-#include "jsontext.h"
+#include "app/cli/jsontext.h"
 
 #include <charconv>
 #include <cstdlib>

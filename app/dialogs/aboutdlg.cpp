@@ -1,4 +1,4 @@
-#include "aboutdlg.h"
+#include "app/dialogs/aboutdlg.h"
 
 #include "res/resource.h"
 

@@ -1,20 +1,20 @@
-#include "commandline.h"
+#include "app/cli/commandline.h"
 
-#include "accepthightide.h"
+#include "app/cli/jsontext.h"
+#include "app/cli/stationmodes.h"
+#include "app/cli/toolkitoptions.h"
+#include "app/core/accepthightide.h"
+#include "app/core/followedstation.h"
+#include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
-#include "followedstation.h"
-#include "jsontext.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "res/version.h"
-#include "stationmodes.h"
-#include "storedreference.h"
 #include "tides/harmonics.h"
-#include "toolkitoptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

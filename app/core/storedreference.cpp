@@ -1,4 +1,4 @@
-#include "storedreference.h"
+#include "app/core/storedreference.h"
 
 #include "model/tideclock.h"
 #include "platform/profile.h"

@@ -1,6 +1,6 @@
-#include "dialogbuilder.h"
+#include "app/dialogs/dialogbuilder.h"
 
-#include "messagebox.h"
+#include "app/dialogs/messagebox.h"
 
 #include "res/dialogs.h"
 #include "res/icons.h"

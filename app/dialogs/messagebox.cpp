@@ -1,8 +1,8 @@
-#include "messagebox.h"
+#include "app/dialogs/messagebox.h"
 
-#include "dialogbuilder.h"
-#include "ebbmarkapp.h"
-#include "mainframe.h"
+#include "app/dialogs/dialogbuilder.h"
+#include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 
 #include "res/helpcontexts.h"
 #include "res/resource.h"

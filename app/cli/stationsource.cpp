@@ -1,4 +1,4 @@
-#include "stationsource.h"
+#include "app/cli/stationsource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "helpviewer.h"
+#include "app/window/helpviewer.h"
 
 #include "res/helpcontexts.h"
 

@@ -1,6 +1,6 @@
-#include "ebbmarkdoc.h"
+#include "app/dialogs/ebbmarkdoc.h"
 
-#include "messagebox.h"
+#include "app/dialogs/messagebox.h"
 
 #include "model/tideclock.h"
 #include "res/resource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog.h"
+#include "app/dialogs/dialog.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "settingswatcher.h"
+#include "app/window/settingswatcher.h"
 
 #include <QDir>
 #include <QFile>

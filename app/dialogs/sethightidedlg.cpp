@@ -1,6 +1,6 @@
-#include "sethightidedlg.h"
+#include "app/dialogs/sethightidedlg.h"
 
-#include "accepthightide.h"
+#include "app/core/accepthightide.h"
 
 #include "res/resource.h"
 

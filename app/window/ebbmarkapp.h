@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpviewer.h"
+#include "app/window/helpviewer.h"
 
 #include "platform/profile.h"
 #include "platform/wintypes.h"

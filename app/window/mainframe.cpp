@@ -1,8 +1,8 @@
-#include "mainframe.h"
+#include "app/window/mainframe.h"
 
-#include "ebbmarkapp.h"
-#include "ebbmarkdoc.h"
-#include "predictdlg.h"
+#include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/predictdlg.h"
+#include "app/window/ebbmarkapp.h"
 
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"

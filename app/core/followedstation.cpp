@@ -1,7 +1,7 @@
-#include "followedstation.h"
+#include "app/core/followedstation.h"
 
-#include "stationmodes.h"
-#include "storedreference.h"
+#include "app/cli/stationmodes.h"
+#include "app/core/storedreference.h"
 
 #include "model/tideclock.h"
 #include "tides/harmonics.h"

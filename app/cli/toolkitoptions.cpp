@@ -1,4 +1,4 @@
-#include "toolkitoptions.h"
+#include "app/cli/toolkitoptions.h"
 
 #include <QCommandLineParser>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accepthightide.h"
-#include "stationsource.h"
+#include "app/cli/stationsource.h"
+#include "app/core/accepthightide.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,6 +1,6 @@
-#include "stationmodes.h"
+#include "app/cli/stationmodes.h"
 
-#include "jsontext.h"
+#include "app/cli/jsontext.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stationsource.h"
+#include "app/cli/stationsource.h"
 
 #include <memory>
 

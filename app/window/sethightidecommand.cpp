@@ -1,12 +1,12 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
-#include "accepthightide.h"
-#include "ebbmarkapp.h"
-#include "ebbmarkdoc.h"
-#include "messagebox.h"
-#include "sethightidedlg.h"
-#include "storedreference.h"
+#include "app/core/accepthightide.h"
+#include "app/core/storedreference.h"
+#include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/messagebox.h"
+#include "app/dialogs/sethightidedlg.h"
+#include "app/window/ebbmarkapp.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"

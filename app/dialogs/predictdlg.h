@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entrydlg.h"
+#include "app/dialogs/entrydlg.h"
 
 // The Predict Tide dialog: the date and time to predict for, as typed.
 class CPredictDlg : public CEntryDlg

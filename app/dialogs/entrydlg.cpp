@@ -1,4 +1,4 @@
-#include "entrydlg.h"
+#include "app/dialogs/entrydlg.h"
 
 #include "res/resource.h"
 

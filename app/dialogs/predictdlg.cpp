@@ -1,4 +1,4 @@
-#include "predictdlg.h"
+#include "app/dialogs/predictdlg.h"
 
 #include "res/resource.h"
 

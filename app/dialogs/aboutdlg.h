@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog.h"
+#include "app/dialogs/dialog.h"
 
 // The About box: the tide icon, "Ondavel Version 1.5" and OK. It collects nothing.
 class CAboutDlg : public CDialog

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entrydlg.h"
+#include "app/dialogs/entrydlg.h"
 
 #include <string>
 

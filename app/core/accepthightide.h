@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storedreference.h"
+#include "app/core/storedreference.h"
 
 class CProfile;
 class CTideClock;

@@ -1,4 +1,4 @@
-#include "accepthightide.h"
+#include "app/core/accepthightide.h"
 
 #include "model/tideclock.h"
 
