@@ -1,22 +1,15 @@
 #pragma once
 
 #include "tides/station.h"
+#include "tides/stationcache.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tides
 {
-
-// The harmonics file cannot be read, or a station in it cannot be used.
-class HarmonicsError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The outcome of looking a station up by name.
 struct StationLookup {
@@ -26,8 +19,10 @@ struct StationLookup {
     std::vector<StationInfo> matches; // when Ambiguous: every tide station that matched
 };
 
-// A file of harmonic constants (TCD). It is opened on first use, so making one costs nothing;
-// every member that needs the file throws HarmonicsError when it cannot be read. Only tide
+// A file of harmonic constants (TCD). Making one costs nothing; its index is read on first use,
+// from the station cache when it holds the file as it is, else by a reader process (libtcd
+// never runs in this process), and a station's constants only when the station is asked for.
+// Every member that needs the file throws HarmonicsError when it cannot be used. Only tide
 // stations are offered: currents are left out.
 class Harmonics
 {
@@ -35,7 +30,8 @@ public:
     static constexpr std::string_view kDefaultPath =
         "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
 
-    explicit Harmonics(std::string path = std::string(kDefaultPath));
+    explicit Harmonics(std::string path = std::string(kDefaultPath),
+                       StationCache cache = StationCache());
     ~Harmonics();
     Harmonics(const Harmonics&) = delete;
     Harmonics& operator=(const Harmonics&) = delete;
@@ -50,12 +46,57 @@ public:
     // The prediction for a station that stations() or find() gave.
     Station station(const StationInfo& info) const;
 
+    // Every record of the file with its name folded for lookups.
+    struct Record {
+        StationInfo info;
+        std::string folded;
+        bool tide = false;
+    };
+    const std::vector<Record>& records() const;
+
 private:
     struct Index;
     const Index& index() const;
 
     std::string m_path;
+    StationCache m_cache;
     mutable std::unique_ptr<Index> m_index;
+    mutable std::string m_failure;
+};
+
+// Every harmonics file there is, read one after another: a station found in several (by name,
+// or by its agency's number) comes from the first. A file that cannot be used is left out, and
+// problems() says why; the others still serve.
+class Catalogue
+{
+public:
+    // In this order: the files HFILE_PATH names (separated by colons), every *.tcd in
+    // $XDG_DATA_HOME/ebbmark/harmonics/, then in each $XDG_DATA_DIRS entry's
+    // ebbmark/harmonics/, then Debian's file.
+    static std::vector<std::string> installedFiles();
+
+    explicit Catalogue(std::vector<std::string> paths = installedFiles(),
+                       StationCache cache = StationCache());
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    std::vector<StationInfo> stations(std::string_view text = {}) const;
+    StationLookup find(std::string_view name) const;
+    // Throws HarmonicsError when the station's file cannot be used.
+    Station station(const StationInfo& info) const;
+
+    // One line for each file that could not be used, once read.
+    const std::vector<std::string>& problems() const;
+    // Whether no file could be used, once read.
+    bool allUnusable() const;
+
+private:
+    struct Merged;
+    const Merged& merged() const;
+
+    std::vector<std::unique_ptr<Harmonics>> m_files;
+    mutable std::unique_ptr<Merged> m_merged;
 };
 
 } // namespace tides

@@ -53,7 +53,8 @@ ReferenceModel::ReferenceModel(StationInfo info, double datum, int firstYear,
 
 const ReferenceModel::YearTerms& ReferenceModel::terms(int year) const
 {
-    // Beyond the file's years the nearest year's tables are carried on.
+    // The New Year blend at either end of the file's years carries the nearest year on; the
+    // station refuses any moment outside them.
     year = std::clamp(year, m_firstYear, m_lastYear);
     YearTerms& slot = m_terms[static_cast<std::size_t>(year & 1)];
     if (slot.year == year && !slot.amplitude.empty()) {

@@ -11,13 +11,35 @@ const StationInfo& Station::info() const
     return m_model->info();
 }
 
+bool Station::covers(Instant from, Instant to) const
+{
+    using namespace std::chrono;
+    const auto yearOf = [](Instant time) {
+        return static_cast<int>(year_month_day{floor<days>(time)}.year());
+    };
+    const StationInfo& station = info();
+    return yearOf(from) >= station.firstYear && yearOf(to) <= station.lastYear;
+}
+
+std::string Station::yearsCovered() const
+{
+    return "the harmonics file of " + info().name + " covers only the years " +
+           std::to_string(info().firstYear) + " to " + std::to_string(info().lastYear);
+}
+
 double Station::level(Instant time) const
 {
+    if (!covers(time, time)) {
+        throw HarmonicsError(yearsCovered());
+    }
     return m_model->level(time);
 }
 
 std::vector<Extreme> Station::extremes(Instant from, Instant to) const
 {
+    if (to > from && !covers(from, to - std::chrono::seconds{1})) {
+        throw HarmonicsError(yearsCovered());
+    }
     return m_model->extremes(from, to);
 }
 

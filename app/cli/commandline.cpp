@@ -240,7 +240,7 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
         return QStringLiteral("--station and --stations cannot be used together");
     }
     if (mode == Mode::SetStation) {
-        // The window reads the default harmonics file, so the name is looked for there.
+        // The window reads every installed harmonics file, so the name is looked for there.
         for (const auto* option :
              {&options.station, &options.harmonics, &options.date, &options.time, &options.ampm}) {
             if (parser.isSet(*option)) {
@@ -359,10 +359,11 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
     if (parser.isSet(options.station) && request->station.isEmpty()) {
         return QStringLiteral("--station needs a station's name");
     }
-    request->harmonics = parser.isSet(options.harmonics)
-                             ? parser.value(options.harmonics)
-                             : QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
-                                                 tides::Harmonics::kDefaultPath.size());
+    // Without --harmonics, every installed harmonics file.
+    request->harmonics = parser.value(options.harmonics);
+    if (parser.isSet(options.harmonics) && request->harmonics.isEmpty()) {
+        return QStringLiteral("--harmonics needs a file name");
+    }
     request->stationsText = parser.positionalArguments().value(0);
     request->followed = parser.value(options.setStation);
     request->calendarPath = parser.value(options.ical);
@@ -445,10 +446,7 @@ int setStation(const QString& name, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
-        const std::optional<tides::Station> station = OpenStation(
-            QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
-                              static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
-            name, err);
+        const std::optional<tides::Station> station = OpenStation(QString(), name, err);
         if (!station) {
             return kExitStation;
         }
@@ -597,6 +595,10 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         theTideClock.m_strPredictTime = request.time.toStdString();
         theTideClock.m_nPredictAmPm = request.amPm;
         if (!theTideClock.SetTimes(TRUE)) {
+            if (station && !station->problem().empty()) {
+                err << "ebbmark: " << QString::fromStdString(station->problem()) << '\n';
+                return kExitStation;
+            }
             return reportRefusal(theTideClock, err);
         }
     }

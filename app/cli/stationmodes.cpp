@@ -5,9 +5,12 @@
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"
+#include "tides/texts.h"
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +58,22 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         break;
     }
     return std::nullopt;
+}
+
+// The licence the record's notes give ("Licence: ..." or "License: ..." on a line or between
+// semicolons), else the record's restriction of use.
+QString licenceOf(const tides::StationInfo& station)
+{
+    const QString notes = fromUtf8(station.notes);
+    for (const QString& part : notes.split(QRegularExpression(QStringLiteral("[;\n]")))) {
+        const QString field = part.trimmed();
+        const qsizetype colon = field.indexOf(QRegularExpression(QStringLiteral("[:=]")));
+        const QString key = field.left(colon).trimmed().toLower();
+        if (colon > 0 && (key == u"licence" || key == u"license")) {
+            return field.mid(colon + 1).trimmed();
+        }
+    }
+    return fromUtf8(station.restriction);
 }
 
 // A station whose constants make no tide (none in the file, or all nil) has nothing to show.
@@ -281,12 +300,21 @@ QString QuotedText(const QString& text)
     return u'\'' + shown + u'\'';
 }
 
-StationSession::StationSession(tides::Station station, CTideClock& clock)
+StationSession::StationSession(tides::Station station, CTideClock& clock, QTextStream& err)
     : m_source(std::move(station)), m_clock(&clock)
 {
     m_zoneWasSet = qEnvironmentVariableIsSet("TZ");
     m_savedZone = qgetenv("TZ");
-    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(m_source.station().info().timeZone));
+    std::string zone = m_source.station().info().timeZone;
+    // A zone the system does not know would make the C library show UTC under the zone's
+    // name, or the process's own zone: say so, and show UTC as UTC.
+    if (!tides::isKnownTimeZone(zone)) {
+        err << "ebbmark: " << fromUtf8(m_source.station().info().name)
+            << " gives a time zone the system does not know, " << QuotedText(fromUtf8(zone))
+            << "; its times are shown in UTC\n";
+        zone = "UTC";
+    }
+    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(zone));
     tzset();
     clock.m_strPlace = tides::placeOfStation(m_source.station().info().name);
     clock.m_pSource = &m_source;
@@ -312,17 +340,42 @@ void StationSession::leave()
     tzset();
 }
 
+std::unique_ptr<tides::Catalogue> OpenCatalogue(const QString& harmonicsPath)
+{
+    if (harmonicsPath.isEmpty()) {
+        return std::make_unique<tides::Catalogue>();
+    }
+    return std::make_unique<tides::Catalogue>(
+        std::vector<std::string>{harmonicsPath.toStdString()});
+}
+
+void ReportUnusableFiles(const tides::Catalogue& catalogue, QTextStream& err)
+{
+    static QSet<QString> reported;
+    for (const std::string& problem : catalogue.problems()) {
+        const QString text = fromUtf8(tides::shownText(problem));
+        if (!reported.contains(text)) {
+            reported.insert(text);
+            err << "ebbmark: " << text << '\n';
+        }
+    }
+}
+
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
                                           QTextStream& err)
 {
     try {
-        const tides::Harmonics harmonics(harmonicsPath.toStdString());
-        const std::optional<tides::StationInfo> info =
-            chosen(harmonics.find(name.toStdString()), name, err);
+        const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
+        const tides::StationLookup lookup = catalogue->find(name.toStdString());
+        ReportUnusableFiles(*catalogue, err);
+        if (catalogue->allUnusable()) {
+            return std::nullopt;
+        }
+        const std::optional<tides::StationInfo> info = chosen(lookup, name, err);
         if (!info) {
             return std::nullopt;
         }
-        tides::Station station = harmonics.station(*info);
+        tides::Station station = catalogue->station(*info);
         if (!hasTides(station)) {
             err << "ebbmark: " << QuotedText(name) << " has no highs and lows to predict from\n";
             return std::nullopt;
@@ -342,7 +395,7 @@ std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPat
     if (!station) {
         return nullptr;
     }
-    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock));
+    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock, err));
 }
 
 HighTideEntry StationSession::LatestHighEntry()
@@ -366,11 +419,10 @@ HighTideEntry StationSession::LatestHighEntry()
 int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
                  QTextStream& err)
 {
-    std::vector<tides::StationInfo> stations;
-    try {
-        stations = tides::Harmonics(harmonicsPath.toStdString()).stations(text.toStdString());
-    } catch (const tides::HarmonicsError& error) {
-        err << "ebbmark: " << error.what() << '\n';
+    const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
+    const std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    ReportUnusableFiles(*catalogue, err);
+    if (catalogue->allUnusable()) {
         return kExitStation;
     }
     if (json) {
@@ -379,15 +431,19 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     const char* separator = "\n";
     for (const tides::StationInfo& station : stations) {
         const char* kind = station.reference ? "reference" : "subordinate";
+        const QString file = fromUtf8(tides::shownText(station.file));
         if (json) {
             out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
                 << ", \"latitude\": " << JsonNumber(station.latitude)
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
-                << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
+                << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
+                << ", \"source\": " << JsonString(file)
+                << ", \"licence\": " << JsonString(licenceOf(station)) << '}';
             separator = ",\n";
         } else {
             out << fromUtf8(station.name) << '\t' << JsonNumber(station.latitude) << '\t'
-                << JsonNumber(station.longitude) << '\t' << kind << '\n';
+                << JsonNumber(station.longitude) << '\t' << kind << '\t' << file << '\t'
+                << licenceOf(station) << '\n';
         }
     }
     if (json) {
@@ -401,6 +457,10 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
 {
     const CTime from = clock.m_timeTarget;
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
+    if (station && !station->covers(ToInstant(from), ToInstant(to))) {
+        err << "ebbmark: " << fromUtf8(station->yearsCovered()) << '\n';
+        return kExitStation;
+    }
     const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (!request.calendarPath.isEmpty()) {
         return writeFile(request.calendarPath, calendar(table), err) ? kExitDone : kExitFailed;

@@ -2,6 +2,7 @@
 
 #include "app/cli/stationsource.h"
 #include "app/core/accepthightide.h"
+#include "tides/harmonics.h"
 
 #include <QString>
 #include <QTextStream>
@@ -19,9 +20,16 @@ inline constexpr int kExitStation = 5;
 // control characters escaped) and cut after 60 characters.
 QString QuotedText(const QString& text);
 
-// The station that `name` names in the harmonics file, found as --station finds it: a full
+// The harmonics files a command reads: the one --harmonics names, or (for an empty path) every
+// installed one.
+std::unique_ptr<tides::Catalogue> OpenCatalogue(const QString& harmonicsPath);
+
+// Says on err, once in the process, why each file that could not be used was left out.
+void ReportUnusableFiles(const tides::Catalogue& catalogue, QTextStream& err);
+
+// The station that `name` names in the harmonics files, found as --station finds it: a full
 // name in any letter case or a text found in one name only. None, with the reason on err,
-// when it cannot be found or used or the file cannot be read.
+// when it cannot be found or used or no file can be read.
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
                                           QTextStream& err);
 
@@ -39,12 +47,14 @@ public:
     StationSession& operator=(const StationSession&) = delete;
 
     const tides::Station& station() const { return m_source.station(); }
+    // Why the clock's last prediction failed, when the station gave the reason.
+    const std::string& problem() const { return m_source.problem(); }
     // The latest high water before the clock's target as a Set High Tide entry, in the
     // user's own zone where the clock will read it; the clock is back on its own model.
     HighTideEntry LatestHighEntry();
 
 private:
-    StationSession(tides::Station station, CTideClock& clock);
+    StationSession(tides::Station station, CTideClock& clock, QTextStream& err);
     void leave();
 
     StationTideSource m_source;
@@ -55,7 +65,7 @@ private:
 };
 
 // --stations: the tide stations whose name holds text (any letter case), one a line or, with
-// json, as a JSON array.
+// json, as a JSON array, each with its file and licence.
 int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
                  QTextStream& err);
 

@@ -25,6 +25,11 @@ tides::Instant ToInstant(CTime time)
 bool StationTideSource::Predict(CTideClock& clock) const
 {
     const tides::Instant target = ToInstant(clock.m_timeTarget);
+    m_problem.clear();
+    if (!m_station.covers(target - kSearch, target + kSearch)) {
+        m_problem = m_station.yearsCovered();
+        return false;
+    }
     const auto extremes = m_station.extremes(target - kSearch, target + kSearch);
     const auto after = [target](const tides::Extreme& extreme) { return extreme.time > target; };
     const auto next = std::find_if(extremes.begin(), extremes.end(), after);

@@ -11,11 +11,14 @@ class StationTideSource final : public CTideSource
 public:
     explicit StationTideSource(tides::Station station) : m_station(std::move(station)) {}
 
+    // False, with problem() saying why, for a target outside the years the file covers.
     bool Predict(CTideClock& clock) const override;
     const tides::Station& station() const { return m_station; }
+    const std::string& problem() const { return m_problem; }
 
 private:
     tides::Station m_station;
+    mutable std::string m_problem;
 };
 
 CTime ToCTime(tides::Instant instant);

@@ -5,10 +5,38 @@
 
 #include "model/tideclock.h"
 #include "tides/harmonics.h"
+#include "tides/texts.h"
 
+#include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcStations, "ebbmark.stations")
+
+namespace
+{
+
+// As far around the present as the clock looks for the neighbouring highs and lows.
+constexpr std::chrono::hours kAroundNow{48};
+
+// Each file that cannot be used is named once in a run, however often the settings reload.
+// The command line says it in its own words.
+void logUnusableFiles(const tides::Catalogue& catalogue)
+{
+    static QSet<QString> logged;
+    for (const std::string& problem : catalogue.problems()) {
+        const QString text = QString::fromStdString(tides::shownText(problem));
+        if (!logged.contains(text)) {
+            logged.insert(text);
+            qCWarning(lcStations).noquote() << text;
+        }
+    }
+}
+
+} // namespace
 
 std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
                                                   QString* problem, QString* stationProblem)
@@ -16,19 +44,25 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
     const std::string name = LoadReference(profile, clock, problem);
     clock.m_pSource = nullptr;
     if (name.empty()) {
-        // Nothing of the harmonics file is touched for the one-tide model.
+        // Nothing of the harmonics files is touched for the one-tide model.
         return nullptr;
     }
     const auto unused = [&](const QString& reason) {
+        const QString text = QuotedText(QString::fromStdString(name)) + u' ' + reason;
         if (stationProblem) {
-            *stationProblem = QuotedText(QString::fromStdString(name)) + u' ' + reason;
+            *stationProblem = text;
+        } else {
+            qCWarning(lcStations).noquote() << "the station followed is not used:" << text;
         }
         return nullptr;
     };
     std::unique_ptr<StationTideSource> station;
     try {
-        const tides::Harmonics harmonics;
-        const tides::StationLookup lookup = harmonics.find(name);
+        const tides::Catalogue catalogue;
+        const tides::StationLookup lookup = catalogue.find(name);
+        if (!stationProblem) {
+            logUnusableFiles(catalogue);
+        }
         using Outcome = tides::StationLookup::Outcome;
         switch (lookup.outcome) {
         case Outcome::Found:
@@ -40,10 +74,16 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
         case Outcome::NotTide:
             return unused(QStringLiteral("is not a tide station"));
         }
-        station = std::make_unique<StationTideSource>(harmonics.station(lookup.station));
+        station = std::make_unique<StationTideSource>(catalogue.station(lookup.station));
     } catch (const std::exception& error) {
         // A station that cannot be read leaves the clock to the stored reference.
-        return unused(QStringLiteral("cannot be read: ") + QString::fromUtf8(error.what()));
+        return unused(QStringLiteral("cannot be read: ") +
+                      QString::fromStdString(tides::shownText(error.what())));
+    }
+    const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+    if (!station->station().covers(now - kAroundNow, now + kAroundNow)) {
+        return unused(QStringLiteral("cannot be used now: ") +
+                      QString::fromStdString(station->station().yearsCovered()));
     }
     clock.m_pSource = station.get();
     clock.m_strPlace = tides::placeOfStation(station->station().info().name);

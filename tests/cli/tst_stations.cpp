@@ -361,17 +361,23 @@ void TestStations::listsStations()
 {
     const CommandRun text = run({"--stations", "PIER 22"});
     QCOMPARE(text.status, 0);
+    const QString file = QStringLiteral("/usr/share/xtide/harmonics-dwf-20191229-free.tcd");
     QCOMPARE(text.out,
              QStringLiteral("Rincon Point, Pier 22\u00BD, San Francisco Bay, California\t37.79\t"
-                            "-122.387\treference\n"
-                            "Rincon Point, Pier 22\u00BD, San Francisco Bay, California (sub)\t"
-                            "37.79\t-122.387\tsubordinate\n"));
+                            "-122.387\treference\t") +
+                 file +
+                 QStringLiteral("\tPublic domain\n"
+                                "Rincon Point, Pier 22\u00BD, San Francisco Bay, California (sub)\t"
+                                "37.79\t-122.387\tsubordinate\t") +
+                 file + QStringLiteral("\tPublic domain\n"));
     const CommandRun json = run({"--stations", "Pier 22\u00BD", "--json"});
     QCOMPARE(json.status, 0);
     const QJsonArray stations = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QCOMPARE(stations.size(), 2);
     const QJsonObject station = stations[0].toObject();
-    QCOMPARE(station.keys().size(), 5);
+    QCOMPARE(station.keys().size(), 7);
+    QCOMPARE(station.value("source").toString(), file);
+    QCOMPARE(station.value("licence").toString(), QStringLiteral("Public domain"));
     QCOMPARE(station.value("name").toString(),
              QStringLiteral("Rincon Point, Pier 22\u00BD, San Francisco Bay, California"));
     QCOMPARE(station.value("latitude").toDouble(), 37.79);
@@ -384,7 +390,7 @@ void TestStations::listsStations()
     const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3570);
     QVERIFY(!all.out.contains(QStringLiteral("Current")));
-    QVERIFY(all.out.contains(QStringLiteral("\tsubordinate\n")));
+    QVERIFY(all.out.contains(QStringLiteral("\tsubordinate\t")));
     QCOMPARE(run({"--stations", "Atlantis", "--json"}).out, QStringLiteral("[]\n"));
 }
 

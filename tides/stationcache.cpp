@@ -1,0 +1,160 @@
+#include "tides/stationcache.h"
+#include "tides/station.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tides
+{
+
+namespace
+{
+
+constexpr std::string_view kMagic = "EBBMARK-CACHE-1\n";
+constexpr std::int64_t kLargestCacheFile = std::int64_t{256} << 20;
+
+std::string hexOfHash(std::string_view text)
+{
+    // FNV-1a: a stable name for a path, not a guard; the key inside the file is checked.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) {
+        hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
+    }
+    return hex;
+}
+
+std::string header(const FileKey& key, const std::string& part)
+{
+    std::string bytes(kMagic);
+    const auto append = [&](const void* raw, std::size_t size) {
+        bytes.append(static_cast<const char*>(raw), size);
+    };
+    const auto pathSize = static_cast<std::uint32_t>(key.path.size());
+    append(&pathSize, sizeof pathSize);
+    bytes += key.path;
+    append(&key.size, sizeof key.size);
+    append(&key.modified, sizeof key.modified);
+    const auto partSize = static_cast<std::uint32_t>(part.size());
+    append(&partSize, sizeof partSize);
+    bytes += part;
+    return bytes;
+}
+
+bool writeAll(int descriptor, std::string_view bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+FileKey keyOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        throw HarmonicsError(std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw HarmonicsError("not a regular file");
+    }
+    FileKey key;
+    key.path = path;
+    key.size = static_cast<std::uint64_t>(status.st_size);
+    key.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                   status.st_mtim.tv_nsec;
+    return key;
+}
+
+StationCache::StationCache(std::string directory) : m_directory(std::move(directory)) {}
+
+std::string StationCache::defaultDirectory()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') {
+        return std::string(cache) + "/ebbmark";
+    }
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? std::string(home) + "/.cache/ebbmark" : std::string();
+}
+
+std::string StationCache::fileFor(const FileKey& key, const std::string& part) const
+{
+    return m_directory + "/stations-" + hexOfHash(key.path) + "-" + part + ".cache";
+}
+
+std::optional<std::string> StationCache::load(const FileKey& key, const std::string& part) const
+{
+    if (m_directory.empty()) {
+        return std::nullopt;
+    }
+    const int descriptor = ::open(fileFor(key, part).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string bytes;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size <= kLargestCacheFile) {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t size = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            if (size < 0 && errno == EINTR) {
+                continue;
+            }
+            if (size <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(size);
+        }
+        bytes.resize(done);
+    }
+    ::close(descriptor);
+    const std::string expected = header(key, part);
+    if (!bytes.starts_with(expected)) {
+        return std::nullopt;
+    }
+    return bytes.substr(expected.size());
+}
+
+void StationCache::store(const FileKey& key, const std::string& part,
+                         const std::string& answer) const
+{
+    if (m_directory.empty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(m_directory, error);
+    const std::string target = fileFor(key, part);
+    std::string temporary = target + ".XXXXXX";
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    const bool written = writeAll(descriptor, header(key, part)) && writeAll(descriptor, answer);
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+} // namespace tides

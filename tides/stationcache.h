@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tides
+{
+
+// A harmonics file as the cache knows it: a cached answer holds only while all three match.
+struct FileKey {
+    std::string path;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since 1970
+    bool operator==(const FileKey&) const = default;
+};
+
+// The key of a regular file; HarmonicsError when it is missing or not a regular file.
+FileKey keyOfFile(const std::string& path);
+
+// Answers of the reader kept on disk in `directory` ($XDG_CACHE_HOME/ebbmark/ by default), one
+// file each, named after the harmonics file and what was asked. Each is written whole to a
+// temporary file and renamed over the old one; a cache file that is not whole, not ours or for
+// another key reads as missing. Failing to write only costs the next run the time to read again.
+class StationCache
+{
+public:
+    explicit StationCache(std::string directory = defaultDirectory());
+    static std::string defaultDirectory();
+
+    // `part` says what was asked: "index", or a record's number.
+    std::optional<std::string> load(const FileKey& key, const std::string& part) const;
+    void store(const FileKey& key, const std::string& part, const std::string& answer) const;
+
+private:
+    std::string fileFor(const FileKey& key, const std::string& part) const;
+    std::string m_directory;
+};
+
+} // namespace tides

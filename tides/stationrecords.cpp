@@ -1,0 +1,290 @@
+#include "tides/stationrecords.h"
+#include "tides/texts.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tides
+{
+
+namespace
+{
+
+constexpr std::string_view kMagic = "EBBMARK-TCD-1\n";
+enum class Kind : char { Index = 'I', Constants = 'C', Refusal = 'R' };
+
+// Bounds no real file comes near; a field beyond them marks the answer as bad.
+constexpr std::uint32_t kMostRecords = 1'000'000;
+constexpr std::uint32_t kMostConstituents = 1000;
+constexpr int kEarliestYear = 1;
+constexpr int kLatestYear = 9999;
+constexpr std::uint32_t kLongestText = 64 * 1024;
+constexpr double kHighestSpeed = 0.01;  // radians per second; the fastest constituent is ~0.002
+constexpr double kLargestLevel = 1000;  // metres
+constexpr double kLargestAngle = 1.0e6; // radians
+constexpr double kLargestFactor = 100;
+constexpr std::int64_t kLongestOffset = 7 * 86400; // seconds
+
+class Writer
+{
+public:
+    explicit Writer(Kind kind)
+    {
+        m_bytes = kMagic;
+        m_bytes += static_cast<char>(kind);
+    }
+    template <typename T> void number(T value)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        m_bytes.append(raw, sizeof(T));
+    }
+    void text(std::string_view value)
+    {
+        number(static_cast<std::uint32_t>(value.size()));
+        m_bytes += value;
+    }
+    std::string take() { return std::move(m_bytes); }
+
+private:
+    std::string m_bytes;
+};
+
+class Reader
+{
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes)
+    {
+        if (!m_bytes.starts_with(kMagic) || m_bytes.size() < kMagic.size() + 1) {
+            fail("it does not start as an answer of the reader");
+        }
+        m_kind = static_cast<Kind>(m_bytes[kMagic.size()]);
+        m_at = kMagic.size() + 1;
+        if (m_kind == Kind::Refusal) {
+            throw HarmonicsError(text("the reason", kLongestText));
+        }
+    }
+    Kind kind() const { return m_kind; }
+
+    template <typename T> T number(const char* field)
+    {
+        if (m_bytes.size() - m_at < sizeof(T)) {
+            fail(std::string(field) + " is cut short");
+        }
+        T value;
+        std::memcpy(&value, m_bytes.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value)) {
+                fail(std::string(field) + " is not a finite number");
+            }
+        }
+        return value;
+    }
+    template <typename T> T within(const char* field, T lowest, T highest)
+    {
+        const T value = number<T>(field);
+        if (value < lowest || value > highest) {
+            fail(std::string(field) + " is out of range");
+        }
+        return value;
+    }
+    std::uint32_t count(const char* field, std::uint32_t most, std::size_t bytesEach)
+    {
+        const auto value = within<std::uint32_t>(field, 0, most);
+        // Each item takes at least bytesEach: a count beyond what is left is a lie.
+        if (bytesEach > 0 && value > (m_bytes.size() - m_at) / bytesEach) {
+            fail(std::string(field) + " is more than the answer holds");
+        }
+        return value;
+    }
+    std::string text(const char* field, std::uint32_t longest = kLongestText)
+    {
+        const std::uint32_t size = count(field, longest, 1);
+        const std::string_view raw = m_bytes.substr(m_at, size);
+        m_at += size;
+        if (!isUtf8(raw)) {
+            fail(std::string(field) + " is not UTF-8");
+        }
+        return shownText(raw);
+    }
+    void end()
+    {
+        if (m_at != m_bytes.size()) {
+            fail("it goes on past its end");
+        }
+    }
+    [[noreturn]] static void fail(const std::string& why)
+    {
+        throw HarmonicsError("the reader's answer is not usable: " + why);
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    Kind m_kind = Kind::Refusal;
+};
+
+Reader readerOf(std::string_view bytes, Kind kind)
+{
+    Reader reader(bytes);
+    if (reader.kind() != kind) {
+        Reader::fail("it answers another question");
+    }
+    return reader;
+}
+
+} // namespace
+
+std::string encodeIndex(const FileIndex& index)
+{
+    Writer out(Kind::Index);
+    out.number<std::int32_t>(index.firstYear);
+    out.number<std::int32_t>(index.lastYear);
+    out.number(static_cast<std::uint32_t>(index.entries.size()));
+    for (const IndexEntry& entry : index.entries) {
+        const StationInfo& info = entry.info;
+        out.number<std::int32_t>(info.record);
+        out.number<std::uint8_t>((info.reference ? 1 : 0) | (entry.tide ? 2 : 0));
+        out.number(info.latitude);
+        out.number(info.longitude);
+        out.number<std::int32_t>(info.referenceRecord);
+        for (const std::string* text : {&info.name, &info.timeZone, &info.datum, &info.units,
+                                        &info.agency, &info.stationId, &info.notes,
+                                        &info.restriction}) {
+            out.text(*text);
+        }
+    }
+    return out.take();
+}
+
+FileIndex decodeIndex(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Index);
+    FileIndex index;
+    index.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
+    index.lastYear =
+        in.within<std::int32_t>("the last year", index.firstYear - 1, kLatestYear);
+    // A record takes at least its numbers and eight empty texts.
+    constexpr std::size_t kSmallestEntry = 4 + 1 + 8 + 8 + 4 + 8 * 4;
+    const std::uint32_t records = in.count("the number of records", kMostRecords, kSmallestEntry);
+    index.entries.resize(records);
+    for (std::uint32_t i = 0; i < records; ++i) {
+        IndexEntry& entry = index.entries[i];
+        StationInfo& info = entry.info;
+        info.record = in.within<std::int32_t>("a record number", static_cast<std::int32_t>(i),
+                                              static_cast<std::int32_t>(i));
+        const auto flags = in.within<std::uint8_t>("a record's kind", 0, 3);
+        info.reference = (flags & 1) != 0;
+        entry.tide = (flags & 2) != 0;
+        info.latitude = in.within("a latitude", -90.0, 90.0);
+        info.longitude = in.within("a longitude", -180.0, 360.0);
+        info.referenceRecord = in.within<std::int32_t>(
+            "a reference record", -1, static_cast<std::int32_t>(records) - 1);
+        if (!info.reference && info.referenceRecord < 0) {
+            Reader::fail("a subordinate station has no reference");
+        }
+        info.name = in.text("a station's name");
+        info.timeZone = in.text("a time zone");
+        info.datum = in.text("a datum");
+        info.units = in.text("a unit");
+        info.agency = in.text("an agency");
+        info.stationId = in.text("a station number");
+        info.notes = in.text("notes");
+        info.restriction = in.text("a restriction");
+    }
+    in.end();
+    return index;
+}
+
+std::string encodeConstants(const StationConstants& constants)
+{
+    Writer out(Kind::Constants);
+    out.number<std::int32_t>(constants.record);
+    out.text(constants.name);
+    out.number<std::int32_t>(constants.referenceRecord);
+    out.number(constants.datum);
+    out.number<std::int32_t>(constants.firstYear);
+    const std::size_t years =
+        constants.constituents.empty() ? 0 : constants.constituents.front().nodeFactor.size();
+    out.number(static_cast<std::uint32_t>(years));
+    out.number(static_cast<std::uint32_t>(constants.constituents.size()));
+    for (const Constituent& constituent : constants.constituents) {
+        out.number(constituent.speed);
+        out.number(constituent.amplitude);
+        out.number(constituent.phase);
+        for (std::size_t year = 0; year < years; ++year) {
+            out.number(constituent.nodeFactor[year]);
+            out.number(constituent.equilibrium[year]);
+        }
+    }
+    out.number<std::uint8_t>(constants.subordinate ? 1 : 0);
+    if (constants.subordinate) {
+        const Offsets& offsets = constants.offsets;
+        out.number<std::int64_t>(offsets.highTime.count());
+        out.number<std::int64_t>(offsets.lowTime.count());
+        out.number(offsets.highMultiply);
+        out.number(offsets.highAdd);
+        out.number(offsets.lowMultiply);
+        out.number(offsets.lowAdd);
+    }
+    return out.take();
+}
+
+StationConstants decodeConstants(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Constants);
+    StationConstants constants;
+    constants.record = in.within<std::int32_t>("the record number", 0, kMostRecords);
+    constants.name = in.text("the station's name");
+    constants.referenceRecord = in.within<std::int32_t>("the reference record", 0, kMostRecords);
+    constants.datum = in.within("the datum", -kLargestLevel, kLargestLevel);
+    constants.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
+    const std::uint32_t years = in.within<std::uint32_t>(
+        "the number of years", 1, static_cast<std::uint32_t>(kLatestYear - constants.firstYear + 1));
+    const std::uint32_t count =
+        in.count("the number of constituents", kMostConstituents, 24 + years * 8);
+    constants.constituents.resize(count);
+    for (Constituent& constituent : constants.constituents) {
+        constituent.speed = in.within("a speed", 0.0, kHighestSpeed);
+        constituent.amplitude = in.within("an amplitude", 0.0, kLargestLevel);
+        constituent.phase = in.within("a phase", -kLargestAngle, kLargestAngle);
+        constituent.nodeFactor.resize(years);
+        constituent.equilibrium.resize(years);
+        for (std::uint32_t year = 0; year < years; ++year) {
+            constituent.nodeFactor[year] =
+                in.within("a node factor", 0.0F, static_cast<float>(kLargestFactor));
+            constituent.equilibrium[year] = in.within("an equilibrium argument",
+                                                      -static_cast<float>(kLargestAngle),
+                                                      static_cast<float>(kLargestAngle));
+        }
+    }
+    constants.subordinate = in.within<std::uint8_t>("the station's kind", 0, 1) == 1;
+    if (constants.subordinate) {
+        Offsets& offsets = constants.offsets;
+        offsets.highTime = std::chrono::seconds{
+            in.within<std::int64_t>("a time offset", -kLongestOffset, kLongestOffset)};
+        offsets.lowTime = std::chrono::seconds{
+            in.within<std::int64_t>("a time offset", -kLongestOffset, kLongestOffset)};
+        offsets.highMultiply = in.within("a level ratio", -kLargestFactor, kLargestFactor);
+        offsets.highAdd = in.within("a level offset", -kLargestLevel, kLargestLevel);
+        offsets.lowMultiply = in.within("a level ratio", -kLargestFactor, kLargestFactor);
+        offsets.lowAdd = in.within("a level offset", -kLargestLevel, kLargestLevel);
+    } else if (constants.referenceRecord != constants.record) {
+        Reader::fail("a reference station's constants are another's");
+    }
+    in.end();
+    return constants;
+}
+
+std::string encodeRefusal(std::string_view reason)
+{
+    Writer out(Kind::Refusal);
+    out.text(reason);
+    return out.take();
+}
+
+} // namespace tides

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tides/referencemodel.h"
+#include "tides/subordinatemodel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tides
+{
+
+// What a harmonics file holds, in a format of our own: the reader process writes it, the
+// station index on disk keeps it, and the program checks every field before it uses any.
+
+struct IndexEntry {
+    StationInfo info; // the file's fields: no file, reference name or years yet
+    bool tide = false; // a tide station (levels in a unit of height), not a current
+};
+
+struct FileIndex {
+    int firstYear = 0; // the years of the file's node factors and equilibrium arguments
+    int lastYear = -1;
+    std::vector<IndexEntry> entries; // one per record, in the file's order
+};
+
+// One station's constants: a reference station's own, or a subordinate station's offsets and
+// its reference's constants.
+struct StationConstants {
+    int record = -1;
+    std::string name;
+    int referenceRecord = -1; // the record whose constants these are
+    double datum = 0;         // metres
+    int firstYear = 0;
+    std::vector<Constituent> constituents;
+    bool subordinate = false;
+    Offsets offsets;
+};
+
+std::string encodeIndex(const FileIndex& index);
+std::string encodeConstants(const StationConstants& constants);
+// The reader's answer when the file cannot be read.
+std::string encodeRefusal(std::string_view reason);
+
+// Each throws HarmonicsError naming the first field that is out of place: a wrong size or
+// count, a number that is not finite or out of its range, text that is not UTF-8. A refusal
+// throws its own reason. Texts come back cleaned for showing.
+FileIndex decodeIndex(std::string_view bytes);
+StationConstants decodeConstants(std::string_view bytes);
+
+} // namespace tides

@@ -1,0 +1,207 @@
+#include "tides/texts.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace tides
+{
+
+namespace
+{
+
+constexpr char32_t kEscape = 0x1B;
+constexpr char32_t kBell = 0x07;
+constexpr char32_t kControlSequenceIntroducer = 0x9B;
+constexpr char32_t kStringTerminator = 0x9C;
+constexpr std::string_view kZoneDirectory = "/usr/share/zoneinfo/";
+
+// The next character of UTF-8 text at i (which it moves past), or none at an invalid sequence.
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) {
+        return std::nullopt;
+    }
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode's end are not UTF-8.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        return std::nullopt;
+    }
+    i += static_cast<std::size_t>(length);
+    return c;
+}
+
+void append(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// Marks that move lines or reorder the text around them.
+bool isLayoutMark(char32_t c)
+{
+    return c == 0x2028 || c == 0x2029 || (c >= 0x200E && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+}
+
+} // namespace
+
+bool isUtf8(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (!nextCharacter(bytes, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string fileTextToUtf8(std::string_view bytes)
+{
+    if (isUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    std::string utf8;
+    for (const char byte : bytes) {
+        append(utf8, static_cast<unsigned char>(byte));
+    }
+    return utf8;
+}
+
+std::string shownText(std::string_view utf8)
+{
+    std::string shown;
+    enum class State { Text, Escape, Sequence, String } state = State::Text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> next = nextCharacter(utf8, i);
+        if (!next) {
+            ++i;
+            continue;
+        }
+        const char32_t c = *next;
+        switch (state) {
+        case State::Escape:
+            // ESC [ starts a control sequence; ESC ] P X ^ _ a string up to its terminator;
+            // any other character ends a two-character escape.
+            state = c == '[' ? State::Sequence
+                    : (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') ? State::String
+                                                                                 : State::Text;
+            continue;
+        case State::Sequence:
+            // Parameters and intermediates run up to a final byte from @ to ~.
+            if ((c >= 0x40 && c <= 0x7E) || isControl(c) || c > 0x7E) {
+                state = State::Text;
+            }
+            continue;
+        case State::String:
+            if (c == kBell || c == kStringTerminator) {
+                state = State::Text;
+            } else if (c == kEscape) {
+                state = State::Escape;
+            }
+            continue;
+        case State::Text:
+            break;
+        }
+        if (c == kEscape) {
+            state = State::Escape;
+        } else if (c == kControlSequenceIntroducer) {
+            state = State::Sequence;
+        } else if (c == 0x90 || c == 0x9D || c == 0x9E || c == 0x9F || c == 0x98) {
+            state = State::String;
+        } else if (!isControl(c) && !isLayoutMark(c)) {
+            append(shown, c);
+        }
+    }
+    return shown;
+}
+
+std::string foldedText(std::string_view utf8)
+{
+    std::string folded;
+    folded.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> next = nextCharacter(utf8, i);
+        if (!next) {
+            folded += utf8[i++];
+            continue;
+        }
+        char32_t c = *next;
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+            c += 0x20;
+        }
+        append(folded, c);
+    }
+    return folded;
+}
+
+bool isKnownTimeZone(std::string_view zone)
+{
+    if (zone.empty() || zone.size() > 64 || zone.front() == '/' || zone.back() == '/') {
+        return false;
+    }
+    for (std::size_t start = 0; start <= zone.size();) {
+        const std::size_t end = std::min(zone.find('/', start), zone.size());
+        const std::string_view part = zone.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    for (const char c : zone) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' ||
+                             c == '+' || c == '.';
+        if (!allowed) {
+            return false;
+        }
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::string(kZoneDirectory) + std::string(zone),
+                                            error);
+}
+
+} // namespace tides

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tides
+{
+
+// Texts of a harmonics file as UTF-8: bytes that are valid UTF-8 stay as they are, any other
+// text is read as ISO 8859-1, the format's own character set.
+std::string fileTextToUtf8(std::string_view bytes);
+
+bool isUtf8(std::string_view bytes);
+
+// A text from a file, safe to show on a terminal or in a window: control characters, terminal
+// escape sequences, and line, paragraph and direction marks removed.
+std::string shownText(std::string_view utf8);
+
+// A text folded for comparing in any letter case (ASCII and ISO 8859-1 letters).
+std::string foldedText(std::string_view utf8);
+
+// A zone name the system knows, such as "Europe/Paris": well formed and in the zone database.
+bool isKnownTimeZone(std::string_view zone);
+
+} // namespace tides
