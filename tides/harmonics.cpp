@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <unordered_set>
 
 namespace tides
 {
@@ -239,6 +240,34 @@ Station Harmonics::station(const StationInfo& info) const
         record.info, referenceModel(reference, constants), constants.offsets));
 }
 
+std::string licenceOf(const StationInfo& station)
+{
+    const std::string_view notes = station.notes;
+    const auto trimmed = [](std::string_view text) {
+        while (!text.empty() && text.front() == ' ') {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && text.back() == ' ') {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    for (std::size_t start = 0; start < notes.size();) {
+        const std::size_t end = std::min(notes.find_first_of(";\n", start), notes.size());
+        const std::string_view field = trimmed(notes.substr(start, end - start));
+        start = end + 1;
+        const std::size_t separator = field.find_first_of(":=");
+        if (separator == std::string_view::npos) {
+            continue;
+        }
+        const std::string key = foldedText(trimmed(field.substr(0, separator)));
+        if (key == "licence" || key == "license") {
+            return std::string(trimmed(field.substr(separator + 1)));
+        }
+    }
+    return station.restriction;
+}
+
 struct Catalogue::Merged {
     std::vector<const Harmonics::Record*> records;
     std::vector<std::string> problems;
@@ -316,7 +345,7 @@ const Catalogue::Merged& Catalogue::merged() const
         return *m_merged;
     }
     auto merged = std::make_unique<Merged>();
-    std::set<std::string> names;
+    std::unordered_set<std::string> names;
     std::set<std::pair<std::string, std::string>> numbers;
     std::size_t unusable = 0;
     for (const auto& file : m_files) {
@@ -329,7 +358,7 @@ const Catalogue::Merged& Catalogue::merged() const
             continue;
         }
         // Within a file every record counts; across files the first one of a station wins.
-        std::set<std::string> ownNames;
+        std::unordered_set<std::string> ownNames;
         std::set<std::pair<std::string, std::string>> ownNumbers;
         for (const Harmonics::Record& record : *records) {
             const std::pair<std::string, std::string> number{record.info.agency,

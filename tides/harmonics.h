@@ -64,6 +64,10 @@ private:
     mutable std::string m_failure;
 };
 
+// The licence a station's notes give ("Licence: ..." or "License: ..." on a line of its own or
+// between semicolons), else the record's restriction of use.
+std::string licenceOf(const StationInfo& station);
+
 // Every harmonics file there is, read one after another: a station found in several (by name,
 // or by its agency's number) comes from the first. A file that cannot be used is left out, and
 // problems() says why; the others still serve.

@@ -103,13 +103,26 @@ public:
     }
     std::string text(const char* field, std::uint32_t longest = kLongestText)
     {
-        const std::uint32_t size = count(field, longest, 1);
-        const std::string_view raw = m_bytes.substr(m_at, size);
-        m_at += size;
-        if (!isUtf8(raw)) {
-            fail(std::string(field) + " is not UTF-8");
+        return shownText(raw(field, longest));
+    }
+    // Notes keep their lines apart by semicolons, as they are shown on one line.
+    std::string lines(const char* field)
+    {
+        const std::string_view notes = raw(field, kLongestText);
+        std::string joined;
+        for (std::size_t start = 0; start < notes.size();) {
+            const std::size_t end = std::min(notes.find('\n', start), notes.size());
+            std::string_view line = notes.substr(start, end - start);
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
+            if (!line.empty()) {
+                joined += joined.empty() ? "" : "; ";
+                joined += line;
+            }
+            start = end + 1;
         }
-        return shownText(raw);
+        return shownText(joined);
     }
     void end()
     {
@@ -123,6 +136,17 @@ public:
     }
 
 private:
+    std::string_view raw(const char* field, std::uint32_t longest)
+    {
+        const std::uint32_t size = count(field, longest, 1);
+        const std::string_view bytes = m_bytes.substr(m_at, size);
+        m_at += size;
+        if (!isUtf8(bytes)) {
+            fail(std::string(field) + " is not UTF-8");
+        }
+        return bytes;
+    }
+
     std::string_view m_bytes;
     std::size_t m_at = 0;
     Kind m_kind = Kind::Refusal;
@@ -193,7 +217,7 @@ FileIndex decodeIndex(std::string_view bytes)
         info.units = in.text("a unit");
         info.agency = in.text("an agency");
         info.stationId = in.text("a station number");
-        info.notes = in.text("notes");
+        info.notes = in.lines("notes");
         info.restriction = in.text("a restriction");
     }
     in.end();

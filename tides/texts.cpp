@@ -87,10 +87,24 @@ bool isLayoutMark(char32_t c)
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
 }
 
+// Most texts are plain printable ASCII, which every check leaves as it is.
+bool isPlain(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isUtf8(std::string_view bytes)
 {
+    if (isPlain(bytes)) {
+        return true;
+    }
     for (std::size_t i = 0; i < bytes.size();) {
         if (!nextCharacter(bytes, i)) {
             return false;
@@ -113,6 +127,9 @@ std::string fileTextToUtf8(std::string_view bytes)
 
 std::string shownText(std::string_view utf8)
 {
+    if (isPlain(utf8)) {
+        return std::string(utf8);
+    }
     std::string shown;
     enum class State { Text, Escape, Sequence, String } state = State::Text;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -163,6 +180,12 @@ std::string foldedText(std::string_view utf8)
 {
     std::string folded;
     folded.reserve(utf8.size());
+    if (isPlain(utf8)) {
+        for (const char c : utf8) {
+            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+        }
+        return folded;
+    }
     for (std::size_t i = 0; i < utf8.size();) {
         const std::optional<char32_t> next = nextCharacter(utf8, i);
         if (!next) {

@@ -9,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -58,22 +57,6 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         break;
     }
     return std::nullopt;
-}
-
-// The licence the record's notes give ("Licence: ..." or "License: ..." on a line or between
-// semicolons), else the record's restriction of use.
-QString licenceOf(const tides::StationInfo& station)
-{
-    const QString notes = fromUtf8(station.notes);
-    for (const QString& part : notes.split(QRegularExpression(QStringLiteral("[;\n]")))) {
-        const QString field = part.trimmed();
-        const qsizetype colon = field.indexOf(QRegularExpression(QStringLiteral("[:=]")));
-        const QString key = field.left(colon).trimmed().toLower();
-        if (colon > 0 && (key == u"licence" || key == u"license")) {
-            return field.mid(colon + 1).trimmed();
-        }
-    }
-    return fromUtf8(station.restriction);
 }
 
 // A station whose constants make no tide (none in the file, or all nil) has nothing to show.
@@ -438,12 +421,12 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
                 << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
                 << ", \"source\": " << JsonString(file)
-                << ", \"licence\": " << JsonString(licenceOf(station)) << '}';
+                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
             separator = ",\n";
         } else {
             out << fromUtf8(station.name) << '\t' << JsonNumber(station.latitude) << '\t'
                 << JsonNumber(station.longitude) << '\t' << kind << '\t' << file << '\t'
-                << licenceOf(station) << '\n';
+                << fromUtf8(tides::licenceOf(station)) << '\n';
         }
     }
     if (json) {

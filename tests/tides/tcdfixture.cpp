@@ -28,7 +28,7 @@ void start(TIDE_RECORD& record, NV_U_BYTE type, NV_INT32 reference, NV_INT16 tzf
 
 } // namespace
 
-bool writeTcdFixture(const std::string& path)
+bool writeTcdFixture(const std::string& path, const TcdFixtureTexts& texts)
 {
     char m2[] = "M2";
     char* constituents[] = {m2};
@@ -43,12 +43,14 @@ bool writeTcdFixture(const std::string& path)
         return false;
     }
     DB_HEADER_PUBLIC header = get_tide_db_header();
-    char zone[] = ":America/Los_Angeles";
-    const auto tzfile = static_cast<NV_INT16>(find_or_add_tzfile(zone, &header));
+    std::string zone = texts.zone;
+    const auto tzfile = static_cast<NV_INT16>(find_or_add_tzfile(zone.data(), &header));
     // TIDE_RECORD is large; keep it off the stack.
     auto record = std::make_unique<TIDE_RECORD>();
-    start(*record, REFERENCE_STATION, -1, tzfile, "Pier 22\xBD, Testing Bay", "meters", 37.5,
-          -122.25);
+    start(*record, REFERENCE_STATION, -1, tzfile, texts.name.c_str(), "meters", 37.5, -122.25);
+    std::strncpy(record->notes, texts.notes.c_str(), MONOLOGUE_LENGTH - 1);
+    std::strncpy(record->station_id_context, texts.agency.c_str(), ONELINER_LENGTH - 1);
+    std::strncpy(record->station_id, texts.stationId.c_str(), ONELINER_LENGTH - 1);
     record->datum_offset = 2.0F;
     record->zone_offset = -800;
     record->amplitude[0] = 1.5F;

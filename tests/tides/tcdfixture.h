@@ -9,9 +9,17 @@
 //   record 1  "Pier 22½ Annex, Testing Bay": subordinate of record 0, levels in feet, high
 //             water 1 h 30 min later, × 0.5, + 1 ft; low water 45 min earlier, − 1 ft
 //   record 2  "Testing Narrows Current": a current in knots
-// Returns false when the file cannot be written. Call it before any Harmonics is used:
-// libtcd keeps one open file for the whole process.
-bool writeTcdFixture(const std::string& path);
+// Texts of the reference station (record 0) that a test may change; ISO 8859-1 or UTF-8 bytes.
+struct TcdFixtureTexts {
+    std::string name = "Pier 22\xBD, Testing Bay";
+    std::string zone = ":America/Los_Angeles";
+    std::string notes;
+    std::string agency;
+    std::string stationId;
+};
+// Returns false when the file cannot be written. libtcd keeps one open file for the whole
+// process: the program reads files only in reader processes, so a test may write at any time.
+bool writeTcdFixture(const std::string& path, const TcdFixtureTexts& texts = {});
 
 // M2's speed in degrees per hour, as the fixture stores it.
 constexpr double kFixtureM2Speed = 28.9841042;
