@@ -52,8 +52,8 @@ std::string answerFor(const FileKey& key, const StationCache& cache, const std::
     return answer;
 }
 
-template <typename Records> std::vector<StationInfo> matching(const Records& records,
-                                                              std::string_view text)
+template <typename Records>
+std::vector<StationInfo> matching(const Records& records, std::string_view text)
 {
     std::vector<StationInfo> found;
     const std::string folded = foldedText(text);
@@ -213,8 +213,8 @@ Station Harmonics::station(const StationInfo& info) const
             [path = m_path, number = info.record] { return readConstantsAnswer(path, number); },
             [&](const std::string& answer) {
                 constants = decodeConstants(answer);
-                const int reference = record.info.reference ? record.info.record
-                                                            : record.info.referenceRecord;
+                const int reference =
+                    record.info.reference ? record.info.record : record.info.referenceRecord;
                 if (constants.record != record.info.record || constants.name != record.info.name ||
                     constants.referenceRecord != reference ||
                     constants.subordinate == record.info.reference ||
@@ -297,8 +297,8 @@ std::vector<std::string> Catalogue::installedFiles()
         }
         std::vector<std::string> found;
         std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(
-                 dataDirectory + "/ebbmark/harmonics", error)) {
+        for (const auto& item :
+             std::filesystem::directory_iterator(dataDirectory + "/ebbmark/harmonics", error)) {
             if (item.path().extension() == ".tcd") {
                 found.push_back(item.path().string());
             }

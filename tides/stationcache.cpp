@@ -69,7 +69,8 @@ bool writeAll(int descriptor, std::string_view bytes)
 
 FileKey keyOfFile(const std::string& path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (::stat(path.c_str(), &status) != 0) {
         throw HarmonicsError(std::strerror(errno));
     }
@@ -79,8 +80,8 @@ FileKey keyOfFile(const std::string& path)
     FileKey key;
     key.path = path;
     key.size = static_cast<std::uint64_t>(status.st_size);
-    key.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                   status.st_mtim.tv_nsec;
+    key.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     return key;
 }
 
@@ -110,7 +111,8 @@ std::optional<std::string> StationCache::load(const FileKey& key, const std::str
     if (descriptor < 0) {
         return std::nullopt;
     }
-    struct stat status {};
+    struct stat status {
+    };
     std::string bytes;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
         status.st_size <= kLargestCacheFile) {

@@ -176,9 +176,9 @@ std::string encodeIndex(const FileIndex& index)
         out.number(info.latitude);
         out.number(info.longitude);
         out.number<std::int32_t>(info.referenceRecord);
-        for (const std::string* text : {&info.name, &info.timeZone, &info.datum, &info.units,
-                                        &info.agency, &info.stationId, &info.notes,
-                                        &info.restriction}) {
+        for (const std::string* text :
+             {&info.name, &info.timeZone, &info.datum, &info.units, &info.agency, &info.stationId,
+              &info.notes, &info.restriction}) {
             out.text(*text);
         }
     }
@@ -190,8 +190,7 @@ FileIndex decodeIndex(std::string_view bytes)
     Reader in = readerOf(bytes, Kind::Index);
     FileIndex index;
     index.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
-    index.lastYear =
-        in.within<std::int32_t>("the last year", index.firstYear - 1, kLatestYear);
+    index.lastYear = in.within<std::int32_t>("the last year", index.firstYear - 1, kLatestYear);
     // A record takes at least its numbers and eight empty texts.
     constexpr std::size_t kSmallestEntry = 4 + 1 + 8 + 8 + 4 + 8 * 4;
     const std::uint32_t records = in.count("the number of records", kMostRecords, kSmallestEntry);
@@ -206,8 +205,8 @@ FileIndex decodeIndex(std::string_view bytes)
         entry.tide = (flags & 2) != 0;
         info.latitude = in.within("a latitude", -90.0, 90.0);
         info.longitude = in.within("a longitude", -180.0, 360.0);
-        info.referenceRecord = in.within<std::int32_t>(
-            "a reference record", -1, static_cast<std::int32_t>(records) - 1);
+        info.referenceRecord = in.within<std::int32_t>("a reference record", -1,
+                                                       static_cast<std::int32_t>(records) - 1);
         if (!info.reference && info.referenceRecord < 0) {
             Reader::fail("a subordinate station has no reference");
         }
@@ -267,8 +266,9 @@ StationConstants decodeConstants(std::string_view bytes)
     constants.referenceRecord = in.within<std::int32_t>("the reference record", 0, kMostRecords);
     constants.datum = in.within("the datum", -kLargestLevel, kLargestLevel);
     constants.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
-    const std::uint32_t years = in.within<std::uint32_t>(
-        "the number of years", 1, static_cast<std::uint32_t>(kLatestYear - constants.firstYear + 1));
+    const std::uint32_t years =
+        in.within<std::uint32_t>("the number of years", 1,
+                                 static_cast<std::uint32_t>(kLatestYear - constants.firstYear + 1));
     const std::uint32_t count =
         in.count("the number of constituents", kMostConstituents, 24 + years * 8);
     constants.constituents.resize(count);
@@ -281,9 +281,9 @@ StationConstants decodeConstants(std::string_view bytes)
         for (std::uint32_t year = 0; year < years; ++year) {
             constituent.nodeFactor[year] =
                 in.within("a node factor", 0.0F, static_cast<float>(kLargestFactor));
-            constituent.equilibrium[year] = in.within("an equilibrium argument",
-                                                      -static_cast<float>(kLargestAngle),
-                                                      static_cast<float>(kLargestAngle));
+            constituent.equilibrium[year] =
+                in.within("an equilibrium argument", -static_cast<float>(kLargestAngle),
+                          static_cast<float>(kLargestAngle));
         }
     }
     constants.subordinate = in.within<std::uint8_t>("the station's kind", 0, 1) == 1;

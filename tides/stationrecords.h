@@ -14,7 +14,7 @@ namespace tides
 // station index on disk keeps it, and the program checks every field before it uses any.
 
 struct IndexEntry {
-    StationInfo info; // the file's fields: no file, reference name or years yet
+    StationInfo info;  // the file's fields: no file, reference name or years yet
     bool tide = false; // a tide station (levels in a unit of height), not a current
 };
 

@@ -143,7 +143,7 @@ std::string shownText(std::string_view utf8)
         case State::Escape:
             // ESC [ starts a control sequence; ESC ] P X ^ _ a string up to its terminator;
             // any other character ends a two-character escape.
-            state = c == '[' ? State::Sequence
+            state = c == '['                                                     ? State::Sequence
                     : (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') ? State::String
                                                                                  : State::Text;
             continue;
@@ -223,8 +223,7 @@ bool isKnownTimeZone(std::string_view zone)
         }
     }
     std::error_code error;
-    return std::filesystem::is_regular_file(std::string(kZoneDirectory) + std::string(zone),
-                                            error);
+    return std::filesystem::is_regular_file(std::string(kZoneDirectory) + std::string(zone), error);
 }
 
 } // namespace tides

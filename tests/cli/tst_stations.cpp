@@ -1,5 +1,6 @@
 #include "app/cli/commandline.h"
 #include "support/commandrun.h"
+#include "tides/tcdfixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void referenceStoresEndTheStation();
     void unusableFollowedStationIsExplained_data();
     void unusableFollowedStationIsExplained();
+    void harmonicsFilesFromOutside_data();
+    void harmonicsFilesFromOutside();
 
 private:
     CommandRun run(const QStringList& arguments, const QString& zone = "UTC") const
@@ -533,6 +536,105 @@ void TestStations::unusableFollowedStationIsExplained()
         QCOMPARE(result.err, explained);
         QVERIFY2(result.out.contains("DEEP RUN"), qPrintable(result.out));
     }
+}
+
+void TestStations::harmonicsFilesFromOutside_data()
+{
+    // FIXTURE and DAMAGED in the arguments and in HFILE_PATH stand for the test's small file,
+    // written with the name and zone given, and for a file that is not one.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray pier = "Pier 22\xBD, Testing Bay";
+    const QByteArray zone = ":America/Los_Angeles";
+    const QStringList atPier{"--station", "Pier 22\u00BD, Testing Bay"};
+    const QString cannotRead =
+        QStringLiteral("ebbmark: cannot read the harmonics file DAMAGED: libtcd cannot read it\n");
+    QTest::newRow("a file of HFILE_PATH, named as the source")
+        << pier << zone << "FIXTURE" << QStringList{"--stations", "testing bay"} << 0
+        << "Pier 22\u00BD, Testing Bay\t37.5\t-122.25\treference\tFIXTURE\tPublic Domain\n"
+        << "";
+    QTest::newRow("before Debian's file")
+        << pier << zone << "FIXTURE" << QStringList{"--stations", "pier 22"} << 0
+        << "Pier 22\u00BD Annex, Testing Bay\t37.75\t-122.5\tsubordinate\tFIXTURE\tPublic "
+           "Domain\nRincon Point, Pier 22\u00BD, San Francisco Bay"
+        << "";
+    QTest::newRow("escapes in a name are not shown")
+        << QByteArray("Evil\x1b]0;title\x07\x1b[2J Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay", "--json"} << 0
+        << "{\"name\": \"Evil Pier, Testing Bay\""
+        << "";
+    QTest::newRow("an unknown zone gives UTC")
+        << pier << QByteArray(":Mars/Olympus") << "FIXTURE"
+        << at(atPier + QStringList{"--json"}, "6/1/2026", "12:00", "PM") << 0
+        << "\"target\": \"2026-06-01T12:00:00+00:00\""
+        << "ebbmark: Pier 22\u00BD, Testing Bay gives a time zone the system does not know, "
+           "'Mars/Olympus'; its times are shown in UTC\n";
+    QTest::newRow("a moment after the file's years")
+        << pier << zone << "FIXTURE"
+        << at(atPier + QStringList{"--print"}, "1/1/2030", "12:00", "PM") << 5 << ""
+        << "ebbmark: the harmonics file of Pier 22\u00BD, Testing Bay covers only the years 2026 "
+           "to 2027\n";
+    QTest::newRow("a table past the file's years")
+        << pier << zone << "FIXTURE"
+        << at(atPier + QStringList{"--table", "--days", "7"}, "12/30/2027", "12:00", "PM") << 5
+        << ""
+        << "ebbmark: the harmonics file of Pier 22\u00BD, Testing Bay covers only the years 2026 "
+           "to 2027\n";
+    QTest::newRow("the only file asked for cannot be used")
+        << pier << zone << "" << QStringList{"--harmonics", "DAMAGED", "--stations"} << 5 << ""
+        << cannotRead;
+    QTest::newRow("a file that cannot be used leaves the others")
+        << pier << zone << "DAMAGED:FIXTURE" << QStringList{"--stations", "testing bay"} << 0
+        << "Pier 22\u00BD, Testing Bay\t" << cannotRead;
+    QTest::newRow("and the station asked for")
+        << pier << zone << "DAMAGED:FIXTURE"
+        << at(atPier + QStringList{"--print"}, "6/1/2026", "12:00", "PM") << 0 << "PIER 22\u00BD\n"
+        << cannotRead;
+}
+
+void TestStations::harmonicsFilesFromOutside()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, path);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString fixture = m_config->filePath(QStringLiteral("small.tcd"));
+    const QString damaged = m_config->filePath(QStringLiteral("damaged.tcd"));
+    TcdFixtureTexts texts;
+    texts.name = name.toStdString();
+    texts.zone = zone.toStdString();
+    QVERIFY(writeTcdFixture(fixture.toStdString(), texts));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("[VERSION] = not a harmonics file\n") > 0);
+    file.close();
+    const auto placed = [&](QString text) {
+        return text.replace(QStringLiteral("FIXTURE"), fixture)
+            .replace(QStringLiteral("DAMAGED"), damaged);
+    };
+    for (QString& argument : arguments) {
+        argument = placed(argument);
+    }
+    const CommandRun result =
+        runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                   m_runtime.path(), QStringLiteral("UTC"), false, [&](QProcess& process) {
+                       QProcessEnvironment environment = process.processEnvironment();
+                       environment.insert(QStringLiteral("HFILE_PATH"), placed(path));
+                       process.setProcessEnvironment(environment);
+                   });
+    QCOMPARE(result.err, placed(err));
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.out.contains(placed(out)), qPrintable(result.out));
+    QVERIFY(!result.out.contains(QChar(0x1B)));
 }
 
 QTEST_GUILESS_MAIN(TestStations)

@@ -145,9 +145,12 @@ void TestHarmonicsFiles::damagedFileLeavesTheOthers_data()
     const QByteArray whole = m_fixtureBytes;
     const qsizetype headerEnd = whole.indexOf("[END OF ASCII HEADER DATA]");
     const QByteArray cannotRead = "libtcd cannot read it";
-    QTest::newRow("cut in its header") << QByteArray("file") << whole.left(headerEnd / 2) << cannotRead;
-    QTest::newRow("cut after its header") << QByteArray("file") << whole.left(headerEnd + 40) << cannotRead;
-    QTest::newRow("cut in its records") << QByteArray("file") << whole.left(whole.size() - 20) << cannotRead;
+    QTest::newRow("cut in its header")
+        << QByteArray("file") << whole.left(headerEnd / 2) << cannotRead;
+    QTest::newRow("cut after its header")
+        << QByteArray("file") << whole.left(headerEnd + 40) << cannotRead;
+    QTest::newRow("cut in its records")
+        << QByteArray("file") << whole.left(whole.size() - 20) << cannotRead;
     QByteArray lyingCount = whole;
     lyingCount.replace("[NUMBER OF RECORDS] = 3", "[NUMBER OF RECORDS] = 9");
     QTest::newRow("a record count that lies") << QByteArray("file") << lyingCount << QByteArray();
@@ -162,9 +165,12 @@ void TestHarmonicsFiles::damagedFileLeavesTheOthers_data()
         endless[i] = endless[i] == '\0' ? 'x' : endless[i];
     }
     QTest::newRow("a name without its end") << QByteArray("file") << endless << QByteArray("");
-    QTest::newRow("a folder") << QByteArray("folder") << QByteArray() << QByteArray("not a regular file");
-    QTest::newRow("a FIFO") << QByteArray("fifo") << QByteArray() << QByteArray("not a regular file");
-    QTest::newRow("missing") << QByteArray("missing") << QByteArray() << QByteArray("No such file or directory");
+    QTest::newRow("a folder") << QByteArray("folder") << QByteArray()
+                              << QByteArray("not a regular file");
+    QTest::newRow("a FIFO") << QByteArray("fifo") << QByteArray()
+                            << QByteArray("not a regular file");
+    QTest::newRow("missing") << QByteArray("missing") << QByteArray()
+                             << QByteArray("No such file or directory");
     QTest::newRow("1 GiB without a header") << QByteArray("huge") << QByteArray() << cannotRead;
 }
 
@@ -270,7 +276,8 @@ void TestHarmonicsFiles::readerProcessIsContained_data()
     QTest::addColumn<QByteArray>("message");
     using Read = std::function<std::string()>;
     QTest::newRow("answers") << Read([] { return std::string("answer"); }) << QByteArray("");
-    QTest::newRow("aborts") << Read([]() -> std::string { std::abort(); }) << QByteArray("stopped: Aborted");
+    QTest::newRow("aborts") << Read([]() -> std::string { std::abort(); })
+                            << QByteArray("stopped: Aborted");
     QTest::newRow("crashes") << Read([]() -> std::string {
         std::raise(SIGSEGV);
         return {};
@@ -320,14 +327,16 @@ void TestHarmonicsFiles::shownTexts_data()
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("plain") << QByteArray("Brest, France") << QByteArray("Brest, France");
     QTest::newRow("colour escape") << QByteArray("Bre\x1b[1;31mst") << QByteArray("Brest");
-    QTest::newRow("window title") << QByteArray("\x1b]0;pwned\x07" "Brest") << QByteArray("Brest");
+    QTest::newRow("window title") << QByteArray("\x1b]0;pwned\x07"
+                                                "Brest")
+                                  << QByteArray("Brest");
     QTest::newRow("title ended by ESC backslash")
         << QByteArray("\x1b]2;x\x1b\\Brest") << QByteArray("Brest");
-    QTest::newRow("C1 control sequence")
-        << QByteArray("Bre\xC2\x9B" "2Jst") << QByteArray("Brest");
+    QTest::newRow("C1 control sequence") << QByteArray("Bre\xC2\x9B"
+                                                       "2Jst")
+                                         << QByteArray("Brest");
     QTest::newRow("line breaks and tabs") << QByteArray("Bre\nst\t\r") << QByteArray("Brest");
-    QTest::newRow("direction override")
-        << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
+    QTest::newRow("direction override") << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
     QTest::newRow("letters kept") << QByteArray("Île d'Yeu, 東京") << QByteArray("Île d'Yeu, 東京");
     QTest::newRow("bytes not UTF-8 dropped") << QByteArray("Bre\xFFst") << QByteArray("Brest");
 }
@@ -394,8 +403,9 @@ void TestHarmonicsFiles::severalFilesFirstWins()
     const tides::Station other = catalogue.station(stations[2]);
     QCOMPARE(other.info().file, third);
     using namespace std::chrono;
-    QVERIFY(!other.extremes(tides::Instant{sys_days{year{2026} / 6 / 1}},
-                            tides::Instant{sys_days{year{2026} / 6 / 2}})
+    QVERIFY(!other
+                 .extremes(tides::Instant{sys_days{year{2026} / 6 / 1}},
+                           tides::Instant{sys_days{year{2026} / 6 / 2}})
                  .empty());
 }
 
@@ -403,9 +413,9 @@ void TestHarmonicsFiles::installedFilesInOrder()
 {
     const QString home = path("home");
     const QString shared = path("shared");
-    for (const QString& file : {home + "/ebbmark/harmonics/b.tcd", home + "/ebbmark/harmonics/a.tcd",
-                                home + "/ebbmark/harmonics/notes.txt",
-                                shared + "/ebbmark/harmonics/world.tcd"}) {
+    for (const QString& file :
+         {home + "/ebbmark/harmonics/b.tcd", home + "/ebbmark/harmonics/a.tcd",
+          home + "/ebbmark/harmonics/notes.txt", shared + "/ebbmark/harmonics/world.tcd"}) {
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QVERIFY(writeAll(file, "x"));
     }
@@ -419,10 +429,10 @@ void TestHarmonicsFiles::installedFilesInOrder()
     qputenv("XDG_DATA_HOME", saved[1]);
     qputenv("XDG_DATA_DIRS", saved[2]);
     const std::string inHome = (home + "/ebbmark/harmonics/").toStdString();
-    QCOMPARE(files, (std::vector<std::string>{
-                        "/one.tcd", "/two.tcd", inHome + "a.tcd", inHome + "b.tcd",
-                        (shared + "/ebbmark/harmonics/world.tcd").toStdString(),
-                        std::string(Harmonics::kDefaultPath)}));
+    QCOMPARE(files,
+             (std::vector<std::string>{"/one.tcd", "/two.tcd", inHome + "a.tcd", inHome + "b.tcd",
+                                       (shared + "/ebbmark/harmonics/world.tcd").toStdString(),
+                                       std::string(Harmonics::kDefaultPath)}));
 }
 
 void TestHarmonicsFiles::cacheIsCheckedBeforeUse_data()
@@ -477,8 +487,9 @@ void TestHarmonicsFiles::yearsOutsideTheTablesAreRefused()
         const QString error = errorOf([&] { station.level(after); });
         QVERIFY2(error.endsWith("covers only the years 2026 to 2027"), qPrintable(error));
         QVERIFY(!errorOf([&] { station.extremes(inside, after + hours{1}); }).isEmpty());
-        QVERIFY(!errorOf([&] { station.level(tides::Instant{sys_days{year{2025} / 12 / 31}}); })
-                     .isEmpty());
+        QVERIFY(!errorOf([&] {
+                     station.level(tides::Instant{sys_days{year{2025} / 12 / 31}});
+                 }).isEmpty());
     }
 }
 

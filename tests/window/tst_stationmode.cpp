@@ -2,6 +2,7 @@
 
 #include "app/core/storedreference.h"
 #include "tides/harmonics.h"
+#include "tides/tcdfixture.h"
 
 #include <QSaveFile>
 
@@ -100,6 +101,7 @@ private slots:
     void reloadsThroughASymbolicLink();
     void reloadsWhenTheFirstStoreMakesTheDirectory();
     void otherFilesLeaveTheWindowAlone();
+    void stationWhoseFileWentBad();
 
 private:
     void AnswerEntry(const QString& place, const QString& date, const QString& time, bool pm,
@@ -388,6 +390,48 @@ void TestStationMode::otherFilesLeaveTheWindowAlone()
     QTest::qWait(600);
     QCOMPARE(MenuBarTexts(), kPredictionMenu);
     QVERIFY(!theTideClock.m_bUseNow);
+}
+
+namespace
+{
+
+QStringList s_stationMessages;
+
+void keepStationMessages(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArrayView(context.category) == "ebbmark.stations") {
+        s_stationMessages << message;
+    }
+}
+
+} // namespace
+
+// The only file that holds the station followed is damaged before the start: the window
+// starts on the one-tide model of the stored reference and says why, once for each cause.
+void TestStationMode::stationWhoseFileWentBad()
+{
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("pier.tcd"));
+    QVERIFY(writeTcdFixture(file.toStdString()));
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    const QByteArray whole = damaged.readAll();
+    QVERIFY(damaged.resize(whole.size() / 2));
+    damaged.close();
+    const QByteArray savedPath = qgetenv("HFILE_PATH");
+    qputenv("HFILE_PATH", QFile::encodeName(file));
+    s_stationMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepStationMessages);
+    m_session.Clock().Set(1780315200); // 2026-06-01 12:00 UTC, within the file's years
+    m_session.WriteSettings(FollowingStation("Pier 22\u00BD, Testing Bay"));
+    Session::Start();
+    qInstallMessageHandler(previous);
+    qputenv("HFILE_PATH", savedPath);
+    ExpectReference("HARBOUR", LocalTime(1994, 3, 4, 5, 7));
+    QCOMPARE(s_stationMessages,
+             (QStringList{"cannot read the harmonics file " + file + ": libtcd cannot read it",
+                          "the station followed is not used: 'Pier 22\u00BD, Testing Bay' "
+                          "matches no tide station"}));
 }
 
 QTEST_MAIN(TestStationMode)
