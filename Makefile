@@ -51,7 +51,7 @@ test-sanitize:
 .PHONY: fuzz
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_entry fuzz_profile fuzz_cli
+FUZZ_TARGETS = fuzz_entry fuzz_profile fuzz_cli fuzz_harmonics
 
 fuzz:
 	tools/bootstrap
