@@ -20,23 +20,24 @@ namespace
 
 constexpr std::string_view kIndexPart = "index";
 
-// What could be read, or why not: a refusal read from the cache is as good as a fresh one.
-std::string answerFor(const FileKey& key, const StationCache& cache, const std::string& part,
-                      const std::function<std::string()>& read,
-                      const std::function<void(const std::string&)>& check)
+// What could be read into `answer`, or why not: a refusal read from the cache is as good as a
+// fresh one. `check` sees the answer where it is kept.
+void answerFor(const FileKey& key, const StationCache& cache, const std::string& part,
+               const std::function<std::string()>& read,
+               const std::function<void(const std::string&)>& check, std::string& answer)
 {
     if (std::optional<std::string> cached = cache.load(key, part)) {
+        answer = std::move(*cached);
         try {
-            check(*cached);
-            return *cached;
+            check(answer);
+            return;
         } catch (const HarmonicsError&) {
             // A refusal stays one; anything else in the cache is not ours to trust: read again.
-            if (std::string_view(*cached).find("EBBMARK-TCD-1\nR") == 0) {
+            if (answer.starts_with("EBBMARK-TCD-1\nR")) {
                 throw;
             }
         }
     }
-    std::string answer;
     try {
         answer = answerOfReader(read);
         check(answer);
@@ -49,7 +50,6 @@ std::string answerFor(const FileKey& key, const StationCache& cache, const std::
         throw;
     }
     cache.store(key, part, answer);
-    return answer;
 }
 
 template <typename Records>
@@ -59,7 +59,7 @@ std::vector<StationInfo> matching(const Records& records, std::string_view text)
     const std::string folded = foldedText(text);
     for (const Harmonics::Record* record : records) {
         if (record->tide && record->folded.find(folded) != std::string::npos) {
-            found.push_back(record->info);
+            found.push_back(record->info());
         }
     }
     return found;
@@ -75,7 +75,7 @@ template <typename Records> StationLookup lookUp(const Records& records, std::st
     const Harmonics::Record* other = nullptr;
     for (const Harmonics::Record* record : records) {
         if (record->folded == folded) {
-            lookup.station = record->info;
+            lookup.station = record->info();
             lookup.outcome =
                 record->tide ? StationLookup::Outcome::Found : StationLookup::Outcome::NotTide;
             lookup.matches.clear();
@@ -85,7 +85,7 @@ template <typename Records> StationLookup lookUp(const Records& records, std::st
             continue;
         }
         if (record->tide) {
-            lookup.matches.push_back(record->info);
+            lookup.matches.push_back(record->info());
         } else if (!other) {
             other = record;
         }
@@ -97,7 +97,7 @@ template <typename Records> StationLookup lookUp(const Records& records, std::st
     } else if (lookup.matches.size() > 1) {
         lookup.outcome = StationLookup::Outcome::Ambiguous;
     } else if (other) {
-        lookup.station = other->info;
+        lookup.station = other->info();
         lookup.outcome = StationLookup::Outcome::NotTide;
     }
     return lookup;
@@ -114,9 +114,41 @@ std::shared_ptr<const StationModel> referenceModel(const StationInfo& info,
 
 struct Harmonics::Index {
     FileKey key;
+    std::string answer;
+    IndexView view;
+    std::string folded; // every record's folded name, one after another
     std::vector<Record> records;
     std::vector<const Record*> all;
 };
+
+StationInfo Harmonics::Record::info() const
+{
+    const Index& index = *file->m_index;
+    StationInfo info;
+    info.record = entry->record;
+    info.name = entry->name;
+    info.latitude = entry->latitude;
+    info.longitude = entry->longitude;
+    info.reference = entry->reference;
+    info.timeZone = entry->timeZone;
+    info.referenceRecord = entry->referenceRecord;
+    info.datum = entry->datum;
+    info.units = entry->units;
+    info.agency = entry->agency;
+    info.stationId = entry->stationId;
+    info.notes = entry->notes;
+    info.restriction = entry->restriction;
+    info.file = file->m_path;
+    info.firstYear = index.view.firstYear;
+    info.lastYear = index.view.lastYear;
+    if (!entry->reference) {
+        const IndexEntryView& reference =
+            index.view.entries[static_cast<std::size_t>(entry->referenceRecord)];
+        info.referenceName = reference.name;
+        info.datum = reference.datum;
+    }
+    return info;
+}
 
 Harmonics::Harmonics(std::string path, StationCache cache)
     : m_path(std::move(path)), m_cache(std::move(cache))
@@ -136,31 +168,34 @@ const Harmonics::Index& Harmonics::index() const
     try {
         auto index = std::make_unique<Index>();
         index->key = keyOfFile(m_path);
-        FileIndex file;
         answerFor(
             index->key, m_cache, std::string(kIndexPart),
             [path = m_path] { return readIndexAnswer(path); },
-            [&file](const std::string& answer) { file = decodeIndex(answer); });
-        index->records.reserve(file.entries.size());
-        for (IndexEntry& entry : file.entries) {
-            Record record;
-            record.info = std::move(entry.info);
-            record.info.file = m_path;
-            record.info.firstYear = file.firstYear;
-            record.info.lastYear = file.lastYear;
-            record.folded = foldedText(record.info.name);
-            record.tide = entry.tide;
-            index->records.push_back(std::move(record));
+            [&index](const std::string& answer) { index->view = decodeIndex(answer); },
+            index->answer);
+        const std::vector<IndexEntryView>& entries = index->view.entries;
+        std::vector<std::size_t> ends;
+        ends.reserve(entries.size());
+        for (const IndexEntryView& entry : entries) {
+            index->folded += foldedText(entry.name);
+            ends.push_back(index->folded.size());
         }
-        for (Record& record : index->records) {
-            if (!record.info.reference) {
-                const StationInfo& reference =
-                    index->records[static_cast<std::size_t>(record.info.referenceRecord)].info;
-                record.info.referenceName = reference.name;
-                record.info.datum = reference.datum;
-                // A subordinate of a subordinate has no constants to follow.
-                record.tide = record.tide && reference.reference;
-            }
+        index->records.reserve(entries.size());
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const IndexEntryView& entry = entries[i];
+            Record record;
+            record.file = this;
+            record.entry = &entry;
+            record.folded = std::string_view(index->folded).substr(start, ends[i] - start);
+            start = ends[i];
+            // A subordinate of a subordinate has no constants to follow.
+            record.tide =
+                entry.tide && (entry.reference ||
+                               entries[static_cast<std::size_t>(entry.referenceRecord)].reference);
+            index->records.push_back(record);
+        }
+        for (const Record& record : index->records) {
             index->all.push_back(&record);
         }
         m_index = std::move(index);
@@ -190,11 +225,11 @@ Station Harmonics::station(const StationInfo& info) const
 {
     const Index& file = index();
     if (info.record < 0 || static_cast<std::size_t>(info.record) >= file.records.size() ||
-        file.records[static_cast<std::size_t>(info.record)].info.name != info.name) {
+        file.records[static_cast<std::size_t>(info.record)].entry->name != info.name) {
         throw HarmonicsError("no station " + info.name + " in " + m_path);
     }
-    const Record& record = file.records[static_cast<std::size_t>(info.record)];
-    if (!record.tide) {
+    const StationInfo own = file.records[static_cast<std::size_t>(info.record)].info();
+    if (!file.records[static_cast<std::size_t>(info.record)].tide) {
         throw HarmonicsError(info.name + " is not a tide station");
     }
     FileKey key;
@@ -207,37 +242,38 @@ Station Harmonics::station(const StationInfo& info) const
         throw HarmonicsError("the harmonics file " + m_path + " changed while it was in use");
     }
     StationConstants constants;
+    std::string answer;
     try {
         answerFor(
             key, m_cache, std::to_string(info.record),
             [path = m_path, number = info.record] { return readConstantsAnswer(path, number); },
             [&](const std::string& answer) {
                 constants = decodeConstants(answer);
-                const int reference =
-                    record.info.reference ? record.info.record : record.info.referenceRecord;
-                if (constants.record != record.info.record || constants.name != record.info.name ||
+                const int reference = own.reference ? own.record : own.referenceRecord;
+                if (constants.record != own.record || constants.name != own.name ||
                     constants.referenceRecord != reference ||
-                    constants.subordinate == record.info.reference ||
-                    constants.firstYear != record.info.firstYear ||
+                    constants.subordinate == own.reference ||
+                    constants.firstYear != own.firstYear ||
                     (!constants.constituents.empty() &&
                      constants.firstYear +
                              static_cast<int>(constants.constituents.front().nodeFactor.size()) -
                              1 !=
-                         record.info.lastYear)) {
+                         own.lastYear)) {
                     throw HarmonicsError("the reader's answer is not usable: it is for another "
                                          "station");
                 }
-            });
+            },
+            answer);
     } catch (const HarmonicsError& error) {
         throw HarmonicsError("cannot read " + info.name + " in " + m_path + ": " + error.what());
     }
-    if (record.info.reference) {
-        return Station(referenceModel(record.info, constants));
+    if (own.reference) {
+        return Station(referenceModel(own, constants));
     }
-    const StationInfo& reference =
-        file.records[static_cast<std::size_t>(record.info.referenceRecord)].info;
-    return Station(std::make_shared<SubordinateModel>(
-        record.info, referenceModel(reference, constants), constants.offsets));
+    const StationInfo reference =
+        file.records[static_cast<std::size_t>(own.referenceRecord)].info();
+    return Station(std::make_shared<SubordinateModel>(own, referenceModel(reference, constants),
+                                                      constants.offsets));
 }
 
 std::string licenceOf(const StationInfo& station)
@@ -345,8 +381,16 @@ const Catalogue::Merged& Catalogue::merged() const
         return *m_merged;
     }
     auto merged = std::make_unique<Merged>();
-    std::unordered_set<std::string> names;
-    std::set<std::pair<std::string, std::string>> numbers;
+    using Number = std::pair<std::string_view, std::string_view>;
+    struct NumberHash {
+        std::size_t operator()(const Number& number) const
+        {
+            const std::hash<std::string_view> hash;
+            return hash(number.first) * 31 + hash(number.second);
+        }
+    };
+    std::unordered_set<std::string_view> names;
+    std::unordered_set<Number, NumberHash> numbers;
     std::size_t unusable = 0;
     for (const auto& file : m_files) {
         const std::vector<Harmonics::Record>* records = nullptr;
@@ -358,23 +402,21 @@ const Catalogue::Merged& Catalogue::merged() const
             continue;
         }
         // Within a file every record counts; across files the first one of a station wins.
-        std::unordered_set<std::string> ownNames;
-        std::set<std::pair<std::string, std::string>> ownNumbers;
+        std::vector<const Harmonics::Record*> kept;
         for (const Harmonics::Record& record : *records) {
-            const std::pair<std::string, std::string> number{record.info.agency,
-                                                             record.info.stationId};
+            const Number number{record.entry->agency, record.entry->stationId};
             const bool numbered = !number.first.empty() && !number.second.empty();
-            if (names.contains(record.folded) || (numbered && numbers.contains(number))) {
-                continue;
+            if (!names.contains(record.folded) && !(numbered && numbers.contains(number))) {
+                kept.push_back(&record);
             }
-            ownNames.insert(record.folded);
-            if (numbered) {
-                ownNumbers.insert(number);
-            }
-            merged->records.push_back(&record);
         }
-        names.merge(ownNames);
-        numbers.merge(ownNumbers);
+        for (const Harmonics::Record* record : kept) {
+            names.insert(record->folded);
+            if (!record->entry->agency.empty() && !record->entry->stationId.empty()) {
+                numbers.insert({record->entry->agency, record->entry->stationId});
+            }
+        }
+        merged->records.insert(merged->records.end(), kept.begin(), kept.end());
     }
     merged->allUnusable = !m_files.empty() && unusable == m_files.size();
     m_merged = std::move(merged);

@@ -11,6 +11,8 @@
 namespace tides
 {
 
+struct IndexEntryView;
+
 // The outcome of looking a station up by name.
 struct StationLookup {
     enum class Outcome { Found, NotFound, Ambiguous, NotTide };
@@ -46,12 +48,15 @@ public:
     // The prediction for a station that stations() or find() gave.
     Station station(const StationInfo& info) const;
 
-    // Every record of the file with its name folded for lookups.
+    // A record of the file, with its name folded for lookups; info() gives all it says.
     struct Record {
-        StationInfo info;
-        std::string folded;
+        const Harmonics* file = nullptr;
+        const IndexEntryView* entry = nullptr;
+        std::string_view folded;
         bool tide = false;
+        StationInfo info() const;
     };
+    // Every record of the file, in its order.
     const std::vector<Record>& records() const;
 
 private:

@@ -135,7 +135,8 @@ std::optional<std::string> StationCache::load(const FileKey& key, const std::str
     if (!bytes.starts_with(expected)) {
         return std::nullopt;
     }
-    return bytes.substr(expected.size());
+    bytes.erase(0, expected.size());
+    return bytes;
 }
 
 void StationCache::store(const FileKey& key, const std::string& part,

@@ -105,10 +105,19 @@ public:
     {
         return shownText(raw(field, longest));
     }
+    // A text as it is when it needs no cleaning, else its cleaned copy kept in `cleaned`.
+    std::string_view view(const char* field, std::deque<std::string>& cleaned)
+    {
+        const std::string_view bytes = raw(field, kLongestText);
+        return isPlainText(bytes) ? bytes : cleaned.emplace_back(shownText(bytes));
+    }
     // Notes keep their lines apart by semicolons, as they are shown on one line.
-    std::string lines(const char* field)
+    std::string_view lines(const char* field, std::deque<std::string>& cleaned)
     {
         const std::string_view notes = raw(field, kLongestText);
+        if (isPlainText(notes)) {
+            return notes;
+        }
         std::string joined;
         for (std::size_t start = 0; start < notes.size();) {
             const std::size_t end = std::min(notes.find('\n', start), notes.size());
@@ -122,7 +131,7 @@ public:
             }
             start = end + 1;
         }
-        return shownText(joined);
+        return cleaned.emplace_back(shownText(joined));
     }
     void end()
     {
@@ -141,7 +150,7 @@ private:
         const std::uint32_t size = count(field, longest, 1);
         const std::string_view bytes = m_bytes.substr(m_at, size);
         m_at += size;
-        if (!isUtf8(bytes)) {
+        if (!isPlainText(bytes) && !isUtf8(bytes)) {
             fail(std::string(field) + " is not UTF-8");
         }
         return bytes;
@@ -185,10 +194,10 @@ std::string encodeIndex(const FileIndex& index)
     return out.take();
 }
 
-FileIndex decodeIndex(std::string_view bytes)
+IndexView decodeIndex(std::string_view bytes)
 {
     Reader in = readerOf(bytes, Kind::Index);
-    FileIndex index;
+    IndexView index;
     index.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
     index.lastYear = in.within<std::int32_t>("the last year", index.firstYear - 1, kLatestYear);
     // A record takes at least its numbers and eight empty texts.
@@ -196,28 +205,27 @@ FileIndex decodeIndex(std::string_view bytes)
     const std::uint32_t records = in.count("the number of records", kMostRecords, kSmallestEntry);
     index.entries.resize(records);
     for (std::uint32_t i = 0; i < records; ++i) {
-        IndexEntry& entry = index.entries[i];
-        StationInfo& info = entry.info;
-        info.record = in.within<std::int32_t>("a record number", static_cast<std::int32_t>(i),
-                                              static_cast<std::int32_t>(i));
+        IndexEntryView& entry = index.entries[i];
+        entry.record = in.within<std::int32_t>("a record number", static_cast<std::int32_t>(i),
+                                               static_cast<std::int32_t>(i));
         const auto flags = in.within<std::uint8_t>("a record's kind", 0, 3);
-        info.reference = (flags & 1) != 0;
+        entry.reference = (flags & 1) != 0;
         entry.tide = (flags & 2) != 0;
-        info.latitude = in.within("a latitude", -90.0, 90.0);
-        info.longitude = in.within("a longitude", -180.0, 360.0);
-        info.referenceRecord = in.within<std::int32_t>("a reference record", -1,
-                                                       static_cast<std::int32_t>(records) - 1);
-        if (!info.reference && info.referenceRecord < 0) {
+        entry.latitude = in.within("a latitude", -90.0, 90.0);
+        entry.longitude = in.within("a longitude", -180.0, 360.0);
+        entry.referenceRecord = in.within<std::int32_t>("a reference record", -1,
+                                                        static_cast<std::int32_t>(records) - 1);
+        if (!entry.reference && entry.referenceRecord < 0) {
             Reader::fail("a subordinate station has no reference");
         }
-        info.name = in.text("a station's name");
-        info.timeZone = in.text("a time zone");
-        info.datum = in.text("a datum");
-        info.units = in.text("a unit");
-        info.agency = in.text("an agency");
-        info.stationId = in.text("a station number");
-        info.notes = in.lines("notes");
-        info.restriction = in.text("a restriction");
+        entry.name = in.view("a station's name", index.cleaned);
+        entry.timeZone = in.view("a time zone", index.cleaned);
+        entry.datum = in.view("a datum", index.cleaned);
+        entry.units = in.view("a unit", index.cleaned);
+        entry.agency = in.view("an agency", index.cleaned);
+        entry.stationId = in.view("a station number", index.cleaned);
+        entry.notes = in.lines("notes", index.cleaned);
+        entry.restriction = in.view("a restriction", index.cleaned);
     }
     in.end();
     return index;

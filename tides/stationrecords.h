@@ -3,6 +3,7 @@
 #include "tides/referencemodel.h"
 #include "tides/subordinatemodel.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,24 @@ struct FileIndex {
     int firstYear = 0; // the years of the file's node factors and equilibrium arguments
     int lastYear = -1;
     std::vector<IndexEntry> entries; // one per record, in the file's order
+};
+
+// A record of an index as read back, its texts checked and cleaned, viewing the answer's bytes.
+struct IndexEntryView {
+    int record = -1;
+    bool reference = true;
+    bool tide = false;
+    double latitude = 0;
+    double longitude = 0;
+    int referenceRecord = -1;
+    std::string_view name, timeZone, datum, units, agency, stationId, notes, restriction;
+};
+
+struct IndexView {
+    int firstYear = 0;
+    int lastYear = -1;
+    std::vector<IndexEntryView> entries;
+    std::deque<std::string> cleaned; // the texts that needed cleaning, which entries view
 };
 
 // One station's constants: a reference station's own, or a subordinate station's offsets and
@@ -44,8 +63,9 @@ std::string encodeRefusal(std::string_view reason);
 
 // Each throws HarmonicsError naming the first field that is out of place: a wrong size or
 // count, a number that is not finite or out of its range, text that is not UTF-8. A refusal
-// throws its own reason. Texts come back cleaned for showing.
-FileIndex decodeIndex(std::string_view bytes);
+// throws its own reason. Texts come back cleaned for showing. An index's entries view `bytes`,
+// which must outlive them: reading thousands of records copies no text that needs no cleaning.
+IndexView decodeIndex(std::string_view bytes);
 StationConstants decodeConstants(std::string_view bytes);
 
 } // namespace tides

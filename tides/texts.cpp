@@ -1,5 +1,8 @@
 #include "tides/texts.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -87,22 +90,35 @@ bool isLayoutMark(char32_t c)
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
 }
 
-// Most texts are plain printable ASCII, which every check leaves as it is.
-bool isPlain(std::string_view text)
+} // namespace
+
+bool isPlainText(std::string_view text)
 {
-    for (const char c : text) {
-        if (c < 0x20 || c > 0x7E) {
+    // Eight bytes at a time: thousands of texts are checked in every run.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        // With no byte of 0x80 or more: a byte below 0x20 borrows into its high bit, and 0x7F
+        // carries into it.
+        if ((word & kHigh) != 0 || ((word - 0x20 * kOnes) & ~word & kHigh) != 0 ||
+            ((word + kOnes) & kHigh) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i] - 0x20) > 0x5E) {
             return false;
         }
     }
     return true;
 }
 
-} // namespace
-
 bool isUtf8(std::string_view bytes)
 {
-    if (isPlain(bytes)) {
+    if (isPlainText(bytes)) {
         return true;
     }
     for (std::size_t i = 0; i < bytes.size();) {
@@ -127,7 +143,7 @@ std::string fileTextToUtf8(std::string_view bytes)
 
 std::string shownText(std::string_view utf8)
 {
-    if (isPlain(utf8)) {
+    if (isPlainText(utf8)) {
         return std::string(utf8);
     }
     std::string shown;
@@ -180,10 +196,11 @@ std::string foldedText(std::string_view utf8)
 {
     std::string folded;
     folded.reserve(utf8.size());
-    if (isPlain(utf8)) {
-        for (const char c : utf8) {
-            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-        }
+    if (isPlainText(utf8)) {
+        folded.resize(utf8.size());
+        std::transform(utf8.begin(), utf8.end(), folded.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+        });
         return folded;
     }
     for (std::size_t i = 0; i < utf8.size();) {

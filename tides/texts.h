@@ -16,6 +16,9 @@ bool isUtf8(std::string_view bytes);
 // escape sequences, and line, paragraph and direction marks removed.
 std::string shownText(std::string_view utf8);
 
+// Printable ASCII only: a text that shownText() leaves as it is.
+bool isPlainText(std::string_view text);
+
 // A text folded for comparing in any letter case (ASCII and ISO 8859-1 letters).
 std::string foldedText(std::string_view utf8);
 

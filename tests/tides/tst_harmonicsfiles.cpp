@@ -338,6 +338,10 @@ void TestHarmonicsFiles::shownTexts_data()
     QTest::newRow("line breaks and tabs") << QByteArray("Bre\nst\t\r") << QByteArray("Brest");
     QTest::newRow("direction override") << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
     QTest::newRow("letters kept") << QByteArray("Île d'Yeu, 東京") << QByteArray("Île d'Yeu, 東京");
+    QTest::newRow("controls among eight-byte runs")
+        << QByteArray("Brest, Finis\x7F"
+                      "tere, Brittany\x1F, France")
+        << QByteArray("Brest, Finistere, Brittany, France");
     QTest::newRow("bytes not UTF-8 dropped") << QByteArray("Bre\xFFst") << QByteArray("Brest");
 }
 
