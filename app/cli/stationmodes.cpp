@@ -1,5 +1,6 @@
 #include "app/cli/stationmodes.h"
 
+#include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
@@ -18,8 +19,6 @@
 namespace
 {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
 constexpr std::size_t kMatchesShown = 10;
 
 QString fromUtf8(const std::string& text)

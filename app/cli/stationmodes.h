@@ -12,9 +12,6 @@
 
 class CTideClock;
 
-// A station that cannot be found or used, or a harmonics file that cannot be read.
-inline constexpr int kExitStation = 5;
-
 // Text from the user or a file for a message: quoted, on one line (line breaks and other
 // control characters escaped) and cut after 60 characters.
 QString QuotedText(const QString& text);
