@@ -12,10 +12,6 @@
 
 class CTideClock;
 
-// Text from the user or a file for a message: quoted, on one line (line breaks and other
-// control characters escaped) and cut after 60 characters.
-QString QuotedText(const QString& text);
-
 // The station that `name` names in the harmonics file, found as --station finds it: a full
 // name in any letter case or a text found in one name only. None, with the reason on err,
 // when it cannot be found or used or the file cannot be read.

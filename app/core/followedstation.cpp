@@ -1,6 +1,6 @@
 #include "app/core/followedstation.h"
 
-#include "app/cli/stationmodes.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 
 #include "model/tideclock.h"
