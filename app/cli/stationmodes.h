@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cli/stationsource.h"
 #include "app/core/accepthightide.h"
+#include "app/core/stationsource.h"
 
 #include <QString>
 #include <QTextStream>
