@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cli/stationsource.h"
 #include "app/core/accepthightide.h"
+#include "app/core/stationsource.h"
 #include "tides/harmonics.h"
 
 #include <QString>
@@ -12,13 +12,6 @@
 #include <string>
 
 class CTideClock;
-
-// A station that cannot be found or used, or a harmonics file that cannot be read.
-inline constexpr int kExitStation = 5;
-
-// Text from the user or a file for a message: quoted, on one line (line breaks and other
-// control characters escaped) and cut after 60 characters.
-QString QuotedText(const QString& text);
 
 // The harmonics files a command reads: the one --harmonics names, or (for an empty path) every
 // installed one.

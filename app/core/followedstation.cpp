@@ -1,7 +1,8 @@
 #include "app/core/followedstation.h"
 
-#include "app/cli/stationmodes.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
+#include "app/core/unusablestation.h"
 
 #include "model/tideclock.h"
 #include "tides/harmonics.h"
@@ -48,14 +49,14 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
         return nullptr;
     }
     const auto unused = [&](const QString& reason) {
-        const QString text = QuotedText(QString::fromStdString(name)) + u' ' + reason;
         if (stationProblem) {
-            *stationProblem = text;
+            *stationProblem = reason;
         } else {
-            qCWarning(lcStations).noquote() << "the station followed is not used:" << text;
+            qCWarning(lcStations).noquote() << "the station followed is not used:" << reason;
         }
         return nullptr;
     };
+    const QString quotedName = QuotedText(QString::fromStdString(name));
     std::unique_ptr<StationTideSource> station;
     try {
         const tides::Catalogue catalogue;
@@ -63,26 +64,18 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
         if (!stationProblem) {
             logUnusableFiles(catalogue);
         }
-        using Outcome = tides::StationLookup::Outcome;
-        switch (lookup.outcome) {
-        case Outcome::Found:
-            break;
-        case Outcome::NotFound:
-            return unused(QStringLiteral("matches no tide station"));
-        case Outcome::Ambiguous:
-            return unused(QStringLiteral("matches several tide stations"));
-        case Outcome::NotTide:
-            return unused(QStringLiteral("is not a tide station"));
+        if (lookup.outcome != tides::StationLookup::Outcome::Found) {
+            return unused(UnusableStationText(lookup, QString::fromStdString(name)));
         }
         station = std::make_unique<StationTideSource>(catalogue.station(lookup.station));
     } catch (const std::exception& error) {
         // A station that cannot be read leaves the clock to the stored reference.
-        return unused(QStringLiteral("cannot be read: ") +
+        return unused(quotedName + QStringLiteral(" cannot be read: ") +
                       QString::fromStdString(tides::shownText(error.what())));
     }
     const tides::Instant now = ToInstant(CTime::GetCurrentTime());
     if (!station->station().covers(now - kAroundNow, now + kAroundNow)) {
-        return unused(QStringLiteral("cannot be used now: ") +
+        return unused(quotedName + QStringLiteral(" cannot be used now: ") +
                       QString::fromStdString(station->station().yearsCovered()));
     }
     clock.m_pSource = station.get();

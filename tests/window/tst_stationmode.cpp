@@ -430,8 +430,8 @@ void TestStationMode::stationWhoseFileWentBad()
     ExpectReference("HARBOUR", LocalTime(1994, 3, 4, 5, 7));
     QCOMPARE(s_stationMessages,
              (QStringList{"cannot read the harmonics file " + file + ": libtcd cannot read it",
-                          "the station followed is not used: 'Pier 22\u00BD, Testing Bay' "
-                          "matches no tide station"}));
+                          "the station followed is not used: no tide station matches "
+                          "'Pier 22\u00BD, Testing Bay'"}));
 }
 
 QTEST_MAIN(TestStationMode)
