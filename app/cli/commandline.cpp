@@ -417,7 +417,7 @@ std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile
     clock.Reset();
     std::unique_ptr<StationTideSource> station =
         LoadTideRecord(profile, clock, problem, stationProblem);
-    clock.SetTimes(FALSE);
+    clock.SetStoredTimes();
     return station;
 }
 
