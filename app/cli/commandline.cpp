@@ -6,6 +6,7 @@
 #include "app/cli/stationmodes.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
@@ -59,7 +60,7 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
 
 int storeFailed(const CProfile& profile, QTextStream& err)
 {
-    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+    err << "ebbmark: cannot write the settings file " << EscapedText(profile.path()) << ": "
         << profile.errorString() << '\n';
     return kExitFailed;
 }
@@ -154,7 +155,8 @@ int render(const Request& request, QTextStream& err)
 {
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
     if (QString error; !RenderTidePicture(request.renderPath, size, request.icon, &error)) {
-        err << "ebbmark: " << error << '\n';
+        // The message names the file as given.
+        err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
     }
     return kExitDone;
@@ -196,8 +198,8 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         return setHighTide(request, profile, err);
     }
     if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
-            << "; the default reference is used\n";
+        err << "ebbmark: cannot read the settings file " << EscapedText(profile.path()) << ": "
+            << loadProblem << "; the default reference is used\n";
     }
     if (!stationProblem.isEmpty() && !station) {
         err << "ebbmark: cannot follow the station named in the settings file: " << stationProblem
@@ -243,7 +245,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     Request request;
     if (const QString problem = ReadRequest(arguments, &request); !problem.isEmpty()) {
-        err << "ebbmark: " << problem << '\n';
+        // Usage errors echo the arguments they are about.
+        err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
     }
     switch (request.mode) {

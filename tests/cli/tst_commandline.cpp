@@ -215,6 +215,30 @@ void TestCommandLine::refusals_data()
         << "ebbmark: --time: Please enter a single line of text.\n"
         << true;
 
+    // What the program echoes from its arguments can never drive the terminal.
+    QTest::newRow("escape sequence in a stray argument")
+        << QStringList{"--print", "\x1b[2J"} << 2 << "ebbmark: unexpected argument '\\x{1B}[2J'\n"
+        << true;
+    QTest::newRow("title sequence in --ampm")
+        << withTarget({"--print"}, "1/1/95", "6:00", "\x1b]0;owned\x07") << 2
+        << "ebbmark: --ampm must be AM or PM, not '\\x{1B}]0;owned\\x{7}'\n"
+        << true;
+    QTest::newRow("colour in --days") << QStringList{"--table", "--days", "\x1b[31m"} << 2
+                                      << "ebbmark: --days must be a whole number from 1 to 366, "
+                                         "not '\\x{1B}[31m'\n"
+                                      << true;
+    QTest::newRow("escape sequence in a file name")
+        << QStringList{render, "no\x1b[2Jdir/out.png"} << 1
+        << "ebbmark: cannot write no\\x{1B}[2Jdir/out.png: No such file or directory\n"
+        << true;
+    // Bytes that are not UTF-8 reach the program as replacement characters.
+    QTest::newRow("place not UTF-8") << setHighTide("Caf\uFFFD", "3/4/94", "5:07", "AM") << 2
+                                     << "ebbmark: --place: not valid UTF-8\n"
+                                     << true;
+    QTest::newRow("station not UTF-8") << QStringList{"--set-station", "Bost\uFFFDn"} << 2
+                                       << "ebbmark: --set-station: not valid UTF-8\n"
+                                       << true;
+
     for (const char* size : {"0x10", "10x0", "8193x10", "10x8193", "100", "+10x10", " 10x10",
                              "10x10x10", "10x", "x10", "99999999999x10", "-5x5", "10X10"}) {
         QTest::addRow("size %s", size)
