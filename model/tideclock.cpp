@@ -213,20 +213,29 @@ BOOL CTideClock::SetStoredTimes()
     return SetEntryTimes(FALSE, false);
 }
 
+bool CTideClock::ReadTypedTime(BOOL bPredict, CalendarFields* fields) const
+{
+    Entry entry;
+    const bool valid = bPredict
+                           ? parseEntry(m_strPredictDate, m_strPredictTime, m_nPredictAmPm, &entry)
+                           : parseEntry(m_strDate, m_strTime, m_nAmPm, &entry);
+    if (valid) {
+        *fields = {entry.year, entry.month, entry.day, entry.hour, entry.minute};
+    }
+    return valid;
+}
+
 BOOL CTideClock::SetEntryTimes(BOOL bPredict, bool orderRule)
 {
     m_bOrderError = FALSE;
     if (bPredict) {
         m_bUseNow = FALSE;
     }
-    Entry entry;
-    const bool valid = bPredict
-                           ? parseEntry(m_strPredictDate, m_strPredictTime, m_nPredictAmPm, &entry)
-                           : parseEntry(m_strDate, m_strTime, m_nAmPm, &entry);
-    if (!valid) {
+    CalendarFields typed;
+    if (!ReadTypedTime(bPredict, &typed)) {
         return FALSE;
     }
-    const CTime time(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0);
+    const CTime time(typed.year, typed.month, typed.day, typed.hour, typed.minute, 0);
     CTime& replaced = bPredict ? m_timeTarget : m_timeHigh;
     m_timeSaved = replaced;
     replaced = time;

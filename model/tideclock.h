@@ -43,6 +43,9 @@ public:
     // Reads the stored reference as SetTimes(FALSE) does, without the order rule: a stored
     // reference after the present (the clock was set back) is kept and predicted from.
     BOOL SetStoredTimes();
+    // The local calendar time of the typed reference (FALSE) or prediction (TRUE) as SetTimes
+    // reads it; false when that entry is invalid.
+    bool ReadTypedTime(BOOL bPredict, CalendarFields* fields) const;
     // Predicts for the target, before the reference as well as after it; FALSE, with only
     // the target written, when the source has no prediction for it or no calendar reaches it.
     BOOL Compute();

@@ -11,6 +11,7 @@
 #include "display/clocktexts.h"
 #include "display/render.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -21,6 +22,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +84,38 @@ int setStation(const QString& name, CProfile& profile, QTextStream& err)
     return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
 }
 
+// A typed moment that a change of the zone's offset skips or repeats is taken as the C
+// library takes it; says which moment that is.
+void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
+{
+    CalendarFields typed;
+    if (!clock.ReadTypedTime(bPredict, &typed)) {
+        return;
+    }
+    const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
+    const LocalTimeFit fit = FitOfLocalTime(typed, taken);
+    if (fit == LocalTimeFit::Exact) {
+        return;
+    }
+    std::tm local{};
+    char zone[16] = {};
+    if (taken.GetLocalTm(&local)) {
+        std::strftime(zone, sizeof zone, "%Z", &local);
+    }
+    const int hour = typed.hour % 12 == 0 ? 12 : typed.hour % 12;
+    err << QStringLiteral("ebbmark: %1:%2 %3 on %4/%5/%6 ")
+               .arg(hour)
+               .arg(typed.minute, 2, 10, QChar(u'0'))
+               .arg(typed.hour < 12 ? u"AM" : u"PM")
+               .arg(typed.month)
+               .arg(typed.day)
+               .arg(typed.year)
+        << (fit == LocalTimeFit::Skipped ? "is skipped as the clocks are put forward"
+                                         : "comes twice as the clocks are put back")
+        << "; the moment used is " << QString::fromStdString(FormatTimeOfDay(taken)) << ' ' << zone
+        << '\n';
+}
+
 int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
 {
     // Characters as the user sees them, not bytes or UTF-16 units.
@@ -95,6 +129,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
                               request.time.toStdString(), request.amPm};
     switch (AcceptHighTide(theTideClock, profile, entry)) {
     case SetHighTideOutcome::Stored:
+        noteOddLocalTime(theTideClock, FALSE, err);
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
         return storeFailed(profile, err);
@@ -212,6 +247,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         if (!theTideClock.SetTimes(TRUE)) {
             return reportRefusal(theTideClock, err);
         }
+        noteOddLocalTime(theTideClock, TRUE, err);
     }
     // As every paint of the window does.
     theTideClock.Update();

@@ -107,6 +107,8 @@ private slots:
 
     void upperCasePlace_data();
     void upperCasePlace();
+    void oddLocalTimesAreNamed_data();
+    void oddLocalTimesAreNamed();
 
 private:
     // Runs the executable in the settings directory, which is also its working directory.
@@ -833,6 +835,36 @@ void TestCommandLine::upperCasePlace()
 
     const std::string result = UpperCasePlace(std::string_view(place.constData(), place.size()));
     QCOMPARE(QByteArray(result.data(), static_cast<qsizetype>(result.size())), drawn);
+}
+
+void TestCommandLine::oddLocalTimesAreNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // In 2026 the clocks go forward on 8 March and back on 1 November.
+    QTest::newRow("high tide in the skipped hour")
+        << setHighTide("Cove", "3/8/2026", "2:30", "AM")
+        << "ebbmark: 2:30 AM on 3/8/2026 is skipped as the clocks are put forward; the moment "
+           "used is 3:30 AM PDT\n";
+    QTest::newRow("high tide in the repeated hour")
+        << setHighTide("Cove", "11/1/2026", "1:30", "AM")
+        << "ebbmark: 1:30 AM on 11/1/2026 comes twice as the clocks are put back; the moment "
+           "used is 1:30 AM PST\n";
+    QTest::newRow("prediction in the skipped hour")
+        << withTarget({"--json"}, "3/8/2026", "2:59", "AM")
+        << "ebbmark: 2:59 AM on 3/8/2026 is skipped as the clocks are put forward; the moment "
+           "used is 3:59 AM PDT\n";
+    QTest::newRow("an ordinary hour") << setHighTide("Cove", "11/1/2026", "3:30", "AM") << "";
+}
+
+void TestCommandLine::oddLocalTimesAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    writeSettings("[Ondavel]\nLocation=Deep Run\nDate=12/12/92\nTime=12:21\nAMPM=1\n");
+    const Run result = run(arguments);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, message);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
