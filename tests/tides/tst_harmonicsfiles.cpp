@@ -197,9 +197,9 @@ void TestHarmonicsFiles::damagedFileLeavesTheOthers()
     const Catalogue catalogue({damaged.toStdString(), m_fixture}, cache());
     const auto stations = catalogue.stations("testing bay");
     QCOMPARE(namesOf(stations), (std::vector<std::string>{kPier, kAnnex}));
-    if (message.isEmpty() && !message.isNull()) {
-        // Read: its texts are cut and checked, and a zone no system knows is not used.
-        QVERIFY(catalogue.problems().empty());
+    if (message.isEmpty() && !message.isNull() && catalogue.problems().empty()) {
+        // Read (unless its reader overran libtcd's buffer and was stopped, as under a
+        // sanitizer): its texts are cut and checked, and a zone no system knows is not used.
         QCOMPARE(stations.front().file, damaged.toStdString());
         QVERIFY(!tides::isKnownTimeZone(stations.front().timeZone));
         return;
@@ -290,7 +290,7 @@ void TestHarmonicsFiles::readerProcessIsContained_data()
     QTest::newRow("runs out of memory") << Read([] {
         std::string big(std::size_t{2} << 30, 'x');
         return big.substr(0, 1);
-    }) << QByteArray("failed (status 2)");
+    }) << QByteArray("its reader failed");
     QTest::newRow("answers too much")
         << Read([] { return std::string(std::size_t{1} << 20, 'x'); }) << QByteArray("too long");
     QTest::newRow("opens files without end") << Read([] {
