@@ -172,6 +172,15 @@ int main(int argc, char* argv[])
         return kExitUsage;
     }
 
+    QString database;
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString given = parser.positionalArguments().front();
+        database = findPackage(kDatabase, QFileInfo(given).absoluteFilePath());
+        if (database.isEmpty()) {
+            err() << "ebbmark-import-stations: no copy of " << kDatabase << " in " << given << '\n';
+            return kExitFailed;
+        }
+    }
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty()) {
         err() << "ebbmark-import-stations: Node.js is needed to read the database (Debian "
@@ -180,21 +189,14 @@ int main(int argc, char* argv[])
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                           QStringLiteral("/ebbmark/npm");
-    QString database;
     QString predictor;
-    if (parser.positionalArguments().isEmpty()) {
+    if (database.isEmpty()) {
         if (!npmInstall(cache, {kDatabase, kPredictor})) {
             return kExitFailed;
         }
         database = findPackage(kDatabase, cache);
         predictor = findPackage(kPredictor, cache);
     } else {
-        const QString given = parser.positionalArguments().front();
-        database = findPackage(kDatabase, QFileInfo(given).absoluteFilePath());
-        if (database.isEmpty()) {
-            err() << "ebbmark-import-stations: no copy of " << kDatabase << " in " << given << '\n';
-            return kExitFailed;
-        }
         // The astronomy of the constituent tables comes from the predictor.
         predictor = findPackage(kPredictor, database);
         if (predictor.isEmpty()) {

@@ -3,9 +3,11 @@
 #include "tides/tcdwriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -87,6 +89,8 @@ private slots:
     void writerRefuses();
     void smoothBetweenYears_data();
     void smoothBetweenYears();
+    void importerRefuses_data();
+    void importerRefuses();
 
 private:
     QTemporaryDir m_dir;
@@ -433,6 +437,43 @@ void TestImport::smoothBetweenYears()
         const double step = std::abs(brest.level(time + seconds{1}) - brest.level(time));
         QVERIFY2(step <= 1.5 * steepest, qPrintable(QString::number(step)));
     }
+}
+
+// The importer says what is wrong, writes nothing and ends with the status scripts expect.
+void TestImport::importerRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withNode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << "bogus";
+    QTest::newRow("two directories") << QStringList{"a", "b"} << true << 2 << "at most one";
+    QTest::newRow("no copy of the database")
+        << QStringList{m_dir.path()} << true << 1 << "no copy of @neaps/tide-database";
+    QTest::newRow("no Node.js") << QStringList{} << false << 1 << "Node.js is needed";
+}
+
+void TestImport::importerRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withNode);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir data;
+    QProcess importer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), data.path());
+    if (!withNode) {
+        environment.insert(QStringLiteral("PATH"), data.path());
+    }
+    importer.setProcessEnvironment(environment);
+    importer.start(QStringLiteral(IMPORTER_EXECUTABLE), arguments);
+    QVERIFY(importer.waitForFinished());
+    QCOMPARE(importer.exitCode(), status);
+    QVERIFY2(QString::fromUtf8(importer.readAllStandardError()).contains(message),
+             qPrintable(message));
+    QVERIFY(QDir(data.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestImport)
