@@ -334,8 +334,12 @@ std::optional<StationImport> importStations(const QJsonObject& read, bool freeOn
             remarks << zoneRemark;
         }
         record.timeZone = utf8(*zone);
-        record.latitude = station.value(u"latitude").toDouble();
-        record.longitude = station.value(u"longitude").toDouble();
+        record.latitude = station.value(u"latitude").toDouble(std::nan(""));
+        record.longitude = station.value(u"longitude").toDouble(std::nan(""));
+        if (!(std::abs(record.latitude) <= 90) || !(std::abs(record.longitude) <= 180)) {
+            leaveOut(report, station, QStringLiteral("its position is out of range"));
+            continue;
+        }
         record.country = utf8(station.value(u"country")
                                   .toString()
                                   .left(static_cast<qsizetype>(tides::TcdLimits::kCountry)));
@@ -395,7 +399,8 @@ std::optional<StationImport> importStations(const QJsonObject& read, bool freeOn
             const QJsonObject datums = station.value(u"datums").toObject();
             const QString chart = station.value(u"chart_datum").toString();
             if (!chart.isEmpty() && datums.contains(chart) && datums.contains(u"MSL")) {
-                record.datum = utf8(datumName(chart));
+                record.datum =
+                    utf8(datumName(chart).left(static_cast<qsizetype>(tides::TcdLimits::kDatum)));
                 record.datumOffset =
                     datums.value(u"MSL").toDouble() - datums.value(chart).toDouble();
             } else {

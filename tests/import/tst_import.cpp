@@ -298,6 +298,9 @@ void TestImport::leftOut_data()
                station[QStringLiteral("offsets")] = offsets;
            })
         << false << "its reference station is not in the file";
+    QTest::newRow("no position") << kBrest << Change([](QJsonObject& station) {
+        station.remove(QStringLiteral("latitude"));
+    }) << false << "its position is out of range";
     QTest::newRow("a zone name too long, with a twin")
         << kBrest << Change([](QJsonObject& station) {
                station[QStringLiteral("timezone")] =
