@@ -215,7 +215,7 @@ void CEbbmarkApp::LoadSettings()
 {
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
-    theTideClock.SetTimes(FALSE);
+    theTideClock.SetStoredTimes();
 }
 
 void CEbbmarkApp::OnSettingsChanged()
