@@ -97,11 +97,10 @@ private slots:
             << 42.35 << -71.05 << "harbor"
             << QStringList{"Boston", "Chelsea St. Bridge*", "Boston Light", "Boston Light*",
                            "Harbor Beach"};
-        QTest::newRow("across the date line and the poles")
+        QTest::newRow("from the Bay of Biscay")
             << 46.0 << -2.0 << ""
-            << QStringList{"Port-Joinville", "São Tomé", "Boston Light",
-                           "Boston Light*",  "Boston",   "Chelsea St. Bridge*",
-                           "Harbor Beach"};
+            << QStringList{"Port-Joinville",      "São Tomé", "Boston Light", "Boston Light*",
+                           "Chelsea St. Bridge*", "Boston",   "Harbor Beach"};
     }
 
     void distanceOrder()
