@@ -5,6 +5,7 @@
 #include "app/cli/toolkitoptions.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/heightunits.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
@@ -15,6 +16,7 @@
 #include "res/strings.h"
 #include "res/version.h"
 #include "tides/harmonics.h"
+#include "tides/stationsearch.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -40,7 +42,7 @@ constexpr int kMaxImageSide = 8192;
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
 
-enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations, SetStation };
+enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations, SetStation, Near };
 
 // What the options ask for, checked against each other.
 struct Request {
@@ -64,6 +66,10 @@ struct Request {
     QString calendarPath;
     // --set-station's name; empty to stop following a station.
     QString followed;
+    // --near's place and --count; --units, when given.
+    tides::GeoPoint near;
+    int count = 10;
+    std::optional<HeightUnits> units;
 };
 
 struct Options {
@@ -111,6 +117,19 @@ struct Options {
                                   QStringLiteral("Have the window follow a tide station, named as "
                                                  "for --station; \"\" stops following one."),
                                   QStringLiteral("name")};
+    QCommandLineOption near{QStringLiteral("near"),
+                            QStringLiteral("List the tide stations nearest to a place: "
+                                           "42.35,-71.05 or 42°21'N,71°03'W."),
+                            QStringLiteral("LAT,LON")};
+    QCommandLineOption count{QStringLiteral("count"),
+                             QStringLiteral("How many stations --near lists, 1 to 1000 (default "
+                                            "10)."),
+                             QStringLiteral("N")};
+    QCommandLineOption units{QStringLiteral("units"),
+                             QStringLiteral("Heights and distances in feet or metres for this "
+                                            "command (default: the setting Units, else the "
+                                            "locale's)."),
+                             QStringLiteral("feet|metres")};
     QCommandLineOption harmonics{QStringLiteral("harmonics"),
                                  QStringLiteral("The stations' harmonics file (TCD)."),
                                  QStringLiteral("file")};
@@ -133,12 +152,14 @@ constexpr const char* kDescription =
     "      every high and low water for N days from the moment\n"
     "Real stations:\n"
     "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
+    "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
     "  --station NAME with --print, --json, --render, --table or --ical\n"
     "      predict for that station, in its time zone, instead of the stored reference\n"
     "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
     "      store the station's latest high water before the moment as the reference\n"
     "  --set-station NAME | \"\"\n"
     "      have the window follow that station, or (\"\") stop following one\n"
+    "  --units feet|metres   heights and distances of --table, --ical and --near\n"
     "Exit status: 0 done, 1 a failed write, 2 a usage error or a place that is too long,\n"
     "3 an invalid date or time, 4 a reference high tide not earlier than the target,\n"
     "5 a station that cannot be found or used, or a harmonics file that cannot be read.";
@@ -206,11 +227,13 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
         {&options.render, Mode::Render},     {&options.setHighTide, Mode::SetHighTide},
         {&options.table, Mode::Table},       {&options.ical, Mode::Calendar},
         {&options.stations, Mode::Stations}, {&options.setStation, Mode::SetStation},
+        {&options.near, Mode::Near},
     };
     // --json is a mode of its own, or the form of --table's and --stations' output.
     request->json = parser.isSet(options.json);
     const bool jsonForm =
-        request->json && (parser.isSet(options.table) || parser.isSet(options.stations));
+        request->json && (parser.isSet(options.table) || parser.isSet(options.stations) ||
+                          parser.isSet(options.near));
     const QCommandLineOption* chosen = nullptr;
     for (const auto& [option, mode] : modes) {
         if (!parser.isSet(*option) || (jsonForm && option == &options.json)) {
@@ -225,7 +248,7 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
     }
     if (!chosen) {
         return QStringLiteral("give one of --print, --json, --render, --set-high-tide, --table, "
-                              "--ical, --stations or --set-station");
+                              "--ical, --stations, --near or --set-station");
     }
     return {};
 }
@@ -236,8 +259,17 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
     if (parser.isSet(options.days) && mode != Mode::Table && mode != Mode::Calendar) {
         return QStringLiteral("--days goes only with --table or --ical");
     }
-    if (parser.isSet(options.station) && mode == Mode::Stations) {
-        return QStringLiteral("--station and --stations cannot be used together");
+    if (parser.isSet(options.station) && (mode == Mode::Stations || mode == Mode::Near)) {
+        return QStringLiteral("--station and %1 cannot be used together")
+            .arg(mode == Mode::Near ? QStringLiteral("--near") : QStringLiteral("--stations"));
+    }
+    if (parser.isSet(options.count) && mode != Mode::Near) {
+        return QStringLiteral("--count goes only with --near");
+    }
+    if (parser.isSet(options.units) && mode != Mode::Table && mode != Mode::Calendar &&
+        mode != Mode::Near && !parser.isSet(options.station) && mode != Mode::SetStation) {
+        return QStringLiteral("--units goes only with --table, --ical, --near, --station or "
+                              "--set-station");
     }
     if (mode == Mode::SetStation) {
         // The window reads the default harmonics file, so the name is looked for there.
@@ -254,8 +286,8 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
                               "gives the place");
     }
     if (parser.isSet(options.harmonics) && !parser.isSet(options.station) &&
-        mode != Mode::Stations) {
-        return QStringLiteral("--harmonics goes only with --station or --stations");
+        mode != Mode::Stations && mode != Mode::Near) {
+        return QStringLiteral("--harmonics goes only with --station, --stations or --near");
     }
     return {};
 }
@@ -369,6 +401,34 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
     if (parser.isSet(options.ical) && request->calendarPath.isEmpty()) {
         return QStringLiteral("--ical needs a file name");
     }
+    if (parser.isSet(options.near)) {
+        const std::optional<tides::GeoPoint> place =
+            tides::parseCoordinates(parser.value(options.near).toStdString());
+        if (!place) {
+            return QStringLiteral("--near must be LATITUDE,LONGITUDE in degrees (42.35,-71.05 or "
+                                  "42°21'N,71°03'W), not %1")
+                .arg(QuotedText(parser.value(options.near)));
+        }
+        request->near = *place;
+    }
+    if (parser.isSet(options.count)) {
+        const QString text = parser.value(options.count);
+        const bool ok =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+            !text.isEmpty() && text.size() <= 4;
+        request->count = ok ? text.toInt() : 0;
+        if (request->count < 1 || request->count > 1000) {
+            return QStringLiteral("--count must be a whole number from 1 to 1000, not %1")
+                .arg(QuotedText(text));
+        }
+    }
+    if (parser.isSet(options.units)) {
+        request->units = ParseHeightUnits(parser.value(options.units));
+        if (!request->units) {
+            return QStringLiteral("--units must be feet or metres, not %1")
+                .arg(QuotedText(parser.value(options.units)));
+        }
+    }
     if (parser.isSet(options.days)) {
         const QString text = parser.value(options.days);
         bool ok =
@@ -441,14 +501,14 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 }
 
 // --set-station: the station is stored by its full name, so the window finds it again.
-int setStation(const QString& name, CProfile& profile, QTextStream& err)
+int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
         const std::optional<tides::Station> station = OpenStation(
             QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
                               static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
-            name, err);
+            name, units, err);
         if (!station) {
             return kExitStation;
         }
@@ -529,7 +589,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
                        options.icon,      options.setHighTide, options.place,    options.date,
                        options.time,      options.ampm,        options.stations, options.station,
                        options.table,     options.days,        options.ical,     options.setStation,
-                       options.harmonics, options.help,        options.version,  options.verbose});
+                       options.harmonics, options.near,        options.count,    options.units,
+                       options.help,      options.version,     options.verbose});
     const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
@@ -565,8 +626,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
 
     CProfile profile(DefaultProfilePath());
+    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
+    if (request.mode == Mode::Near) {
+        return ListNearestStations(request.harmonics, request.near, request.count, request.json,
+                                   units, out, err);
+    }
     if (request.mode == Mode::SetStation) {
-        return setStation(request.followed, profile, err);
+        return setStation(request.followed, units, profile, err);
     }
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
@@ -575,7 +641,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
-        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        station =
+            StationSession::Open(request.harmonics, request.station, units, theTideClock, err);
         if (!station) {
             return kExitStation;
         }
@@ -619,7 +686,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
         return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+                              {request.days, request.json, request.calendarPath, units}, out, err);
     }
     if (request.mode == Mode::Print) {
         writeTexts(theTideClock, out);
