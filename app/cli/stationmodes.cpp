@@ -89,14 +89,6 @@ struct TableEvent {
     std::optional<double> level; // metres; none from the one-tide model
 };
 
-// Published tables give times to the minute: 7:25:50 is 7:26.
-CTime nearestMinute(CTime time)
-{
-    const std::int64_t seconds = time.GetTime();
-    const std::int64_t minutes = seconds >= 0 ? (seconds + 30) / 60 : -((-seconds + 29) / 60);
-    return CTime(minutes * 60);
-}
-
 struct Table {
     QString place;      // the station's full name, or the stored place
     QString shortPlace; // at most 23 characters, for a calendar's titles
@@ -113,7 +105,7 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
     table.harmonics = true;
     table.station = station.info();
     for (const tides::Extreme& extreme : station.extremes(ToInstant(from), ToInstant(to))) {
-        table.events.push_back({nearestMinute(ToCTime(extreme.time)), extreme.high, extreme.level});
+        table.events.push_back({NearestMinute(ToCTime(extreme.time)), extreme.high, extreme.level});
     }
     return table;
 }
@@ -128,7 +120,7 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
     for (CTime time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
          time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * ++step) {
-        table.events.push_back({nearestMinute(time), step % 2 == 0, std::nullopt});
+        table.events.push_back({NearestMinute(time), step % 2 == 0, std::nullopt});
     }
     return table;
 }
