@@ -165,7 +165,7 @@ void CStationDlg::buildControls(bool following)
     m_list->setAccessibleName(tr("Tide stations"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
-    m_list->setColumnWidth(StationListModel::KindColumn, 180);
+    m_list->setColumnWidth(StationListModel::KindColumn, 300);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
     m_list->setMinimumHeight(200);
     layout->addWidget(m_list, 1);
@@ -221,7 +221,7 @@ void CStationDlg::buildControls(bool following)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // From the search field, Down goes on into the list.
     m_search->installEventFilter(this);
-    resize(720, 560);
+    resize(860, 580);
 }
 
 bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
@@ -329,7 +329,8 @@ void CStationDlg::typedLocation(const QString& text)
 
 void CStationDlg::setLocation(std::optional<tides::GeoPoint> location, const QString& status)
 {
-    const std::optional<std::size_t> kept = currentStationIndex();
+    // A new place brings its nearest station forward; without one the selection stays.
+    const std::optional<std::size_t> kept = location ? std::nullopt : currentStationIndex();
     m_model->setLocation(location);
     m_status->setText(status);
     selectAfterChange(kept);
@@ -383,8 +384,9 @@ void CStationDlg::showPreview()
             lines << line;
         }
         lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
-        if (stationZone.isValid() && stationZone.offsetFromUtc(QDateTime::currentDateTime()) !=
-                                         QDateTime::currentDateTime().offsetFromUtc()) {
+        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
+        if (stationZone.isValid() &&
+            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
             lines << tr("Times are in your time zone; the station's is %1.")
                          .arg(QString::fromStdString(station.info().timeZone));
         }

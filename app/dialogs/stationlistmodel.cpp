@@ -69,7 +69,8 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     if (role == kStationIndexRole) {
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+    // A kind cut short by its column shows whole as the row's tooltip.
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
         return {};
     }
     switch (index.column()) {
