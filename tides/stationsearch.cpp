@@ -280,6 +280,12 @@ void StationCatalogue::order(std::vector<std::size_t>& indices,
                   [this](std::size_t a, std::size_t b) { return m_rank[a] < m_rank[b]; });
         return;
     }
+    nearestFirst(indices, *location, indices.size());
+}
+
+void StationCatalogue::nearestFirst(std::vector<std::size_t>& indices, GeoPoint location,
+                                    std::size_t count) const
+{
     struct Keyed {
         double distance;
         std::size_t rank;
@@ -293,12 +299,17 @@ void StationCatalogue::order(std::vector<std::size_t>& indices,
             m_twin[index] >= 0 ? static_cast<std::size_t>(m_twin[index]) : index;
         const StationInfo& station = m_stations[place];
         keyed.push_back(
-            {distanceKm(*location, {station.latitude, station.longitude}), m_rank[index], index});
+            {distanceKm(location, {station.latitude, station.longitude}), m_rank[index], index});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const auto nearer = [](const Keyed& a, const Keyed& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.rank < b.rank;
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
+    };
+    // Only the first `count` need their order: the rest is cut off.
+    count = std::min(count, keyed.size());
+    std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(count),
+                      keyed.end(), nearer);
+    indices.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
         indices[i] = keyed[i].index;
     }
 }
@@ -322,8 +333,11 @@ std::vector<std::size_t> StationCatalogue::search(std::string_view query,
 
 std::vector<std::size_t> StationCatalogue::nearest(GeoPoint location, std::size_t count) const
 {
-    std::vector<std::size_t> found = search({}, location);
-    found.resize(std::min(count, found.size()));
+    std::vector<std::size_t> found(m_stations.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        found[i] = i;
+    }
+    nearestFirst(found, location, count);
     return found;
 }
 

@@ -47,6 +47,10 @@ public:
     void order(std::vector<std::size_t>& indices, std::optional<GeoPoint> location) const;
 
 private:
+    // The `count` nearest of indices, nearest first; the others are dropped.
+    void nearestFirst(std::vector<std::size_t>& indices, GeoPoint location,
+                      std::size_t count) const;
+
     std::vector<StationInfo> m_stations;
     std::vector<std::string> m_folded;
     std::vector<std::size_t> m_byName; // every index, by name
