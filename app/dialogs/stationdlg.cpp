@@ -1,6 +1,6 @@
 #include "app/dialogs/stationdlg.h"
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 #include "app/core/stationkind.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/stationlistmodel.h"

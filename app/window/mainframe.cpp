@@ -1,6 +1,6 @@
 #include "app/window/mainframe.h"
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/predictdlg.h"

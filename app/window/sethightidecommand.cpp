@@ -1,7 +1,7 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 #include "app/core/accepthightide.h"
 #include "app/core/storedreference.h"
 #include "app/dialogs/dialogbuilder.h"
