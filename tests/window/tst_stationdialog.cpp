@@ -113,6 +113,7 @@ private slots:
     void location();
     void previewInTheUsersUnits_data();
     void previewInTheUsersUnits();
+    void keyboardAndScreenReaders();
 
 private:
     Session m_session;
@@ -323,6 +324,41 @@ void TestStationDialog::previewInTheUsersUnits()
                 ->data(dialog.model()->index(0, StationListModel::DistanceColumn))
                 .toString()
                 .endsWith(unit == " ft" ? " km" : " mi"));
+}
+
+// Tab reaches every control, each named for a screen reader; Down goes from the search into
+// the list, and Enter there follows the station picked.
+void TestStationDialog::keyboardAndScreenReaders()
+{
+    const tides::Harmonics harmonics;
+    CStationDlg dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList visited;
+    QWidget* start = QApplication::focusWidget();
+    QVERIFY(start);
+    do {
+        QWidget* focused = QApplication::focusWidget();
+        const auto* button = qobject_cast<QAbstractButton*>(focused);
+        visited << (button ? button->text() : focused->accessibleName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    } while (QApplication::focusWidget() != start && visited.size() < 20);
+    QCOMPARE(visited, (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
+                                   "Tide stations", "Heights in", "Next tides", "&Follow",
+                                   "S&top following", "Cancel"}));
+
+    QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
+    QTest::keyClicks(search, QStringLiteral("harbor boston"));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTreeView* list = Named<QTreeView>(&dialog, "Tide stations");
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Down);
+    const std::optional<tides::StationInfo> picked = dialog.selectedStation();
+    QVERIFY(picked);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.choice(), CStationDlg::Choice::Follow);
+    QCOMPARE(dialog.chosenStation()->name, picked->name);
 }
 
 QTEST_MAIN(TestStationDialog)
