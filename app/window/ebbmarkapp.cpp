@@ -217,7 +217,7 @@ void CEbbmarkApp::LoadSettings()
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
     m_units = LoadHeightUnits(m_profile);
-    theTideClock.SetTimes(FALSE);
+    theTideClock.SetStoredTimes();
 }
 
 void CEbbmarkApp::OnSettingsChanged()
