@@ -107,7 +107,7 @@ std::shared_ptr<const StationModel> referenceModel(const StationInfo& info,
                                                    const StationConstants& constants)
 {
     return std::make_shared<ReferenceModel>(info, constants.datum, constants.firstYear,
-                                            constants.constituents);
+                                            constants.constituents, constants.tables);
 }
 
 } // namespace
@@ -278,6 +278,9 @@ Station Harmonics::station(const StationInfo& info) const
 
 std::string licenceOf(const StationInfo& station)
 {
+    if (!station.restriction.empty()) {
+        return station.restriction;
+    }
     const std::string_view notes = station.notes;
     const auto trimmed = [](std::string_view text) {
         while (!text.empty() && text.front() == ' ') {
@@ -301,7 +304,7 @@ std::string licenceOf(const StationInfo& station)
             return std::string(trimmed(field.substr(separator + 1)));
         }
     }
-    return station.restriction;
+    return {};
 }
 
 struct Catalogue::Merged {

@@ -69,8 +69,9 @@ private:
     mutable std::string m_failure;
 };
 
-// The licence a station's notes give ("Licence: ..." or "License: ..." on a line of its own or
-// between semicolons), else the record's restriction of use.
+// The licence of a station: its record's restriction of use (the importer of the world
+// database writes "CC BY 4.0" there), else what its notes give as "Licence: ..." or
+// "License: ..." on a line of its own or between semicolons.
 std::string licenceOf(const StationInfo& station);
 
 // Every harmonics file there is, read one after another: a station found in several (by name,

@@ -239,6 +239,7 @@ std::string encodeConstants(const StationConstants& constants)
     out.number<std::int32_t>(constants.referenceRecord);
     out.number(constants.datum);
     out.number<std::int32_t>(constants.firstYear);
+    out.number<std::uint8_t>(constants.tables == NodalTables::BetweenMidYears ? 1 : 0);
     const std::size_t years =
         constants.constituents.empty() ? 0 : constants.constituents.front().nodeFactor.size();
     out.number(static_cast<std::uint32_t>(years));
@@ -274,6 +275,9 @@ StationConstants decodeConstants(std::string_view bytes)
     constants.referenceRecord = in.within<std::int32_t>("the reference record", 0, kMostRecords);
     constants.datum = in.within("the datum", -kLargestLevel, kLargestLevel);
     constants.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
+    constants.tables = in.within<std::uint8_t>("how the tables hold", 0, 1) == 1
+                           ? NodalTables::BetweenMidYears
+                           : NodalTables::Yearly;
     const std::uint32_t years =
         in.within<std::uint32_t>("the number of years", 1,
                                  static_cast<std::uint32_t>(kLatestYear - constants.firstYear + 1));

@@ -51,6 +51,7 @@ struct StationConstants {
     int referenceRecord = -1; // the record whose constants these are
     double datum = 0;         // metres
     int firstYear = 0;
+    NodalTables tables = NodalTables::Yearly;
     std::vector<Constituent> constituents;
     bool subordinate = false;
     Offsets offsets;

@@ -1,5 +1,6 @@
 #include "tides/tcdreader.h"
 #include "tides/stationrecords.h"
+#include "tides/tcdwriter.h"
 #include "tides/texts.h"
 
 #include <tcd.h>
@@ -117,6 +118,10 @@ void readHarmonics(const TIDE_RECORD& station, StationConstants& constants)
     constants.referenceRecord = station.header.record_number;
     constants.datum = station.datum_offset * metres;
     constants.firstYear = header.start_year;
+    const std::string_view expansion(station.xfields, strnlen(station.xfields, MONOLOGUE_LENGTH));
+    constants.tables = expansion.find(kBetweenMidYearsField) != std::string_view::npos
+                           ? NodalTables::BetweenMidYears
+                           : NodalTables::Yearly;
     const auto years = static_cast<std::size_t>(header.number_of_years);
     for (NV_U_INT32 i = 0; i < header.constituents && i < MAX_CONSTITUENTS; ++i) {
         const auto index = static_cast<NV_INT32>(i);

@@ -6,6 +6,7 @@
 #include "app/cli/stationmodes.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/heightunits.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
@@ -68,12 +69,12 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 }
 
 // --set-station: the station is stored by its full name, so the window finds it again.
-int setStation(const QString& name, CProfile& profile, QTextStream& err)
+int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
         // Every installed harmonics file, as the window reads them.
-        const std::optional<tides::Station> station = OpenStation(QString(), name, err);
+        const std::optional<tides::Station> station = OpenStation(QString(), name, units, err);
         if (!station) {
             return kExitStation;
         }
@@ -214,6 +215,7 @@ int storeStationHigh(const Request& request, StationSession& station, CProfile& 
 int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
+    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
     QString loadProblem;
@@ -221,7 +223,8 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
-        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        station =
+            StationSession::Open(request.harmonics, request.station, units, theTideClock, err);
         if (!station) {
             return kExitStation;
         }
@@ -263,7 +266,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
         return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+                              {request.days, request.json, request.calendarPath, units}, out, err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);
@@ -297,7 +300,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
         CProfile profile(DefaultProfilePath());
-        return setStation(request.followed, profile, err);
+        return setStation(request.followed, request.units.value_or(LoadHeightUnits(profile)),
+                          profile, err);
+    }
+    case Mode::Near: {
+        const CProfile profile(DefaultProfilePath());
+        return ListNearestStations(request.harmonics, request.near, request.count, request.json,
+                                   request.units.value_or(LoadHeightUnits(profile)), out, err);
     }
     default:
         return runOnTheRecord(request, out, err);

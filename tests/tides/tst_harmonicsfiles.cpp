@@ -366,10 +366,12 @@ void TestHarmonicsFiles::textsFromTheFileAreCleaned()
     const tides::StationInfo station = harmonics.stations().front();
     QCOMPARE(station.name, std::string("Evil Pier\u00BD, Testing Bay"));
     QCOMPARE(station.timeZone, std::string("Europe/Paris"));
-    QCOMPARE(tides::licenceOf(station), std::string("CC BY 4.0"));
-    const tides::StationInfo annex = harmonics.stations().back();
-    QVERIFY(!annex.restriction.empty());
-    QCOMPARE(tides::licenceOf(annex), annex.restriction);
+    QCOMPARE(station.notes, std::string("Source: test; Licence: CC BY 4.0"));
+    QVERIFY(!station.restriction.empty());
+    QCOMPARE(tides::licenceOf(station), station.restriction);
+    tides::StationInfo unrestricted = station;
+    unrestricted.restriction.clear();
+    QCOMPARE(tides::licenceOf(unrestricted), std::string("CC BY 4.0"));
     QVERIFY(tides::isKnownTimeZone("Europe/Paris"));
     for (const char* zone : {"Mars/Olympus", "../../etc/passwd", "", "/etc/localtime", "UTC\n"}) {
         QVERIFY2(!tides::isKnownTimeZone(zone), zone);
