@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tides
 {
 
@@ -32,8 +35,8 @@ rlim_t addressSpaceInUse()
     if (statm < 0) {
         return 0;
     }
-    char text[64] = {};
-    const ssize_t size = ::read(statm, text, sizeof text - 1);
+    std::string text(64, '\0');
+    const ssize_t size = ::read(statm, text.data(), text.size() - 1);
     ::close(statm);
     rlim_t pages = 0;
     for (ssize_t i = 0; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -118,7 +121,11 @@ std::string answerOfReader(const std::function<std::string()>& read, const Reade
     std::string answer;
     std::string failure;
     const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
-    char buffer[64 * 1024];
+    // Read straight into the answer; its pieces come in chunks of this size. (Heap storage for
+    // the answer and the poll set also gives every build the same calls of the C library, with
+    // or without a sanitizer, which the package's checks of fortified calls rely on.)
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<pollfd> waiting{{ends[0], POLLIN, 0}};
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -127,22 +134,24 @@ std::string answerOfReader(const std::function<std::string()>& read, const Reade
                       std::to_string(limits.timeout.count() / 1000) + " s";
             break;
         }
-        pollfd waiting{ends[0], POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready <= 0) {
             continue;
         }
-        const ssize_t size = ::read(ends[0], buffer, sizeof buffer);
-        if (size < 0 && errno == EINTR) {
+        const std::size_t before = answer.size();
+        answer.resize(before + kChunk);
+        const ssize_t size = ::read(ends[0], answer.data() + before, kChunk);
+        const int error = errno;
+        answer.resize(before + static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        if (size < 0 && error == EINTR) {
             continue;
         }
         if (size <= 0) {
             break;
         }
-        answer.append(buffer, static_cast<std::size_t>(size));
         if (answer.size() > limits.answerBytes) {
             failure = "its reader's answer is too long";
             break;
