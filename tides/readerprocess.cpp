@@ -131,7 +131,9 @@ std::string answerOfReader(const std::function<std::string()>& read, const Reade
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             failure = "its reader took longer than " +
-                      std::to_string(limits.timeout.count() / 1000) + " s";
+                      (limits.timeout.count() % 1000 == 0
+                           ? std::to_string(limits.timeout.count() / 1000) + " s"
+                           : std::to_string(limits.timeout.count()) + " ms");
             break;
         }
         const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));

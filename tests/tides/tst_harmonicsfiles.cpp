@@ -290,7 +290,7 @@ void TestHarmonicsFiles::readerProcessIsContained_data()
     QTest::newRow("runs out of memory") << Read([] {
         std::string big(std::size_t{2} << 30, 'x');
         return big.substr(0, 1);
-    }) << QByteArray("its reader failed");
+    }) << QByteArray("its reader"); // fails, or is stopped, as the build's allocator goes
     QTest::newRow("answers too much")
         << Read([] { return std::string(std::size_t{1} << 20, 'x'); }) << QByteArray("too long");
     QTest::newRow("opens files without end") << Read([] {
