@@ -5,10 +5,12 @@
 #include "app/cli/toolkitoptions.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/preferences.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -85,12 +87,18 @@ struct Options {
     QCommandLineOption place{QStringLiteral("place"),
                              QStringLiteral("Place of the high tide, at most 23 characters."),
                              QStringLiteral("place")};
-    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("Date as month/day/year."),
+    QCommandLineOption date{QStringLiteral("date"),
+                            QStringLiteral("Date as month/day/year (two-digit years 00 to 59 are "
+                                           "2000 to 2059, 70 to 99 1970 to 1999) or as "
+                                           "year-month-day (ISO)."),
                             QStringLiteral("date")};
     QCommandLineOption time{QStringLiteral("time"),
-                            QStringLiteral("Time of day as hour:minute, 12-hour clock."),
+                            QStringLiteral("Time of day as hour:minute: on the 12-hour clock with "
+                                           "AM or PM after it or in --ampm, else on the 24-hour "
+                                           "clock."),
                             QStringLiteral("time")};
-    QCommandLineOption ampm{QStringLiteral("ampm"), QStringLiteral("AM or PM, any letter case."),
+    QCommandLineOption ampm{QStringLiteral("ampm"),
+                            QStringLiteral("AM or PM, any letter case, for a 12-hour --time."),
                             QStringLiteral("AM|PM")};
     QCommandLineOption stations{QStringLiteral("stations"),
                                 QStringLiteral("List the tide stations whose name contains the "
@@ -126,8 +134,8 @@ struct Options {
 constexpr const char* kDescription =
     "A tide clock. Without options it opens its window; with them it works headless:\n"
     "  --print | --json | --render FILE.png [--size WxH] [--icon]\n"
-    "      the tide now, or with --date D --time T --ampm AM|PM at that moment\n"
-    "  --set-high-tide --place P --date D --time T --ampm AM|PM\n"
+    "      the tide now, or with --date D --time T [--ampm AM|PM] at that moment\n"
+    "  --set-high-tide --place P --date D --time T [--ampm AM|PM]\n"
     "      check and store a new reference high tide\n"
     "  --table [--json] | --ical FILE.ics  [--days N]\n"
     "      every high and low water for N days from the moment\n"
@@ -135,7 +143,7 @@ constexpr const char* kDescription =
     "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
     "  --station NAME with --print, --json, --render, --table or --ical\n"
     "      predict for that station, in its time zone, instead of the stored reference\n"
-    "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
+    "  --set-high-tide --station NAME [--date D --time T [--ampm AM|PM]]\n"
     "      store the station's latest high water before the moment as the reference\n"
     "  --set-station NAME | \"\"\n"
     "      have the window follow that station, or (\"\") stop following one\n"
@@ -276,23 +284,18 @@ QString checkCompanions(const QCommandLineParser& parser, const Options& options
     }
 
     if (mode == Mode::SetHighTide && !parser.isSet(options.station)) {
-        for (const auto* option : {&options.place, &options.date, &options.time, &options.ampm}) {
+        for (const auto* option : {&options.place, &options.date, &options.time}) {
             if (!parser.isSet(*option)) {
                 return QStringLiteral("--set-high-tide needs %1").arg(dashed(*option));
             }
         }
-    } else {
-        const QCommandLineOption* present = nullptr;
-        const QCommandLineOption* missing = nullptr;
-        for (const auto* option : {&options.date, &options.time, &options.ampm}) {
-            if (parser.isSet(*option)) {
-                present = present ? present : option;
-            } else {
-                missing = missing ? missing : option;
-            }
-        }
-        if (present && missing) {
-            return QStringLiteral("%1 needs %2").arg(dashed(*present), dashed(*missing));
+    }
+    // A date and a time come together; AM or PM only for a time.
+    for (const auto& [option, partner] :
+         {std::pair{&options.date, &options.time}, std::pair{&options.time, &options.date},
+          std::pair{&options.ampm, &options.time}}) {
+        if (parser.isSet(*option) && !parser.isSet(*partner)) {
+            return QStringLiteral("%1 needs %2").arg(dashed(*option), dashed(*partner));
         }
     }
     return {};
@@ -303,16 +306,23 @@ QString readEntry(const QCommandLineParser& parser, const Options& options, Requ
 {
     request->hasEntry = parser.isSet(options.date);
     if (request->hasEntry) {
-        request->date = parser.value(options.date);
-        request->time = parser.value(options.time);
+        const QString time = parser.value(options.time);
         const QString half = parser.value(options.ampm);
-        if (half.compare(u"AM", Qt::CaseInsensitive) == 0) {
-            request->amPm = 0;
-        } else if (half.compare(u"PM", Qt::CaseInsensitive) == 0) {
-            request->amPm = 1;
-        } else {
+        const std::string halfText = half.toStdString();
+        const CommandLineEntry read = ReadCommandLineEntry(
+            parser.value(options.date).toStdString(), time.toStdString(),
+            parser.isSet(options.ampm) ? std::optional<std::string_view>(halfText) : std::nullopt);
+        switch (read.problem) {
+        case CommandLineEntry::Problem::None:
+            break;
+        case CommandLineEntry::Problem::BadHalfOfDay:
             return QStringLiteral("--ampm must be AM or PM, not '%1'").arg(half);
+        case CommandLineEntry::Problem::Contradiction:
+            return QStringLiteral("--time '%1' and --ampm %2 disagree").arg(time, half);
         }
+        request->date = QString::fromStdString(read.entry.date);
+        request->time = QString::fromStdString(read.entry.time);
+        request->amPm = read.entry.amPm;
     }
 
     if (request->mode == Mode::SetHighTide) {
@@ -565,6 +575,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
 
     CProfile profile(DefaultProfilePath());
+    // Times and dates are written as the window writes them.
+    ApplyPreferences(LoadPreferences(profile));
     if (request.mode == Mode::SetStation) {
         return setStation(request.followed, profile, err);
     }

@@ -13,22 +13,6 @@
 #include "res/resource.h"
 #include "res/strings.h"
 
-#include <QString>
-
-namespace
-{
-
-// "marked read-only" as "Marked read-only.".
-QString SentenceOf(QString phrase)
-{
-    if (!phrase.isEmpty()) {
-        phrase[0] = phrase[0].toUpper();
-    }
-    return phrase + u'.';
-}
-
-} // namespace
-
 void CEbbmarkView::OnSetHighTide()
 {
     // The dialog edits the reference. While a station is followed the clock shows the
@@ -42,29 +26,26 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_strDate = reference.date;
     dlg.m_strTime = reference.time;
     dlg.m_nAmPm = reference.amPm;
-    if (dlg.DoModal() == IDOK) {
-        const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
-        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
-        case SetHighTideOutcome::Stored:
-            break;
-        case SetHighTideOutcome::StoreFailed:
-            // The new reference is in use, but the next start would quietly go back to the
-            // old one: say so rather than let the user believe it was kept.
-            // The second line names the cause: a lock, a full disk, a file marked read-only.
-            AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
-                              .arg(theApp.Profile().path())
-                              .append(u'\n')
-                              .append(SentenceOf(theApp.Profile().errorString()))
-                              .toStdString(),
-                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
-            break;
-        case SetHighTideOutcome::Invalid:
-        case SetHighTideOutcome::OrderError:
-            SendErrorNotice(*theApp.Document(), theTideClock);
+    // A refused entry comes back as typed until it is accepted or cancelled.
+    for (;;) {
+        if (dlg.DoModal() != IDOK) {
+            theApp.LoadSettings();
             break;
         }
-    } else {
-        theApp.LoadSettings();
+        const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
+        const SetHighTideOutcome outcome = AcceptHighTide(theTideClock, theApp.Profile(), entry);
+        if (outcome == SetHighTideOutcome::Invalid || outcome == SetHighTideOutcome::OrderError) {
+            dlg.ReopenAtFault(outcome == SetHighTideOutcome::OrderError);
+            SendErrorNotice(*theApp.Document(), theTideClock);
+            update();
+            continue;
+        }
+        if (outcome == SetHighTideOutcome::StoreFailed) {
+            // The new reference is in use, but the next start would quietly go back to the
+            // old one: say so rather than let the user believe it was kept.
+            ReportFailedStore(theApp.Profile());
+        }
+        break;
     }
     update();
 }

@@ -173,7 +173,7 @@ void TestCommandLine::refusals_data()
         << QStringList{"--ical", ""} << 2 << "--ical" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
-    QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--date" << false;
+    QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--time" << false;
     QTest::newRow("am/pm not AM or PM")
         << withTarget({"--print"}, "1/1/95", "6:00", "noon") << 2 << "--ampm" << false;
     QTest::newRow("place without set")

@@ -326,11 +326,12 @@ void TestHelp::everyContextHasATopic_data()
             }
         }
     }
-    QCOMPARE(commands.size(), 6);
+    QCOMPARE(commands.size(), 7);
     for (const int command : commands) {
         QTest::addRow("command %d", command) << kHelpContextCommand + command;
     }
-    for (const int resource : {IDR_MAINFRAME, IDD_ABOUTBOX, IDD_SET_HIGH_TIDE, IDD_PREDICT}) {
+    for (const int resource :
+         {IDR_MAINFRAME, IDD_ABOUTBOX, IDD_SET_HIGH_TIDE, IDD_PREDICT, IDD_PREFERENCES}) {
         QTest::addRow("window %d", resource) << kHelpContextResource + resource;
     }
     // Every string the program shows in a message box.
@@ -521,6 +522,8 @@ void TestHelp::entryPoints()
             Click(dialog, IDOK);
         });
         m_modals->Expect(f1Then(IDOK));
+        // The dialog comes back after the notice.
+        m_modals->Expect([](QWidget* dialog) { Click(dialog, IDCANCEL); });
         if (asked == HelpAsked::F1InInvalidNotice) {
             QVERIFY(Choose("&Predict"));
         } else {
