@@ -53,9 +53,22 @@ QString oneLine(const QString& option, const QString& value, const Request& requ
     return {};
 }
 
+// Bytes that are not UTF-8 reach the program as replacement characters; stored or looked
+// up, they would be taken for what the user meant.
+QString validUtf8(const QString& option, const QString& value)
+{
+    if (value.contains(QChar::ReplacementCharacter)) {
+        return QStringLiteral("--%1: not valid UTF-8").arg(option);
+    }
+    return {};
+}
+
 QString readPlace(const QString& value, Request& request)
 {
     request.place = value;
+    if (QString problem = validUtf8(QStringLiteral("place"), value); !problem.isEmpty()) {
+        return problem;
+    }
     return oneLine(QStringLiteral("place"), value, request);
 }
 
@@ -89,7 +102,7 @@ QString readStation(const QString& value, Request& request)
         return QStringLiteral("--station needs a station's name");
     }
     request.station = value;
-    return {};
+    return validUtf8(QStringLiteral("station"), value);
 }
 
 QString readDays(const QString& value, Request& request)
@@ -193,7 +206,7 @@ std::vector<OptionSpec> optionTable()
          .read =
              [](const QString& value, Request& request) {
                  request.stationsText = value;
-                 return QString();
+                 return validUtf8(QStringLiteral("stations"), value);
              }},
         {.names = {QStringLiteral("station")},
          .valueName = QStringLiteral("name"),
@@ -222,7 +235,7 @@ std::vector<OptionSpec> optionTable()
          .read =
              [](const QString& value, Request& request) {
                  request.followed = value;
-                 return QString();
+                 return validUtf8(QStringLiteral("set-station"), value);
              }},
         {.names = {QStringLiteral("harmonics")},
          .valueName = QStringLiteral("file"),

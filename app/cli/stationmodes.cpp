@@ -244,7 +244,7 @@ QByteArray calendar(const Table& table)
 bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 {
     if (QString problem; !ReplaceRegularFile(path, content, &problem)) {
-        err << "ebbmark: cannot write " << path << ": " << problem << '\n';
+        err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
         return false;
     }
     return true;

@@ -218,7 +218,7 @@ void CEbbmarkApp::LoadSettings()
     m_storedTide = LoadStoredTide(m_profile);
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
-    theTideClock.SetTimes(FALSE);
+    theTideClock.SetStoredTimes();
 }
 
 void CEbbmarkApp::OnSettingsChanged()
