@@ -6,6 +6,7 @@
 #include "app/cli/stationmodes.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/heightunits.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
@@ -69,14 +70,14 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 }
 
 // --set-station: the station is stored by its full name, so the window finds it again.
-int setStation(const QString& name, CProfile& profile, QTextStream& err)
+int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
         const std::optional<tides::Station> station = OpenStation(
             QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
                               static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
-            name, err);
+            name, units, err);
         if (!station) {
             return kExitStation;
         }
@@ -219,6 +220,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     CProfile profile(DefaultProfilePath());
     // Times and dates are written as the window writes them.
     ApplyPreferences(LoadPreferences(profile));
+    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
     QString loadProblem;
@@ -226,7 +228,8 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
-        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        station =
+            StationSession::Open(request.harmonics, request.station, units, theTideClock, err);
         if (!station) {
             return kExitStation;
         }
@@ -264,7 +267,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
         return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+                              {request.days, request.json, request.calendarPath, units}, out, err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);
@@ -298,7 +301,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
         CProfile profile(DefaultProfilePath());
-        return setStation(request.followed, profile, err);
+        return setStation(request.followed, request.units.value_or(LoadHeightUnits(profile)),
+                          profile, err);
+    }
+    case Mode::Near: {
+        const CProfile profile(DefaultProfilePath());
+        return ListNearestStations(request.harmonics, request.near, request.count, request.json,
+                                   request.units.value_or(LoadHeightUnits(profile)), out, err);
     }
     default:
         return runOnTheRecord(request, out, err);

@@ -4,7 +4,6 @@
 #include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
 
-#include "platform/profile.h"
 #include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -40,15 +39,6 @@ QWidget* MessageBoxOwner()
     return theApp.m_pMainWnd;
 }
 
-// "marked read-only" as "Marked read-only.".
-QString SentenceOf(QString phrase)
-{
-    if (!phrase.isEmpty()) {
-        phrase[0] = phrase[0].toUpper();
-    }
-    return phrase + u'.';
-}
-
 } // namespace
 
 int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
@@ -71,16 +61,6 @@ int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
 int AfxMessageBox(int idPrompt, unsigned type)
 {
     return AfxMessageBox(LoadString(idPrompt), type, idPrompt);
-}
-
-void ReportFailedStore(const CProfile& profile)
-{
-    AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
-                      .arg(profile.path())
-                      .append(u'\n')
-                      .append(SentenceOf(profile.errorString()))
-                      .toStdString(),
-                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
 }
 
 void MessageBeep(unsigned type)

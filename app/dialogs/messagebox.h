@@ -16,12 +16,6 @@ int AfxMessageBox(std::string_view text, unsigned type = MB_OK, int idHelp = 0);
 // The same with the text of a string id, which is also the help id.
 int AfxMessageBox(int idPrompt, unsigned type = MB_OK);
 
-class CProfile;
-
-// Tells the user that a store into the settings file failed: string 61734 with the file's
-// path, and the cause (a lock, a full disk, a file marked read-only) on a second line.
-void ReportFailedStore(const CProfile& profile);
-
 // Sounds the system's warning beep for a message box style.
 void MessageBeep(unsigned type);
 // Replaces what MessageBeep does; returns the previous beeper.

@@ -53,6 +53,8 @@ public:
 
     void OnPredict();
     void OnReset();
+    // Chooses the tide station the window follows, or stops following one.
+    void OnStation();
     // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
@@ -64,6 +66,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // While a station is followed, the clock's tooltip names it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

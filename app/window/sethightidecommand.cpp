@@ -2,9 +2,10 @@
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
 #include "app/core/accepthightide.h"
+#include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
+#include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
-#include "app/dialogs/messagebox.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
 
@@ -12,6 +13,32 @@
 #include "model/tideclock.h"
 #include "res/resource.h"
 #include "res/strings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace
+{
+
+// A high tide stored while a station is followed ends the following: asked before it does.
+bool EndsTheFollowingAgreed()
+{
+    const StationTideSource* followed = theApp.FollowedStation();
+    if (!followed) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+                    QObject::tr("This high tide stops the following of the tide station %1; the "
+                                "clock goes back to your own high tide. Store it?")
+                        .arg(QString::fromStdString(followed->station().info().name)),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    ApplyDialogColors(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
 
 void CEbbmarkView::OnSetHighTide()
 {
@@ -26,9 +53,12 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_strDate = reference.date;
     dlg.m_strTime = reference.time;
     dlg.m_nAmPm = reference.amPm;
-    // A refused entry comes back as typed until it is accepted or cancelled.
+    // A refused entry comes back as typed until it is accepted or cancelled; the end of the
+    // following is asked about once.
+    bool followingEndAgreed = false;
     for (;;) {
-        if (dlg.DoModal() != IDOK) {
+        if (dlg.DoModal() != IDOK ||
+            !(followingEndAgreed = followingEndAgreed || EndsTheFollowingAgreed())) {
             theApp.LoadSettings();
             break;
         }
@@ -43,7 +73,7 @@ void CEbbmarkView::OnSetHighTide()
         if (outcome == SetHighTideOutcome::StoreFailed) {
             // The new reference is in use, but the next start would quietly go back to the
             // old one: say so rather than let the user believe it was kept.
-            ReportFailedStore(theApp.Profile());
+            theApp.ReportStoreFailure();
         }
         break;
     }

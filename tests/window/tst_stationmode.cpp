@@ -92,6 +92,7 @@ private slots:
     void unusableStationLeavesTheReference_data();
     void unusableStationLeavesTheReference();
     void predictsForTheStation();
+    void setHighTideLeavesTheStation_data();
     void setHighTideLeavesTheStation();
     void cancelledSetHighTideKeepsTheStation();
 
@@ -242,17 +243,39 @@ void TestStationMode::predictsForTheStation()
     ExpectStation(kSanFrancisco, "SAN FRANCISCO");
 }
 
+void TestStationMode::setHighTideLeavesTheStation_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
 void TestStationMode::setHighTideLeavesTheStation()
 {
+    QFETCH(bool, agreed);
     m_session.WriteSettings(FollowingStation(kSanFrancisco));
     Session::Start();
     QString shownPlace;
     AnswerEntry("Cove", "5/30/95", "7:15", false, IDOK, &shownPlace);
+    // Before the store, a question says that it ends the following.
+    QString question;
+    m_modals->Expect([&question, agreed](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        question = box->text();
+        box->button(agreed ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     // The dialog edits the stored reference, not the station's place.
     QCOMPARE(shownPlace, QString("Harbour"));
+    QVERIFY2(question.contains(QString::fromLatin1(kSanFrancisco)), qPrintable(question));
 
+    if (!agreed) {
+        QCOMPARE(m_session.ReadSettings(), FollowingStation(kSanFrancisco));
+        ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+        return;
+    }
     // An observed high tide replaces the station, in the file and on the clock.
     QCOMPARE(m_session.ReadSettings(),
              QByteArray("[Ondavel]\nLocation=Cove\nDate=5/30/95\nTime=7:15\nAMPM=0\n"));

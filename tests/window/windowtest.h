@@ -148,7 +148,8 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ", "&Predict", "Pre&ferences...", "&Help"};
+inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "Pre&ferences...",
+                                         "&Help"};
 inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "Pre&ferences...", "&Help"};
 
 inline bool Choose(const QString& text)
