@@ -23,12 +23,14 @@ constexpr MenuItem helpItemsPredict[] = {
 constexpr MenuItem mainMenu[] = {
     {MenuItemKind::Command, "Set     ", ID_SET_HIGH_TIDE},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
+    {MenuItemKind::Command, "&Tides...", ID_TIDES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsMain},
 };
 
 constexpr MenuItem predictMenu[] = {
     {MenuItemKind::Command, "&Reset", ID_RESET},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
+    {MenuItemKind::Command, "&Tides...", ID_TIDES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsPredict},
 };
 

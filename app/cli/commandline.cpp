@@ -6,8 +6,10 @@
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/storedreference.h"
+#include "app/core/tidedays.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
+#include "display/tidechart.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
@@ -37,10 +39,12 @@ constexpr int kExitInvalid = 3;
 constexpr int kExitOrder = 4;
 
 constexpr int kMaxImageSide = 8192;
+constexpr int kMostPlotDays = 7;
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
+constexpr QSize kPlotSize(1000, 400);
 
-enum class Mode { Print, Json, Render, SetHighTide, Table, Calendar, Stations, SetStation };
+enum class Mode { Print, Json, Render, Plot, SetHighTide, Table, Calendar, Stations, SetStation };
 
 // What the options ask for, checked against each other.
 struct Request {
@@ -60,6 +64,7 @@ struct Request {
     QString harmonics;
     QString stationsText;
     bool json = false;
+    bool csv = false;
     int days = 7;
     QString calendarPath;
     // --set-station's name; empty to stop following a station.
@@ -76,8 +81,15 @@ struct Options {
                               QStringLiteral("file")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("Size of the picture in pixels (default 875x570, "
-                                           "32x32 with --icon)."),
+                                           "32x32 with --icon, 1000x400 with --plot)."),
                             QStringLiteral("WxH")};
+    QCommandLineOption plot{QStringLiteral("plot"),
+                            QStringLiteral("Draw the tide window's curve of the days into a PNG "
+                                           "file."),
+                            QStringLiteral("file")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("With --table, the tide window's table of whole days "
+                                          "as CSV with a header line.")};
     QCommandLineOption icon{QStringLiteral("icon"),
                             QStringLiteral("Draw the minimised picture instead of the window's.")};
     QCommandLineOption setHighTide{QStringLiteral("set-high-tide"),
@@ -102,7 +114,8 @@ struct Options {
     QCommandLineOption table{QStringLiteral("table"),
                              QStringLiteral("Print every high and low water from the moment.")};
     QCommandLineOption days{QStringLiteral("days"),
-                            QStringLiteral("Days of --table or --ical, 1 to 366 (default 7)."),
+                            QStringLiteral("Days of --table or --ical, 1 to 366 (default 7), "
+                                           "or of --plot, 1 to 7 (default 1)."),
                             QStringLiteral("N")};
     QCommandLineOption ical{QStringLiteral("ical"),
                             QStringLiteral("Write the highs and lows as an iCalendar file."),
@@ -131,6 +144,8 @@ constexpr const char* kDescription =
     "      check and store a new reference high tide\n"
     "  --table [--json] | --ical FILE.ics  [--days N]\n"
     "      every high and low water for N days from the moment\n"
+    "  --table --csv [--days N] | --plot FILE.png [--days N] [--size WxH]\n"
+    "      the tide window's table or curve of N days from the moment's midnight\n"
     "Real stations:\n"
     "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
     "  --station NAME with --print, --json, --render, --table or --ical\n"
@@ -202,10 +217,15 @@ QString checkArguments(const QCommandLineParser& parser)
 QString readMode(const QCommandLineParser& parser, const Options& options, Request* request)
 {
     const std::pair<const QCommandLineOption*, Mode> modes[] = {
-        {&options.print, Mode::Print},       {&options.json, Mode::Json},
-        {&options.render, Mode::Render},     {&options.setHighTide, Mode::SetHighTide},
-        {&options.table, Mode::Table},       {&options.ical, Mode::Calendar},
-        {&options.stations, Mode::Stations}, {&options.setStation, Mode::SetStation},
+        {&options.print, Mode::Print},
+        {&options.json, Mode::Json},
+        {&options.render, Mode::Render},
+        {&options.plot, Mode::Plot},
+        {&options.setHighTide, Mode::SetHighTide},
+        {&options.table, Mode::Table},
+        {&options.ical, Mode::Calendar},
+        {&options.stations, Mode::Stations},
+        {&options.setStation, Mode::SetStation},
     };
     // --json is a mode of its own, or the form of --table's and --stations' output.
     request->json = parser.isSet(options.json);
@@ -224,8 +244,8 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
         request->mode = mode;
     }
     if (!chosen) {
-        return QStringLiteral("give one of --print, --json, --render, --set-high-tide, --table, "
-                              "--ical, --stations or --set-station");
+        return QStringLiteral("give one of --print, --json, --render, --plot, --set-high-tide, "
+                              "--table, --ical, --stations or --set-station");
     }
     return {};
 }
@@ -233,8 +253,15 @@ QString readMode(const QCommandLineParser& parser, const Options& options, Reque
 // The options of real stations and tables, and the modes they go with.
 QString checkStationCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
 {
-    if (parser.isSet(options.days) && mode != Mode::Table && mode != Mode::Calendar) {
-        return QStringLiteral("--days goes only with --table or --ical");
+    if (parser.isSet(options.days) && mode != Mode::Table && mode != Mode::Calendar &&
+        mode != Mode::Plot) {
+        return QStringLiteral("--days goes only with --table, --ical or --plot");
+    }
+    if (parser.isSet(options.csv) && mode != Mode::Table) {
+        return QStringLiteral("--csv goes only with --table");
+    }
+    if (parser.isSet(options.csv) && parser.isSet(options.json)) {
+        return QStringLiteral("--csv and --json cannot be used together");
     }
     if (parser.isSet(options.station) && mode == Mode::Stations) {
         return QStringLiteral("--station and --stations cannot be used together");
@@ -263,13 +290,15 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
 // The options that belong to one mode, and those that come only together.
 QString checkCompanions(const QCommandLineParser& parser, const Options& options, Mode mode)
 {
-    for (const auto& [option, owner] :
-         {std::pair{&options.place, &options.setHighTide},
-          std::pair{&options.size, &options.render}, std::pair{&options.icon, &options.render},
-          std::pair{&options.verbose, &options.version}}) {
+    for (const auto& [option, owner] : {std::pair{&options.place, &options.setHighTide},
+                                        std::pair{&options.icon, &options.render},
+                                        std::pair{&options.verbose, &options.version}}) {
         if (parser.isSet(*option) && !parser.isSet(*owner)) {
             return QStringLiteral("%1 goes only with %2").arg(dashed(*option), dashed(*owner));
         }
+    }
+    if (parser.isSet(options.size) && mode != Mode::Render && mode != Mode::Plot) {
+        return QStringLiteral("--size goes only with --render or --plot");
     }
     if (QString problem = checkStationCompanions(parser, options, mode); !problem.isEmpty()) {
         return problem;
@@ -334,12 +363,13 @@ QString readEntry(const QCommandLineParser& parser, const Options& options, Requ
 // The picture's file, kind and size for --render.
 QString readPicture(const QCommandLineParser& parser, const Options& options, Request* request)
 {
-    if (request->mode != Mode::Render) {
+    if (request->mode != Mode::Render && request->mode != Mode::Plot) {
         return {};
     }
-    request->renderPath = parser.value(options.render);
+    const bool plot = request->mode == Mode::Plot;
+    request->renderPath = parser.value(plot ? options.plot : options.render);
     request->icon = parser.isSet(options.icon);
-    request->size = request->icon ? kIconSize : kViewSize;
+    request->size = plot ? kPlotSize : request->icon ? kIconSize : kViewSize;
     if (parser.isSet(options.size)) {
         const std::optional<QSize> size = parseSize(parser.value(options.size));
         if (!size) {
@@ -369,14 +399,21 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
     if (parser.isSet(options.ical) && request->calendarPath.isEmpty()) {
         return QStringLiteral("--ical needs a file name");
     }
+    request->csv = parser.isSet(options.csv);
+    const bool plot = request->mode == Mode::Plot;
+    if (plot) {
+        request->days = 1;
+    }
     if (parser.isSet(options.days)) {
         const QString text = parser.value(options.days);
         bool ok =
             std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
             !text.isEmpty() && text.size() <= 3;
         request->days = ok ? text.toInt() : 0;
-        if (request->days < 1 || request->days > 366) {
-            return QStringLiteral("--days must be a whole number from 1 to 366, not '%1'")
+        const int most = plot ? kMostPlotDays : 366;
+        if (request->days < 1 || request->days > most) {
+            return QStringLiteral("--days must be a whole number from 1 to %1, not '%2'")
+                .arg(most)
                 .arg(text);
         }
     }
@@ -516,6 +553,26 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "}\n";
 }
 
+// --plot and --table --csv: the tide window's whole days from the target's midnight.
+int writeTideDays(const Request& request, const tides::Station* station, QTextStream& out,
+                  QTextStream& err)
+{
+    const CTime moment = theTideClock.m_timeTarget;
+    const TideDays days =
+        ComputeTideDays(theTideClock, station, DayOf(moment, TideZone(station)), request.days);
+    if (request.mode == Mode::Table) {
+        out << TideTableCsv(days);
+        return kExitDone;
+    }
+    const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
+    if (QString error; !RenderTideChartPicture(request.renderPath, request.size,
+                                               MakeTideChart(days, moment, label), &error)) {
+        err << "ebbmark: " << error << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
 } // namespace
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -525,6 +582,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     // As Qt reads its own options: -platform is one option, not eight.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.addOptions({options.plot, options.csv});
     parser.addOptions({options.print,     options.json,        options.render,   options.size,
                        options.icon,      options.setHighTide, options.place,    options.date,
                        options.time,      options.ampm,        options.stations, options.station,
@@ -613,11 +671,14 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         theTideClock.m_bUseNow = TRUE;
         return setHighTide(observed, profile, err);
     }
+    // Without --station, the station the window follows, as the clock's record does.
+    const tides::Station* tableStation = station           ? &station->station()
+                                         : followedStation ? &followedStation->station()
+                                                           : nullptr;
+    if (request.mode == Mode::Plot || (request.mode == Mode::Table && request.csv)) {
+        return writeTideDays(request, tableStation, out, err);
+    }
     if (request.mode == Mode::Table || request.mode == Mode::Calendar) {
-        // Without --station, the station the window follows, as the clock's record does.
-        const tides::Station* tableStation = station           ? &station->station()
-                                             : followedStation ? &followedStation->station()
-                                                               : nullptr;
         return WriteTideTable(theTideClock, tableStation,
                               {request.days, request.json, request.calendarPath}, out, err);
     }

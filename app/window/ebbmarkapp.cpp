@@ -8,6 +8,7 @@
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
 #include "app/window/settingswatcher.h"
+#include "app/window/tidewindow.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -286,6 +287,11 @@ void CEbbmarkApp::OnHelpForContext(int context)
     WinHelp(HelpAnchor(context));
 }
 
+const tides::Station* CEbbmarkApp::FollowedStation() const
+{
+    return m_pStation ? &m_pStation->station() : nullptr;
+}
+
 int CEbbmarkApp::ActiveHelpContext() const
 {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -303,6 +309,9 @@ int CEbbmarkApp::ActiveHelpContext() const
         if (QAction* action = bar->activeAction(); action && action->data().toInt() != 0) {
             return kHelpContextCommand + action->data().toInt();
         }
+    }
+    if (qobject_cast<TideWindow*>(QApplication::activeWindow())) {
+        return kHelpContextResource + IDD_TIDES;
     }
     return kHelpContextResource + IDR_MAINFRAME;
 }

@@ -16,6 +16,11 @@ class CMainFrame;
 class CSettingsWatcher;
 class StationTideSource;
 
+namespace tides
+{
+class Station;
+}
+
 // Starts and ends the window program, and carries out the application's own commands:
 // About and help.
 class CEbbmarkApp
@@ -51,6 +56,8 @@ public:
 
     CProfile& Profile() { return m_profile; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
+    // The station the record follows, null for none.
+    const tides::Station* FollowedStation() const;
     // The help viewer while it is open, else nullptr.
     HelpViewer* HelpWindow() const { return m_pHelpViewer; }
 
