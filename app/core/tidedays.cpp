@@ -19,24 +19,10 @@ QDateTime inZone(CTime time, const QTimeZone& zone)
     return QDateTime::fromSecsSinceEpoch(time.GetTime(), zone);
 }
 
-QString csvField(const QString& field)
-{
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\r') &&
-        !field.contains(u'\n')) {
-        return field;
-    }
-    QString quoted = field;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
+// No field holds a comma, a quote or a line break, so none needs quoting (RFC 4180).
 QString csvLine(const QStringList& fields)
 {
-    QStringList quoted;
-    for (const QString& field : fields) {
-        quoted << csvField(field);
-    }
-    return quoted.join(u',') + QStringLiteral("\r\n");
+    return fields.join(u',') + QStringLiteral("\r\n");
 }
 
 TideChart::Quarter chartQuarter(tides::MoonQuarter quarter)

@@ -62,7 +62,7 @@ struct TideTableRow {
 };
 QStringList TideTableHeader(const TideDays& days);
 std::vector<TideTableRow> TideTableRows(const TideDays& days);
-// The table with its header line as CSV (RFC 4180: CR LF line ends, fields quoted as needed).
+// The table with its header line as CSV (RFC 4180: CR LF line ends).
 QString TideTableCsv(const TideDays& days);
 // Rows as plain text, fields separated by tabs, one row a line, for the clipboard.
 QString TideTableText(const std::vector<TideTableRow>& rows);
