@@ -3,7 +3,7 @@
 
 #include "benchsetup.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +24,9 @@ constexpr double kStationYearNs = 20e6;
 constexpr double kStationsListingNs = 50e6;
 // A harmonics file not used yet costs no more than making an empty string.
 constexpr double kUnusedHarmonicsNs = 1e3;
+// The tide window's goals.
+constexpr double kTideChartWeekNs = 3e6;
+constexpr double kTideWindowOpenNs = 150e6;
 
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -82,6 +85,10 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
         {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
          kUnusedHarmonicsNs},
         {"HarmonicsFirstStation/", "  the file read at its first station (no goal)", 0},
+        {"TideChartWeekPaint/", "tide chart of 7 days with its marks at 1000 x 400: at most 3 ms",
+         kTideChartWeekNs},
+        {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
+         kTideWindowOpenNs},
     };
     for (const auto& entry : stations) {
         const double ns = medians.MedianNs(entry.name);
@@ -122,7 +129,8 @@ int main(int argc, char* argv[])
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 2;
     }
-    QGuiApplication application(count, arguments.data());
+    // The tide window's benchmark makes widgets.
+    QApplication application(count, arguments.data());
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

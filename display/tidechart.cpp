@@ -2,8 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@ namespace
 constexpr int kPad = 6;
 constexpr int kMarkRadius = 3;
 
+// Opaque where large areas are filled: blending them costs several times as much.
 struct Colours {
     QColor background;
     QColor text;
@@ -21,10 +22,18 @@ struct Colours {
     QColor night;
     QColor water;
     QColor waterFill;
+    QColor nightWaterFill;
     QColor marker;
     QColor moonLit;
     QColor moonDark;
 };
+
+QColor mixed(const QColor& ground, const QColor& paint, double share)
+{
+    const auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    return QColor(channel(ground.red(), paint.red()), channel(ground.green(), paint.green()),
+                  channel(ground.blue(), paint.blue()));
+}
 
 Colours coloursOf(const QPalette& palette)
 {
@@ -34,14 +43,24 @@ Colours coloursOf(const QPalette& palette)
     colours.text = palette.color(QPalette::Text);
     colours.grid = colours.text;
     colours.grid.setAlpha(60);
-    colours.night = dark ? QColor(0, 0, 0, 110) : QColor(30, 40, 90, 40);
     colours.water = dark ? QColor(110, 170, 255) : QColor(0, 80, 200);
-    colours.waterFill = colours.water;
-    colours.waterFill.setAlpha(dark ? 70 : 50);
+    colours.night =
+        mixed(colours.background, dark ? QColor(0, 0, 0) : QColor(30, 40, 90), dark ? 0.45 : 0.16);
+    colours.waterFill = mixed(colours.background, colours.water, dark ? 0.28 : 0.2);
+    colours.nightWaterFill = mixed(colours.night, colours.water, dark ? 0.28 : 0.2);
     colours.marker = dark ? QColor(255, 120, 90) : QColor(200, 30, 30);
     colours.moonLit = QColor(250, 230, 140);
     colours.moonDark = dark ? QColor(40, 40, 50) : QColor(70, 70, 80);
     return colours;
+}
+
+// One pixel wide at any scale: the cosmetic stroker draws it many times faster than a pen of
+// width 1 in user space.
+QPen thinPen(const QColor& colour)
+{
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    return pen;
 }
 
 // A step of 1, 2 or 5 times a power of ten that gives about `count` lines over `span`.
@@ -57,11 +76,38 @@ double gridStep(double span, int count)
     return 10 * power;
 }
 
+// The water below the curve between two places across, the curve cut at both.
+QPolygonF waterWithin(const QPolygonF& curve, double left, double right, double bottom)
+{
+    const auto levelAt = [&curve](double x) {
+        const auto after = std::lower_bound(curve.begin(), curve.end(), x,
+                                            [](const QPointF& p, double at) { return p.x() < at; });
+        if (after == curve.begin()) {
+            return curve.front().y();
+        }
+        if (after == curve.end()) {
+            return curve.back().y();
+        }
+        const QPointF& before = *(after - 1);
+        const double share = (x - before.x()) / (after->x() - before.x());
+        return before.y() + (after->y() - before.y()) * share;
+    };
+    QPolygonF water;
+    water << QPointF(left, bottom) << QPointF(left, levelAt(left));
+    for (const QPointF& point : curve) {
+        if (point.x() > left && point.x() < right) {
+            water << point;
+        }
+    }
+    water << QPointF(right, levelAt(right)) << QPointF(right, bottom);
+    return water;
+}
+
 void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quarter quarter,
               const Colours& colours)
 {
     const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    painter.setPen(QPen(colours.text, 1));
+    painter.setPen(thinPen(colours.text));
     const bool full = quarter == TideChart::Quarter::Full;
     painter.setBrush(full ? colours.moonLit : colours.moonDark);
     painter.drawEllipse(disc);
@@ -112,17 +158,39 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);
     };
 
-    painter.setPen(Qt::NoPen);
+    // Night, then the water below the curve, darker where it is night; all opaque and without
+    // antialiasing, the curve itself drawn smooth on top later.
+    std::vector<QRectF> nights;
     for (const auto& [from, to] : chart.nights) {
         const double start = std::max(x(from), double(plot.left()));
         const double end = std::min(x(to), double(plot.right()));
         if (end > start) {
-            painter.fillRect(QRectF(start, plot.top(), end - start, plot.height()), colours.night);
+            nights.emplace_back(start, plot.top(), end - start, plot.height());
+            painter.fillRect(nights.back(), colours.night);
         }
+    }
+    QPolygonF curve;
+    curve.reserve(qsizetype(chart.curve.size()) + 2);
+    for (const QPointF& point : chart.curve) {
+        curve << QPointF(x(point.x()), y(point.y()));
+    }
+    if (!curve.isEmpty()) {
+        QPolygonF water = curve;
+        water << QPointF(curve.back().x(), plot.bottom())
+              << QPointF(curve.front().x(), plot.bottom());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.waterFill);
+        painter.drawPolygon(water);
+        painter.setBrush(colours.nightWaterFill);
+        for (const QRectF& night : nights) {
+            painter.drawPolygon(waterWithin(curve, night.left(), night.right(), plot.bottom()));
+        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
     }
 
     // Level grid with its figures on the left.
-    painter.setPen(QPen(colours.grid, 1));
+    painter.setPen(thinPen(colours.grid));
     for (double level = std::ceil(low / step) * step; level <= high + 1e-9; level += step) {
         painter.drawLine(QPointF(plot.left(), y(level)), QPointF(plot.right(), y(level)));
         painter.setPen(colours.text);
@@ -130,10 +198,11 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
             QRectF(area.left(), y(level) - line / 2.0, left - area.left() - kPad, line),
             Qt::AlignRight | Qt::AlignVCenter,
             QString::number(std::abs(level) < 1e-9 ? 0.0 : level, 'f', step < 1 ? 1 : 0));
-        painter.setPen(QPen(colours.grid, 1));
+        painter.setPen(thinPen(colours.grid));
     }
     if (chart.datumZero) {
-        QPen zero(colours.text, 1, Qt::DashLine);
+        QPen zero = thinPen(colours.text);
+        zero.setStyle(Qt::DashLine);
         painter.setPen(zero);
         painter.drawLine(QPointF(plot.left(), y(0)), QPointF(plot.right(), y(0)));
     }
@@ -143,7 +212,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         const TideChart::Day& day = chart.days[i];
         const double start = x(day.at);
         const double end = i + 1 < chart.days.size() ? x(chart.days[i + 1].at) : plot.right();
-        painter.setPen(QPen(colours.grid, 1));
+        painter.setPen(thinPen(colours.grid));
         painter.drawLine(QPointF(start, band.top()), QPointF(start, plot.bottom()));
         painter.setPen(colours.text);
         const QRectF cell(start + kPad, band.top(), end - start - 2 * kPad, line);
@@ -166,7 +235,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     // Times of day along the bottom, each where it leaves room for the one before.
     double tickRight = -1e9;
     for (const auto& [at, label] : chart.ticks) {
-        painter.setPen(QPen(colours.grid, 1));
+        painter.setPen(thinPen(colours.grid));
         painter.drawLine(QPointF(x(at), plot.bottom()), QPointF(x(at), plot.bottom() + 3));
         const int width = metrics.horizontalAdvance(label);
         if (x(at) - width / 2.0 < tickRight + 2 * kPad) {
@@ -180,21 +249,6 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     painter.setPen(colours.text);
     painter.drawText(QRectF(area.left(), plot.top(), left - area.left() - kPad, line),
                      Qt::AlignRight | Qt::AlignVCenter, chart.unit);
-
-    // The water: filled below the curve, the curve itself on top.
-    if (!chart.curve.empty()) {
-        QPainterPath path;
-        path.moveTo(x(chart.curve.front().x()), y(chart.curve.front().y()));
-        for (std::size_t i = 1; i < chart.curve.size(); ++i) {
-            path.lineTo(x(chart.curve[i].x()), y(chart.curve[i].y()));
-        }
-        QPainterPath water = path;
-        water.lineTo(x(chart.curve.back().x()), plot.bottom());
-        water.lineTo(x(chart.curve.front().x()), plot.bottom());
-        water.closeSubpath();
-        painter.fillPath(water, colours.waterFill);
-        painter.strokePath(path, QPen(colours.water, 2));
-    }
 
     // Each high and low: a dot, its time and height above a high and below a low, unless the
     // text would run into the last one of its kind.
@@ -218,6 +272,13 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.drawText(QRectF(textLeft, top, width, line), Qt::AlignCenter, mark.time);
         painter.drawText(QRectF(textLeft, top + line, width, line), Qt::AlignCenter, mark.height);
     }
+    // Two thin smooth lines half a pixel apart: a wide antialiased pen costs twenty times more.
+    painter.setPen(thinPen(colours.water));
+    painter.drawPolyline(curve);
+    painter.translate(0, 0.7);
+    painter.drawPolyline(curve);
+    painter.translate(0, -0.7);
+
     if (chart.marker && *chart.marker >= 0 && *chart.marker <= chart.length) {
         const double at = x(*chart.marker);
         painter.setPen(QPen(colours.marker, 2));
