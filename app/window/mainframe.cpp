@@ -86,7 +86,10 @@ CMainFrame::CMainFrame()
     m_menuPredict = LoadMenu(IDR_PREDICT_MENU);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    delete m_pTideWindow;
+}
 
 QRect CMainFrame::FrameGeometry(QSize screen)
 {
@@ -298,7 +301,9 @@ void CMainFrame::OnReset()
 void CMainFrame::OnTides()
 {
     if (!m_pTideWindow) {
-        m_pTideWindow = new TideWindow([] { return theApp.FollowedStation(); }, this);
+        // A window of its own, not one kept in front of the clock: the user puts the two
+        // side by side or one above the other. The frame still ends it.
+        m_pTideWindow = new TideWindow([] { return theApp.FollowedStation(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
