@@ -31,7 +31,8 @@ void TideChartWeekPaint(benchmark::State& state)
     benchsetup::presentModeAtMidTide();
     const CTime now = CTime::GetCurrentTime();
     const TideDays days =
-        ComputeTideDays(theTideClock, &sanFrancisco(), DayOf(now, TideZone(&sanFrancisco())), 7);
+        ComputeTideDays(theTideClock, &sanFrancisco(), DayOf(now, TideZone(&sanFrancisco())), 7,
+                        HeightUnits::Metres);
     const TideChart chart = MakeTideChart(days, now, QStringLiteral("Now"));
     QImage image(1000, 400, QImage::Format_ARGB32_Premultiplied);
     const QPalette palette = QApplication::palette();

@@ -25,26 +25,44 @@ double twelfthsRisen(double f)
 
 } // namespace
 
+namespace
+{
+
+// Whole half periods from the reference to `time`, rounded down, and the seconds beyond.
+std::int64_t halvesBefore(std::int64_t seconds)
+{
+    const std::int64_t halves = seconds / kHalfPeriodSeconds;
+    return seconds % kHalfPeriodSeconds < 0 ? halves - 1 : halves;
+}
+
+bool even(std::int64_t value)
+{
+    return value % 2 == 0;
+}
+
+} // namespace
+
 double TwelfthsLevel(CTime high, CTime time)
 {
     const std::int64_t elapsed = (time - high).GetTotalSeconds();
-    if (elapsed <= 0) {
-        return 1.0;
-    }
-    const std::int64_t half = elapsed / kHalfPeriodSeconds;
-    const double f = static_cast<double>(elapsed % kHalfPeriodSeconds) / kHalfPeriodSeconds;
+    const std::int64_t half = halvesBefore(elapsed);
+    const double f = static_cast<double>(elapsed - half * kHalfPeriodSeconds) / kHalfPeriodSeconds;
     // Even halves fall from a high, odd ones rise from a low.
-    return half % 2 == 0 ? 1.0 - twelfthsRisen(f) : twelfthsRisen(f);
+    return even(half) ? 1.0 - twelfthsRisen(f) : twelfthsRisen(f);
 }
 
 std::vector<ModelTide> ModelTides(CTime high, CTime from, CTime to)
 {
     std::vector<ModelTide> tides;
+    // The first turn at or after `from`.
     const std::int64_t since = (from - high).GetTotalSeconds();
-    std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
+    std::int64_t step = halvesBefore(since);
+    if (step * kHalfPeriodSeconds < since) {
+        ++step;
+    }
     for (CTime time = high + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
          time = high + CTimeSpan(kHalfPeriodSeconds) * ++step) {
-        tides.push_back({time, step % 2 == 0});
+        tides.push_back({time, even(step)});
     }
     return tides;
 }

@@ -8,8 +8,10 @@
 // alternate every half period, and between them the water follows the rule of twelfths
 // (1, 2, 3, 3, 2, 1 twelfths of the range in each sixth).
 
+// The model is periodic both ways: before the reference as after it.
+
 // The level at `time`, 0 at low water and 1 at high water: the clock's water line before it
-// is rounded to whole pixels. Before the reference the model has no tide: 1 (high water).
+// is rounded to whole pixels.
 double TwelfthsLevel(CTime high, CTime time);
 
 struct ModelTide {

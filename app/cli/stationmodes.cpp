@@ -1,6 +1,10 @@
 #include "app/cli/stationmodes.h"
 
+#include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
+#include "app/core/quotedtext.h"
+#include "app/core/stationkind.h"
+#include "app/core/unusablestation.h"
 #include "model/tideclock.h"
 #include "model/tidecurve.h"
 #include "model/tideformat.h"
@@ -9,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +24,6 @@
 namespace
 {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
 constexpr std::size_t kMatchesShown = 10;
 
 QString fromUtf8(const std::string& text)
@@ -28,32 +31,38 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Says why a lookup found no one station; nothing when it did.
+// "Boston, Boston Harbor, Massachusetts (harmonic, 0.0 km)"
+QString candidateLine(const tides::StationInfo& station, tides::GeoPoint from, HeightUnits units)
+{
+    const double distance = tides::distanceKm(from, {station.latitude, station.longitude});
+    return fromUtf8(station.name) + QStringLiteral(" (") + StationKindText(station) +
+           QStringLiteral(", ") + FormatDistance(distance, units) + u')';
+}
+
+// Says why a lookup found no one station, with the command line's advice; nothing when it
+// found one.
 std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, const QString& name,
-                                         QTextStream& err)
+                                         HeightUnits units, QTextStream& err)
 {
     using Outcome = tides::StationLookup::Outcome;
-    switch (lookup.outcome) {
-    case Outcome::Found:
+    if (lookup.outcome == Outcome::Found) {
         return lookup.station;
-    case Outcome::NotFound:
-        err << "ebbmark: no tide station matches " << QuotedText(name) << '\n';
-        break;
-    case Outcome::NotTide:
-        err << "ebbmark: " << fromUtf8(lookup.station.name)
-            << " is not a tide station (a current, or one without a reference); only tide "
-               "stations are offered\n";
-        break;
-    case Outcome::Ambiguous:
-        err << "ebbmark: " << QuotedText(name) << " matches " << lookup.matches.size()
-            << " tide stations; give one name in full:\n";
-        for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
-            err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
-        }
-        if (lookup.matches.size() > kMatchesShown) {
-            err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
-        }
-        break;
+    }
+    err << "ebbmark: " << UnusableStationText(lookup, name);
+    if (lookup.outcome != Outcome::Ambiguous) {
+        err << (lookup.outcome == Outcome::NotTide ? "; only tide stations are offered\n" : "\n");
+        return std::nullopt;
+    }
+    err << "; give one name in full:\n";
+    // Nearest the first first, so the places that stand together are listed together.
+    const tides::GeoPoint first{lookup.matches.front().latitude, lookup.matches.front().longitude};
+    const tides::StationCatalogue candidates(lookup.matches);
+    const std::vector<std::size_t> order = candidates.search({}, first);
+    for (std::size_t i = 0; i < order.size() && i < kMatchesShown; ++i) {
+        err << "  " << candidateLine(candidates.at(order[i]), first, units) << '\n';
+    }
+    if (lookup.matches.size() > kMatchesShown) {
+        err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
     }
     return std::nullopt;
 }
@@ -90,7 +99,7 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
     table.harmonics = true;
     table.station = station.info();
     for (const tides::Extreme& extreme : station.extremes(ToInstant(from), ToInstant(to))) {
-        table.events.push_back({ToCTime(extreme.time), extreme.high, extreme.level});
+        table.events.push_back({NearestMinute(ToCTime(extreme.time)), extreme.high, extreme.level});
     }
     return table;
 }
@@ -102,20 +111,38 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     table.place = QString::fromStdString(clock.m_strPlace);
     table.shortPlace = table.place;
     for (const ModelTide& tide : ModelTides(clock.m_timeHigh, from, to)) {
-        table.events.push_back({tide.time, tide.high, std::nullopt});
+        table.events.push_back({NearestMinute(tide.time), tide.high, std::nullopt});
     }
     return table;
 }
 
-QString levelText(double level)
+// The zone the process shows times in: TZ's zone, else the system's.
+QString zoneName()
 {
-    return QString::asprintf("%5.2f m", level);
+    QString zone = qEnvironmentVariable("TZ");
+    if (zone.startsWith(u':')) {
+        zone.remove(0, 1);
+    }
+    return zone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : zone;
 }
 
-// Sun 12-20-2026   3:22 AM  High  2.31 m
-void writeText(const Table& table, QTextStream& out)
+// Right-aligned after a blank, so the levels of a table stand under each other.
+QString levelText(double level, HeightUnits units)
+{
+    return FormatLevel(level, units).rightJustified(8);
+}
+
+// Boston, Boston Harbor, Massachusetts; times in America/New_York; feet above Mean Lower Low Water
+// Sun 12-20-2026   3:22 AM  High  10.3 ft
+void writeText(const Table& table, HeightUnits units, QTextStream& out)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    out << table.place << "; times in " << zoneName() << "; ";
+    if (table.station) {
+        out << HeightUnitsName(units) << " above " << fromUtf8(table.station->datum) << '\n';
+    } else {
+        out << "one-tide model, no heights\n";
+    }
     for (const TableEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
@@ -126,7 +153,7 @@ void writeText(const Table& table, QTextStream& out)
                                          FormatTimeOfDay(event.time).c_str(),
                                          event.high ? "High" : (event.level ? "Low " : "Low"));
         if (event.level) {
-            line += u' ' + levelText(*event.level);
+            line += levelText(*event.level, units);
         }
         out << line << '\n';
     }
@@ -137,11 +164,15 @@ double millimetres(double metres)
     return std::round(metres * 1000) / 1000;
 }
 
-void writeJson(const Table& table, QTextStream& out)
+void writeJson(const Table& table, HeightUnits units, QTextStream& out)
 {
     out << "{\n"
         << "  \"place\": " << JsonString(table.place) << ",\n"
         << "  \"source\": " << (table.harmonics ? "\"harmonics\"" : "\"reference\"") << ",\n"
+        << "  \"units\": " << JsonString(HeightUnitsName(units)) << ",\n"
+        << "  \"datum\": "
+        << (table.station ? JsonString(fromUtf8(table.station->datum)) : QStringLiteral("null"))
+        << ",\n"
         << "  \"events\": [";
     const char* separator = "\n";
     for (const TableEvent& event : table.events) {
@@ -205,7 +236,7 @@ QString utcStamp(CTime time)
                              fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
-QByteArray calendar(const Table& table)
+QByteArray calendar(const Table& table, HeightUnits units)
 {
     // The same place and tide give the same UID, so a calendar that imports the file again
     // updates its events instead of doubling them.
@@ -220,7 +251,7 @@ QByteArray calendar(const Table& table)
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
         if (event.level) {
-            summary += QString::asprintf(" %.2f m", *event.level);
+            summary += u' ' + FormatLevel(*event.level, units);
         }
         summary += QStringLiteral(", ") + table.shortPlace;
         text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
@@ -246,38 +277,13 @@ QByteArray calendar(const Table& table)
 bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 {
     if (QString problem; !ReplaceRegularFile(path, content, &problem)) {
-        err << "ebbmark: cannot write " << path << ": " << problem << '\n';
+        err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
         return false;
     }
     return true;
 }
 
 } // namespace
-
-QString QuotedText(const QString& text)
-{
-    constexpr qsizetype kShown = 60;
-    QString shown;
-    qsizetype characters = 0;
-    for (const char32_t c : text.toUcs4()) {
-        if (++characters > kShown) {
-            shown += QStringLiteral("...");
-            break;
-        }
-        if (c == U'\n') {
-            shown += QStringLiteral("\\n");
-        } else if (c == U'\r') {
-            shown += QStringLiteral("\\r");
-        } else if (c == U'\t') {
-            shown += QStringLiteral("\\t");
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
-            shown += QString::asprintf("\\x{%X}", static_cast<unsigned>(c));
-        } else {
-            shown += QString::fromUcs4(&c, 1);
-        }
-    }
-    return u'\'' + shown + u'\'';
-}
 
 StationSession::StationSession(tides::Station station, CTideClock& clock)
     : m_source(std::move(station)), m_clock(&clock)
@@ -311,12 +317,12 @@ void StationSession::leave()
 }
 
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
-                                          QTextStream& err)
+                                          HeightUnits units, QTextStream& err)
 {
     try {
         const tides::Harmonics harmonics(harmonicsPath.toStdString());
         const std::optional<tides::StationInfo> info =
-            chosen(harmonics.find(name.toStdString()), name, err);
+            chosen(harmonics.find(name.toStdString()), name, units, err);
         if (!info) {
             return std::nullopt;
         }
@@ -333,10 +339,10 @@ std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QS
 }
 
 std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPath,
-                                                     const QString& name, CTideClock& clock,
-                                                     QTextStream& err)
+                                                     const QString& name, HeightUnits units,
+                                                     CTideClock& clock, QTextStream& err)
 {
-    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, err);
+    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, units, err);
     if (!station) {
         return nullptr;
     }
@@ -394,6 +400,48 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     return kExitDone;
 }
 
+int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err)
+{
+    std::vector<tides::StationInfo> stations;
+    try {
+        stations = tides::Harmonics(harmonicsPath.toStdString()).stations();
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        return kExitStation;
+    }
+    const tides::StationCatalogue catalogue(std::move(stations));
+    const std::vector<std::size_t> nearest =
+        catalogue.nearest(place, static_cast<std::size_t>(count));
+    if (json) {
+        out << '[';
+    }
+    const char* separator = "\n";
+    for (const std::size_t index : nearest) {
+        const tides::StationInfo& station = catalogue.at(index);
+        const double distance = tides::distanceKm(place, {station.latitude, station.longitude});
+        if (json) {
+            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+                << ", \"distance_km\": " << JsonNumber(std::round(distance * 1000) / 1000)
+                << ", \"type\": \"" << (station.reference ? "reference" : "subordinate")
+                << "\", \"reference\": "
+                << (station.reference ? QStringLiteral("null")
+                                      : JsonString(fromUtf8(station.referenceName)))
+                << ", \"latitude\": " << JsonNumber(station.latitude)
+                << ", \"longitude\": " << JsonNumber(station.longitude)
+                << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
+            separator = ",\n";
+        } else {
+            out << fromUtf8(station.name) << '\t' << FormatDistance(distance, units) << '\t'
+                << StationKindText(station) << '\n';
+        }
+    }
+    if (json) {
+        out << (nearest.empty() ? "]\n" : "\n]\n");
+    }
+    return kExitDone;
+}
+
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err)
 {
@@ -401,12 +449,13 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
     const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (!request.calendarPath.isEmpty()) {
-        return writeFile(request.calendarPath, calendar(table), err) ? kExitDone : kExitFailed;
+        return writeFile(request.calendarPath, calendar(table, request.units), err) ? kExitDone
+                                                                                    : kExitFailed;
     }
     if (request.json) {
-        writeJson(table, out);
+        writeJson(table, request.units, out);
     } else {
-        writeText(table, out);
+        writeText(table, request.units, out);
     }
     return kExitDone;
 }

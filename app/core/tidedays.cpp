@@ -1,6 +1,6 @@
 #include "app/core/tidedays.h"
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
 #include "display/tidechart.h"
 #include "model/tidecurve.h"
@@ -13,6 +13,7 @@ namespace
 {
 
 constexpr std::int64_t kTickSeconds = 6 * 3600;
+constexpr double kMetresPerFoot = 0.3048;
 
 QDateTime inZone(CTime time, const QTimeZone& zone)
 {
@@ -99,9 +100,10 @@ QDate DayOf(CTime moment, const QTimeZone& zone)
 }
 
 TideDays ComputeTideDays(const CTideClock& clock, const tides::Station* station, QDate firstDay,
-                         int days)
+                         int days, HeightUnits units)
 {
     TideDays result;
+    result.units = units;
     result.simpleModel = station == nullptr;
     result.place = station ? QString::fromStdString(station->info().name)
                            : QString::fromStdString(clock.m_strPlace);
@@ -151,7 +153,7 @@ std::vector<TideTableRow> TideTableRows(const TideDays& days)
         rows.push_back({TideDayText(local.date()), TideTimeText(local),
                         event.high ? QStringLiteral("High") : QStringLiteral("Low"),
                         days.simpleModel ? QString::number(event.level, 'f', 0)
-                                         : TideHeightText(event.level)});
+                                         : FormatLevel(event.level, days.units)});
     }
     return rows;
 }
@@ -190,15 +192,18 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
     const auto at = [start](CTime time) { return double((time - start).GetTotalSeconds()); };
     chart.length = at(days.end());
     chart.datumZero = !days.simpleModel;
-    chart.unit = days.simpleModel ? QString() : QStringLiteral("m");
+    const bool feet = days.units == HeightUnits::Feet;
+    chart.unit = days.simpleModel ? QString() : feet ? QStringLiteral("ft") : QStringLiteral("m");
+    // The chart's levels in the unit its heights are read in.
+    const double scale = !days.simpleModel && feet ? 1 / kMetresPerFoot : 1.0;
     for (const auto& [time, level] : days.curve) {
-        chart.curve.emplace_back(at(time), level);
+        chart.curve.emplace_back(at(time), level * scale);
     }
     for (const TideDayEvent& event : days.events) {
         chart.marks.push_back(
             {at(event.time), event.level, event.high, TideTimeText(inZone(event.time, days.zone)),
              days.simpleModel ? (event.high ? QStringLiteral("High") : QStringLiteral("Low"))
-                              : TideHeightText(event.level)});
+                              : FormatLevel(event.level, days.units)});
     }
     for (std::size_t day = 0; day + 1 < days.midnights.size(); ++day) {
         const CTime from = days.midnights[day];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/heightunits.h"
 #include "model/tideclock.h"
 #include "tides/astro.h"
 #include "tides/station.h"
@@ -26,6 +27,7 @@ struct TideDayEvent {
 struct TideDays {
     QString place;
     bool simpleModel = false;
+    HeightUnits units = HeightUnits::Metres; // of the heights shown
     QTimeZone zone;
     QDate firstDay;
     std::vector<CTime> midnights; // each day's start, then the last day's end
@@ -51,7 +53,7 @@ QDate DayOf(CTime moment, const QTimeZone& zone);
 // `days` days from the midnight that starts firstDay, from the station or, without one, from
 // the clock's reference high tide.
 TideDays ComputeTideDays(const CTideClock& clock, const tides::Station* station, QDate firstDay,
-                         int days);
+                         int days, HeightUnits units);
 
 // The table of highs and lows: day, time, kind and height (the simple model: level).
 struct TideTableRow {

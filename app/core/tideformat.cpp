@@ -17,8 +17,3 @@ QString TideShortDayText(QDate day)
 {
     return QLocale::c().toString(day, QStringLiteral("ddd M-d"));
 }
-
-QString TideHeightText(double metres)
-{
-    return QString::number(metres, 'f', 2) + QStringLiteral(" m");
-}

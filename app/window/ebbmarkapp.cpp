@@ -15,6 +15,7 @@
 #include "res/helpcontexts.h"
 #include "res/menus.h"
 #include "res/resource.h"
+#include "res/strings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,7 +217,8 @@ void CEbbmarkApp::LoadSettings()
 {
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
-    theTideClock.SetTimes(FALSE);
+    m_units = LoadHeightUnits(m_profile);
+    theTideClock.SetStoredTimes();
 }
 
 void CEbbmarkApp::OnSettingsChanged()
@@ -225,6 +227,22 @@ void CEbbmarkApp::OnSettingsChanged()
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
     }
+}
+
+void CEbbmarkApp::ReportStoreFailure()
+{
+    // "marked read-only" as "Marked read-only.".
+    QString cause = m_profile.errorString();
+    if (!cause.isEmpty()) {
+        cause[0] = cause[0].toUpper();
+    }
+    // The second line names the cause: a lock, a full disk, a file marked read-only.
+    AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
+                      .arg(m_profile.path())
+                      .append(u'\n')
+                      .append(cause + u'.')
+                      .toStdString(),
+                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
 }
 
 void CEbbmarkApp::OnCommand(int id)
@@ -285,11 +303,6 @@ void CEbbmarkApp::OnHelpForCommand(int id)
 void CEbbmarkApp::OnHelpForContext(int context)
 {
     WinHelp(HelpAnchor(context));
-}
-
-const tides::Station* CEbbmarkApp::FollowedStation() const
-{
-    return m_pStation ? &m_pStation->station() : nullptr;
 }
 
 int CEbbmarkApp::ActiveHelpContext() const

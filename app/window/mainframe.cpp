@@ -1,7 +1,10 @@
 #include "app/window/mainframe.h"
 
+#include "app/core/stationsource.h"
+#include "app/core/storedreference.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/predictdlg.h"
+#include "app/dialogs/stationdlg.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/tidewindow.h"
 
@@ -13,12 +16,14 @@
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tides/harmonics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLocale>
@@ -28,6 +33,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWindow>
@@ -69,6 +75,18 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     }
     return nullptr;
+}
+
+// The followed station in full, the water's height now and how to change the station.
+QString FollowingToolTip(const StationTideSource& followed)
+{
+    const tides::Station& station = followed.station();
+    const double level = station.level(ToInstant(theTideClock.m_timeTarget));
+    return QString::fromStdString(station.info().name) + u'\n' +
+           QObject::tr("Water %1 above %2")
+               .arg(FormatLevel(level, theApp.Units()),
+                    QString::fromStdString(station.info().datum)) +
+           u'\n' + QObject::tr("Following a tide station; Station... to change");
 }
 
 } // namespace
@@ -138,6 +156,7 @@ bool CMainFrame::Create()
            "pointing up while the tide rises and down while it falls, the next high and low "
            "tide, and the date and time predicted for. Press F1 for more."));
     m_pLayout->addWidget(m_pView);
+    m_pView->installEventFilter(this);
     InstallMenu(m_menuMain);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
             [this] { OnCommand(ID_TIDES); });
@@ -259,6 +278,9 @@ void CMainFrame::OnCommand(int id)
     case ID_RESET:
         OnReset();
         break;
+    case ID_STATION:
+        OnStation();
+        break;
     case ID_TIDES:
         OnTides();
         break;
@@ -303,7 +325,10 @@ void CMainFrame::OnTides()
     if (!m_pTideWindow) {
         // A window of its own, not one kept in front of the clock: the user puts the two
         // side by side or one above the other. The frame still ends it.
-        m_pTideWindow = new TideWindow([] { return theApp.FollowedStation(); });
+        m_pTideWindow = new TideWindow([]() -> const tides::Station* {
+            const StationTideSource* followed = theApp.FollowedStation();
+            return followed ? &followed->station() : nullptr;
+        });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
@@ -348,6 +373,40 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
     const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
     return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
            u'\n' + QString::fromLatin1(TideDirection(clock));
+}
+
+void CMainFrame::OnStation()
+{
+    const tides::Harmonics harmonics;
+    const StationTideSource* followed = theApp.FollowedStation();
+    CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
+                    theApp.Units(), this);
+    if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    CProfile& profile = theApp.Profile();
+    const std::string name =
+        dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
+    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name)) {
+        theApp.ReportStoreFailure();
+    }
+    // The window follows at once, whatever the file watcher sees later.
+    theApp.OnSettingsChanged();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pView && event->type() == QEvent::ToolTip) {
+        const StationTideSource* followed = theApp.FollowedStation();
+        if (!followed) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           FollowingToolTip(*followed), m_pView);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CMainFrame::RepaintWindow()

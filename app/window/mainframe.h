@@ -56,6 +56,8 @@ public:
 
     void OnPredict();
     void OnReset();
+    // Chooses the tide station the window follows, or stops following one.
+    void OnStation();
     // Opens the tide window, or brings it to the front.
     void OnTides();
     // The tide window while it is open, else nullptr.
@@ -71,6 +73,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // While a station is followed, the clock's tooltip names it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "app/window/tidewindow.h"
 
 #include "app/core/tideformat.h"
+#include "app/window/ebbmarkapp.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
@@ -99,16 +100,17 @@ void TideWindow::Refresh()
     const tides::Station* station = m_station ? m_station() : nullptr;
     const CTime moment = Moment();
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
-    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount);
+    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, theApp.Units());
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
 
     setWindowTitle(tr("Tides: %1").arg(m_days.place));
     m_caption->setText(m_days.simpleModel
                            ? SimpleModelCaption()
-                           : tr("%1. Times in %2; heights in metres above the chart datum "
+                           : tr("%1. Times in %2; heights in %3 above the chart datum "
                                 "(the dashed line). Night is shaded.")
-                                 .arg(m_days.place, QString::fromUtf8(m_days.zone.id())));
+                                 .arg(m_days.place, QString::fromUtf8(m_days.zone.id()),
+                                      HeightUnitsName(m_days.units)));
 
     m_rows = TideTableRows(m_days);
     m_table->setHorizontalHeaderLabels(TideTableHeader(m_days));

@@ -51,6 +51,7 @@ class TestTideDays : public QObject
 private slots:
     void curveIsThePredictorsLevel_data();
     void curveIsThePredictorsLevel();
+    void modelCurveIsTheClocksWaterLine_data();
     void modelCurveIsTheClocksWaterLine();
     void marksAreThePredictorsExtremes();
     void daysStartAtMidnightInTheirZone_data();
@@ -77,7 +78,8 @@ void TestTideDays::curveIsThePredictorsLevel()
     const ZoneGuard zone("UTC");
     const tides::Station tideStation = openStation(qPrintable(station));
     const ModelClock clock(CTime(0));
-    const TideDays tide = ComputeTideDays(clock, &tideStation, QDate(2026, 12, 21), days);
+    const TideDays tide =
+        ComputeTideDays(clock, &tideStation, QDate(2026, 12, 21), days, HeightUnits::Metres);
     QCOMPARE(tide.curve.front().first, tide.start());
     QCOMPARE(tide.curve.back().first, tide.end());
     for (const auto& [time, level] : tide.curve) {
@@ -93,12 +95,22 @@ void TestTideDays::curveIsThePredictorsLevel()
     }
 }
 
+void TestTideDays::modelCurveIsTheClocksWaterLine_data()
+{
+    QTest::addColumn<QDate>("referenceDay");
+    QTest::newRow("reference the evening before") << QDate(2026, 12, 20);
+    // A clock set back: the model runs backwards from a reference still to come.
+    QTest::newRow("reference two days after") << QDate(2026, 12, 23);
+}
+
 void TestTideDays::modelCurveIsTheClocksWaterLine()
 {
+    QFETCH(QDate, referenceDay);
     const ZoneGuard zone("America/New_York");
-    const CTime high = localTime(QDate(2026, 12, 20), 21, "America/New_York");
+    const CTime high = localTime(referenceDay, 21, "America/New_York");
     const ModelClock model(high);
-    const TideDays tide = ComputeTideDays(model, nullptr, QDate(2026, 12, 21), 1);
+    const TideDays tide =
+        ComputeTideDays(model, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Metres);
     // The clock draws the same level, rounded down to its 375 pixels.
     ModelClock clock(high);
     clock.m_bUseNow = FALSE;
@@ -109,6 +121,13 @@ void TestTideDays::modelCurveIsTheClocksWaterLine()
         QVERIFY2(std::abs(level - drawn) <= 1.0 / 375 + 1e-9,
                  qPrintable(QStringLiteral("%1 against %2").arg(level).arg(drawn)));
     }
+    // Its highs and lows are the clock's next ones, seen from just before each.
+    QCOMPARE(tide.events.size(), std::size_t(4));
+    for (const TideDayEvent& event : tide.events) {
+        clock.m_timeTarget = event.time + CTimeSpan(-60);
+        QVERIFY(clock.Compute());
+        QCOMPARE(event.high ? clock.m_timeNextHigh : clock.m_timeNextLow, event.time);
+    }
 }
 
 void TestTideDays::marksAreThePredictorsExtremes()
@@ -116,7 +135,8 @@ void TestTideDays::marksAreThePredictorsExtremes()
     const ZoneGuard zone("UTC");
     const tides::Station station = openStation(kSanFrancisco);
     const ModelClock clock(CTime(0));
-    const TideDays tide = ComputeTideDays(clock, &station, QDate(2026, 6, 1), 7);
+    const TideDays tide =
+        ComputeTideDays(clock, &station, QDate(2026, 6, 1), 7, HeightUnits::Metres);
     const auto extremes =
         station.extremes(tides::Instant{std::chrono::seconds{tide.start().GetTime()}},
                          tides::Instant{std::chrono::seconds{tide.end().GetTime()}});
@@ -168,8 +188,8 @@ void TestTideDays::daysStartAtMidnightInTheirZone()
     const ZoneGuard zone(userZone.constData());
     const tides::Station sanFrancisco = openStation(kSanFrancisco);
     const ModelClock clock(localTime(day.addDays(-1), 12, dayZone.constData()));
-    const TideDays tide =
-        ComputeTideDays(clock, station ? &sanFrancisco : nullptr, day.addDays(-1), 3);
+    const TideDays tide = ComputeTideDays(clock, station ? &sanFrancisco : nullptr, day.addDays(-1),
+                                          3, HeightUnits::Metres);
     QCOMPARE(tide.midnights.size(), std::size_t(4));
     QCOMPARE(tide.midnights[1], localTime(day, 0, dayZone.constData()));
     QCOMPARE((tide.midnights[2] - tide.midnights[1]).GetTotalSeconds(), hours * 3600);
@@ -187,7 +207,8 @@ void TestTideDays::tableAndCsvInTheStationsZone()
     const ZoneGuard zone("Europe/Paris");
     const tides::Station station = openStation(kSanFrancisco);
     const ModelClock clock(CTime(0));
-    const TideDays tide = ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1);
+    const TideDays tide =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1, HeightUnits::Metres);
     QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Height\r\n"
                                          "Mon 12-21-2026,1:47 AM,Low,0.87 m\r\n"
                                          "Mon 12-21-2026,8:09 AM,High,2.05 m\r\n"
@@ -203,7 +224,8 @@ void TestTideDays::simpleModelHasFractionsAndItsCaption()
     const ZoneGuard zone("America/New_York");
     const CTime high = localTime(QDate(2026, 12, 21), 3, "America/New_York");
     const ModelClock clock(high);
-    const TideDays tide = ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1);
+    const TideDays tide =
+        ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Metres);
     QVERIFY(tide.simpleModel);
     QCOMPARE(tide.place, QString("Deep Run"));
     QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Level\r\n"
@@ -233,7 +255,8 @@ void TestTideDays::nightsAndMoonOnTheChart()
     const ZoneGuard zone("UTC");
     const tides::Station station = openStation(kSanFrancisco);
     const ModelClock clock(CTime(0));
-    const TideDays tide = ComputeTideDays(clock, &station, QDate(2026, 12, 20), 7);
+    const TideDays tide =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 20), 7, HeightUnits::Metres);
     const CTime present = localTime(QDate(2026, 12, 22), 9, "America/Los_Angeles");
     const TideChart chart = MakeTideChart(tide, present, "Now");
     // Midnight is dark in December: a night from the start, then one from each sunset.
@@ -264,7 +287,7 @@ void TestTideDays::polarNightHasNoSunrise()
     const ModelClock clock(CTime(0));
     for (const auto& [day, sun] : {std::pair{QDate(2026, 12, 21), QString("Sun down all day")},
                                    std::pair{QDate(2026, 6, 21), QString("Sun up all day")}}) {
-        const TideDays tide = ComputeTideDays(clock, &station, day, 1);
+        const TideDays tide = ComputeTideDays(clock, &station, day, 1, HeightUnits::Metres);
         QVERIFY(tide.sun.empty());
         const TideChart chart = MakeTideChart(tide, std::nullopt, {});
         QCOMPARE(chart.days[0].sun, sun);

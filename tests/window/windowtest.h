@@ -125,7 +125,8 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Tides...", "&Help"};
+inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "&Tides...",
+                                         "&Help"};
 inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Tides...", "&Help"};
 
 inline bool Choose(const QString& text)

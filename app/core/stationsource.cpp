@@ -1,4 +1,4 @@
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,13 @@ constexpr double kWaterTravel = 375;
 CTime ToCTime(tides::Instant instant)
 {
     return CTime(instant.time_since_epoch().count());
+}
+
+CTime NearestMinute(CTime time)
+{
+    const std::int64_t seconds = time.GetTime();
+    const std::int64_t minutes = seconds >= 0 ? (seconds + 30) / 60 : -((-seconds + 29) / 60);
+    return CTime(minutes * 60);
 }
 
 tides::Instant ToInstant(CTime time)
