@@ -200,10 +200,11 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
         chart.curve.emplace_back(at(time), level * scale);
     }
     for (const TideDayEvent& event : days.events) {
-        chart.marks.push_back(
-            {at(event.time), event.level, event.high, TideTimeText(inZone(event.time, days.zone)),
-             days.simpleModel ? (event.high ? QStringLiteral("High") : QStringLiteral("Low"))
-                              : FormatLevel(event.level, days.units)});
+        chart.marks.push_back({at(event.time), event.level * scale, event.high,
+                               TideTimeText(inZone(event.time, days.zone)),
+                               days.simpleModel
+                                   ? (event.high ? QStringLiteral("High") : QStringLiteral("Low"))
+                                   : FormatLevel(event.level, days.units)});
     }
     for (std::size_t day = 0; day + 1 < days.midnights.size(); ++day) {
         const CTime from = days.midnights[day];

@@ -57,6 +57,7 @@ private slots:
     void daysStartAtMidnightInTheirZone_data();
     void daysStartAtMidnightInTheirZone();
     void tableAndCsvInTheStationsZone();
+    void heightsInFeet();
     void simpleModelHasFractionsAndItsCaption();
     void nightsAndMoonOnTheChart();
     void polarNightHasNoSunrise();
@@ -217,6 +218,22 @@ void TestTideDays::tableAndCsvInTheStationsZone()
     const auto rows = TideTableRows(tide);
     QCOMPARE(TideTableText({rows[1], rows[2]}), QString("Mon 12-21-2026\t8:09 AM\tHigh\t2.05 m\n"
                                                         "Mon 12-21-2026\t3:18 PM\tLow\t-0.28 m\n"));
+}
+
+void TestTideDays::heightsInFeet()
+{
+    const ZoneGuard zone("UTC");
+    const tides::Station station = openStation(kSanFrancisco);
+    const ModelClock clock(CTime(0));
+    const TideDays tide =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1, HeightUnits::Feet);
+    QCOMPARE(TideTableRows(tide)[1].height, QString("6.7 ft"));
+    // The chart's curve and marks stand on a scale of feet, as its unit says.
+    const TideChart chart = MakeTideChart(tide, std::nullopt, {});
+    QCOMPARE(chart.unit, QString("ft"));
+    QCOMPARE(chart.marks[1].height, QString("6.7 ft"));
+    QVERIFY(std::abs(chart.marks[1].level - tide.events[1].level / 0.3048) < 1e-9);
+    QVERIFY(std::abs(chart.curve[10].y() - tide.curve[10].second / 0.3048) < 1e-9);
 }
 
 void TestTideDays::simpleModelHasFractionsAndItsCaption()
