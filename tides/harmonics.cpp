@@ -2,6 +2,7 @@
 #include "tides/referencemodel.h"
 #include "tides/stationmodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
 #include <tcd.h>
 
@@ -306,8 +307,12 @@ struct Harmonics::Index {
             }
             constituents.push_back(std::move(constituent));
         }
+        const NodalTables tables =
+            std::string_view(station.xfields).find(kBetweenMidYearsField) != std::string_view::npos
+                ? NodalTables::BetweenMidYears
+                : NodalTables::Yearly;
         return std::make_shared<ReferenceModel>(std::move(info), station.datum_offset * metres,
-                                                firstYear, std::move(constituents));
+                                                firstYear, std::move(constituents), tables);
     }
 
     const Entry& at(int number) const
