@@ -64,6 +64,8 @@ private slots:
     void refreshesOnlyWhileShown();
     void tellsScreenReadersTheTable();
     void helpOpensAtItsTopic();
+    void statusSummaryInTimeOrder_data();
+    void statusSummaryInTimeOrder();
 
 private:
     Session m_session;
@@ -252,6 +254,44 @@ void TestTideWindow::helpOpensAtItsTopic()
     QTRY_VERIFY(theApp.HelpWindow());
     QCOMPARE(theApp.HelpWindow()->findChild<QTextBrowser*>()->source().fragment(),
              QString("tides"));
+}
+
+void TestTideWindow::statusSummaryInTimeOrder_data()
+{
+    QTest::addColumn<std::int64_t>("target");
+    QTest::addColumn<std::int64_t>("high");
+    QTest::addColumn<std::int64_t>("low");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("high tonight, low tomorrow")
+        << LocalTime(1995, 6, 1, 20, 0) << LocalTime(1995, 6, 1, 21, 30)
+        << LocalTime(1995, 6, 2, 3, 42)
+        << "HARBOUR\nHigh Tide: 9:30 PM\nLow Tide: 3:42 AM tomorrow\nRising";
+    QTest::newRow("the low comes first")
+        << LocalTime(1995, 6, 1, 12, 0) << LocalTime(1995, 6, 1, 20, 12)
+        << LocalTime(1995, 6, 1, 14, 0) << "HARBOUR\nLow Tide: 2:00 PM\nHigh Tide: 8:12 PM\nRising";
+    QTest::newRow("both tomorrow") << LocalTime(1995, 6, 1, 23, 50) << LocalTime(1995, 6, 2, 2, 0)
+                                   << LocalTime(1995, 6, 2, 8, 12)
+                                   << "HARBOUR\nHigh Tide: 2:00 AM tomorrow\nLow Tide: 8:12 AM "
+                                      "tomorrow\nRising";
+    QTest::newRow("days ahead, as a predicted gap may be")
+        << LocalTime(1995, 6, 1, 12, 0) << LocalTime(1995, 6, 3, 9, 0)
+        << LocalTime(1995, 6, 12, 9, 0)
+        << "HARBOUR\nHigh Tide: 9:00 AM Saturday\nLow Tide: 9:00 AM 6-12-1995\nRising";
+}
+
+void TestTideWindow::statusSummaryInTimeOrder()
+{
+    QFETCH(std::int64_t, target);
+    QFETCH(std::int64_t, high);
+    QFETCH(std::int64_t, low);
+    QFETCH(QString, summary);
+    CTideClock clock;
+    clock.m_strPlace = "Harbour";
+    clock.m_timeTarget = CTime(target);
+    clock.m_timeNextHigh = CTime(high);
+    clock.m_timeNextLow = CTime(low);
+    clock.m_bRising = TRUE;
+    QCOMPARE(CMainFrame::TideSummary(clock), summary);
 }
 
 QTEST_MAIN(TestTideWindow)
