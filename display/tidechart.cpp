@@ -140,7 +140,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     if (high - low < 1e-9) {
         high = low + 1;
     }
-    const double step = gridStep(high - low, 4);
+    const double step = gridStep(high - low, 6);
     const QString widest = QString::number(-std::max(std::abs(low), std::abs(high)), 'f', 1);
     const int left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
     const QRect band(left, area.top() + kPad, area.right() - kPad - left, 3 * line);
