@@ -16,6 +16,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTimerEvent>
@@ -86,7 +87,12 @@ TideWindow::TideWindow(StationProvider station, QWidget* parent)
     shortcut(QKeySequence(Qt::Key_PageDown), &TideWindow::ShowNextDay);
     shortcut(QKeySequence(Qt::Key_Home), &TideWindow::ShowToday);
 
-    resize(960, 720);
+    // Room for a day's curve and the table, within a small or scaled screen.
+    QSize size(960, 720);
+    if (const QScreen* shown = screen()) {
+        size = size.boundedTo(shown->availableGeometry().size() * 0.9);
+    }
+    resize(size);
     Refresh();
 }
 
