@@ -41,8 +41,7 @@ Colours coloursOf(const QPalette& palette)
     Colours colours;
     colours.background = palette.color(QPalette::Base);
     colours.text = palette.color(QPalette::Text);
-    colours.grid = colours.text;
-    colours.grid.setAlpha(60);
+    colours.grid = mixed(colours.background, colours.text, 0.25);
     colours.water = dark ? QColor(110, 170, 255) : QColor(0, 80, 200);
     colours.night =
         mixed(colours.background, dark ? QColor(0, 0, 0) : QColor(30, 40, 90), dark ? 0.45 : 0.16);
@@ -189,7 +188,9 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.setRenderHint(QPainter::Antialiasing, true);
     }
 
-    // Level grid with its figures on the left.
+    // Level grid with its figures on the left. Straight lines along the pixels need no
+    // antialiasing, which would cost more than all the rest of the chart.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(thinPen(colours.grid));
     for (double level = std::ceil(low / step) * step; level <= high + 1e-9; level += step) {
         painter.drawLine(QPointF(plot.left(), y(level)), QPointF(plot.right(), y(level)));
@@ -223,6 +224,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.drawText(cell.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(sun, Qt::ElideRight, int(cell.width())));
     }
+    painter.setRenderHint(QPainter::Antialiasing, true);
     for (const TideChart::Moon& moon : chart.moons) {
         const double radius = line * 0.4;
         const QPointF centre(x(moon.at), band.top() + 2.5 * line);
@@ -233,6 +235,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1), moon.label);
     }
     // Times of day along the bottom, each where it leaves room for the one before.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     double tickRight = -1e9;
     for (const auto& [at, label] : chart.ticks) {
         painter.setPen(thinPen(colours.grid));
@@ -250,6 +253,7 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     painter.drawText(QRectF(area.left(), plot.top(), left - area.left() - kPad, line),
                      Qt::AlignRight | Qt::AlignVCenter, chart.unit);
 
+    painter.setRenderHint(QPainter::Antialiasing, true);
     // Each high and low: a dot, its time and height above a high and below a low, unless the
     // text would run into the last one of its kind.
     double lastRight[2] = {-1e9, -1e9};
