@@ -25,6 +25,7 @@ constexpr MenuItem mainMenu[] = {
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
     {MenuItemKind::Command, "&Station...", ID_STATION},
     {MenuItemKind::Command, "&Tides...", ID_TIDES},
+    {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsMain},
 };
 
@@ -32,6 +33,7 @@ constexpr MenuItem predictMenu[] = {
     {MenuItemKind::Command, "&Reset", ID_RESET},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
     {MenuItemKind::Command, "&Tides...", ID_TIDES},
+    {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsPredict},
 };
 

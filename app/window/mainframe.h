@@ -58,6 +58,10 @@ public:
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
     void OnStation();
+    // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
+    void OnPreferences();
+    // Shows the window's texts again in the format now chosen.
+    void OnPreferencesChanged();
     // Opens the tide window, or brings it to the front.
     void OnTides();
     // The tide window while it is open, else nullptr.

@@ -1,6 +1,7 @@
 #include "app/core/tidedays.h"
 #include "display/tidechart.h"
 #include "model/tidecurve.h"
+#include "model/tideformat.h"
 #include "support/zoneguard.h"
 #include "tides/harmonics.h"
 
@@ -58,6 +59,7 @@ private slots:
     void daysStartAtMidnightInTheirZone();
     void tableAndCsvInTheStationsZone();
     void heightsInFeet();
+    void followsTheClockFormat();
     void simpleModelHasFractionsAndItsCaption();
     void nightsAndMoonOnTheChart();
     void polarNightHasNoSunrise();
@@ -234,6 +236,23 @@ void TestTideDays::heightsInFeet()
     QCOMPARE(chart.marks[1].height, QString("6.7 ft"));
     QVERIFY(std::abs(chart.marks[1].level - tide.events[1].level / 0.3048) < 1e-9);
     QVERIFY(std::abs(chart.curve[10].y() - tide.curve[10].second / 0.3048) < 1e-9);
+}
+
+void TestTideDays::followsTheClockFormat()
+{
+    const ZoneGuard zone("UTC");
+    const tides::Station station = openStation(kSanFrancisco);
+    const ModelClock clock(CTime(0));
+    SetClockFormat({true, DateOrder::DayMonthYear, '.', true});
+    const TideDays tide =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1, HeightUnits::Metres);
+    const auto rows = TideTableRows(tide);
+    const TideChart chart = MakeTideChart(tide, std::nullopt, {});
+    SetClockFormat({});
+    QCOMPARE(rows[2].day, QString("Mon 21.12.2026"));
+    QCOMPARE(rows[2].time, QString("15:18"));
+    QCOMPARE(chart.days[0].label, QString("Mon 21.12"));
+    QCOMPARE(chart.marks[2].time, QString("15:18"));
 }
 
 void TestTideDays::simpleModelHasFractionsAndItsCaption()
