@@ -14,17 +14,18 @@
 namespace
 {
 
-QImage clockImage(QSize size)
+QImage clockImage(const CTideClock& clock, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintClockPicture(painter, size, QGuiApplication::palette());
+    PaintClockPicture(clock, painter, size, QGuiApplication::palette());
     return image;
 }
 
 } // namespace
 
-bool RenderTidePicture(const QString& path, QSize size, bool icon, QString* error)
+bool RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon,
+                       QString* error)
 {
     if (size.isEmpty()) {
         *error = QStringLiteral("cannot draw a picture of %1 x %2 pixels")
@@ -32,7 +33,7 @@ bool RenderTidePicture(const QString& path, QSize size, bool icon, QString* erro
                      .arg(size.height());
         return false;
     }
-    const QImage image = icon ? RenderMinimisedPicture(size) : clockImage(size);
+    const QImage image = icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size);
     // Encoded whole first, so that only the file's own writes can fail, and each is checked.
     QByteArray png;
     QBuffer buffer(&png);

@@ -132,7 +132,7 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
-        << "  \"level\": " << JsonNumber((562.0 - y) / 375.0) << ",\n"
+        << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"
         << "  \"minutes_to_next_high\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextHigh)
         << ",\n"
         << "  \"minutes_to_next_low\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextLow)
@@ -153,7 +153,8 @@ int writeVersion(bool verbose, QTextStream& out)
 int render(const Request& request, QTextStream& err)
 {
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
-    if (QString error; !RenderTidePicture(request.renderPath, size, request.icon, &error)) {
+    if (QString error;
+        !RenderTidePicture(theTideClock, request.renderPath, size, request.icon, &error)) {
         err << "ebbmark: " << error << '\n';
         return kExitFailed;
     }
@@ -211,7 +212,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
             return reportRefusal(theTideClock, err);
         }
     }
-    // As every paint of the window does.
+    // Once, as each tick and command of the window does.
     theTideClock.Update();
     switch (request.mode) {
     case Mode::SetHighTide:

@@ -10,6 +10,7 @@
 #include "app/window/settingswatcher.h"
 
 #include "display/ebbmarkview.h"
+#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
@@ -216,6 +217,7 @@ void CEbbmarkApp::LoadSettings()
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
     theTideClock.SetTimes(FALSE);
+    UpdateTideClock(theTideClock);
 }
 
 void CEbbmarkApp::OnSettingsChanged()

@@ -7,6 +7,7 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
+#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/menus.h"
 #include "res/resource.h"
@@ -252,7 +253,7 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_SET_HIGH_TIDE:
         if (m_pView) {
-            m_pView->OnSetHighTide();
+            OnSetHighTide();
         }
         break;
     case ID_PREDICT:
@@ -293,12 +294,12 @@ void CMainFrame::OnReset()
 {
     theTideClock.m_bUseNow = TRUE;
     InstallMenu(m_menuMain);
-    theTideClock.Update();
     RepaintWindow();
 }
 
 void CMainFrame::RepaintWindow()
 {
+    UpdateTideClock(theTideClock);
     update();
     if (m_pView) {
         m_pView->update();
@@ -325,8 +326,8 @@ void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
-        // Each picture brings the tide up to date before it is drawn.
-        const QIcon picture = MinimisedPictureIcon();
+        // The record as the last tick or command brought it up to date.
+        const QIcon picture = MinimisedPictureIcon(theTideClock);
         setWindowIcon(picture);
         ShowStatusIndicator(picture);
     } else {

@@ -1,5 +1,4 @@
-// The view's Set High Tide command. It lives with the application shell because it runs a
-// dialog and writes the settings file, which the drawing layer knows nothing of.
+// The Set High Tide command: it runs a dialog and writes the settings file.
 
 #include "app/core/accepthightide.h"
 #include "app/core/storedreference.h"
@@ -7,8 +6,8 @@
 #include "app/dialogs/messagebox.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 
-#include "display/ebbmarkview.h"
 #include "model/tideclock.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -29,7 +28,7 @@ QString SentenceOf(QString phrase)
 
 } // namespace
 
-void CEbbmarkView::OnSetHighTide()
+void CMainFrame::OnSetHighTide()
 {
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
@@ -66,5 +65,5 @@ void CEbbmarkView::OnSetHighTide()
     } else {
         theApp.LoadSettings();
     }
-    update();
+    RepaintWindow();
 }

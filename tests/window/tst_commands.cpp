@@ -523,7 +523,8 @@ void TestCommands::setHighTideCancelled()
     counter.paints = 0;
 
     SetHighTide("Other", {"1/1/94", "1:00", fromFile.pm}, IDCANCEL);
-    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), fromFile.place);
+    // Read back from the file, in capitals once the record is brought up to date.
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), fromFile.place.toUpper());
     QCOMPARE(QString::fromStdString(theTideClock.m_strDate), fromFile.date);
     QCOMPARE(QString::fromStdString(theTideClock.m_strTime), fromFile.time);
     QCOMPARE(theTideClock.m_nAmPm, std::int16_t(fromFile.pm ? 1 : 0));
