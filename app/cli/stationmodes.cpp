@@ -252,12 +252,9 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 } // namespace
 
 StationSession::StationSession(tides::Station station, CTideClock& clock)
-    : m_source(std::move(station)), m_clock(&clock)
+    : m_source(std::move(station)), m_clock(&clock), m_zone(m_source.station().info().timeZone),
+      m_zoneScope(std::in_place, m_zone)
 {
-    m_zoneWasSet = qEnvironmentVariableIsSet("TZ");
-    m_savedZone = qgetenv("TZ");
-    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(m_source.station().info().timeZone));
-    tzset();
     clock.m_strPlace = tides::placeOfStation(m_source.station().info().name);
     clock.m_pSource = &m_source;
 }
@@ -274,12 +271,7 @@ void StationSession::leave()
     }
     m_left = true;
     m_clock->m_pSource = nullptr;
-    if (m_zoneWasSet) {
-        qputenv("TZ", m_savedZone);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
+    m_zoneScope.reset();
 }
 
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,

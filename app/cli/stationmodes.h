@@ -2,6 +2,7 @@
 
 #include "app/core/accepthightide.h"
 #include "app/core/stationsource.h"
+#include "app/core/stationzone.h"
 
 #include <QString>
 #include <QTextStream>
@@ -18,8 +19,8 @@ class CTideClock;
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
                                           QTextStream& err);
 
-// The station named on the command line. While a session lives the process keeps the
-// station's time zone, so entries are read and times shown as the station's own, and the
+// The station named on the command line. While a session lives the clock's times are read
+// and shown in the station's calendar zone (the process's own zone is left alone), and the
 // clock predicts from the station.
 class StationSession
 {
@@ -42,8 +43,8 @@ private:
 
     StationTideSource m_source;
     CTideClock* m_clock;
-    bool m_zoneWasSet = false;
-    QByteArray m_savedZone;
+    StationCalendarZone m_zone;
+    std::optional<CCalendarZoneScope> m_zoneScope;
     bool m_left = false;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ctime.h"
+
+#include <QTimeZone>
+
+#include <string>
+
+// The calendar of a station's zone (an IANA name such as "America/New_York"), as Qt's
+// time-zone database gives it; UTC for a name it does not know, as the C library takes one.
+class StationCalendarZone final : public CCalendarZone
+{
+public:
+    explicit StationCalendarZone(const std::string& zoneName);
+
+    bool Fields(std::int64_t seconds, std::tm* fields) const override;
+    // Hours, minutes and seconds within their ranges, as a checked entry has them.
+    std::int64_t Instant(const std::tm& fields) const override;
+
+private:
+    QTimeZone m_zone;
+};
