@@ -32,17 +32,13 @@ constexpr QSize kIconSize(32, 32);
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-// Returns the station the record follows, if any. A settings file that cannot be used gives
-// the defaults, and `problem` says why; `stationProblem` says why a station it names is not
-// followed.
-std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
-                                               QString* problem, QString* stationProblem)
+// Returns the load: the station the record follows, if any, and what could not be used.
+TideRecordLoad startAfresh(CTideClock& clock, const CProfile& profile)
 {
     clock.Reset();
-    std::unique_ptr<StationTideSource> station =
-        LoadTideRecord(profile, clock, problem, stationProblem);
+    TideRecordLoad load = LoadTideRecord(profile, clock);
     clock.SetTimes(FALSE);
-    return station;
+    return load;
 }
 
 // The notice the window shows for a refused entry, chosen by the same rule.
@@ -182,9 +178,8 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     CProfile profile(DefaultProfilePath());
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
-    QString loadProblem;
-    QString stationProblem;
-    followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
+    TideRecordLoad load = startAfresh(theTideClock, profile);
+    followedStation = std::move(load.station);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
         station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
@@ -196,13 +191,11 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     if (request.mode == Mode::SetHighTide && !station) {
         return setHighTide(request, profile, err);
     }
-    if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
-            << "; the default reference is used\n";
+    if (!load.settingsProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
+        err << "ebbmark: " << SettingsProblemReport(profile.path(), load.settingsProblem) << '\n';
     }
-    if (!stationProblem.isEmpty() && !station) {
-        err << "ebbmark: cannot follow the station named in the settings file: " << stationProblem
-            << "; the stored reference is used\n";
+    if (!load.stationProblem.isEmpty() && !station) {
+        err << "ebbmark: " << StationProblemReport(load.stationProblem) << '\n';
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();

@@ -1,6 +1,7 @@
 #include "app/window/ebbmarkapp.h"
 
 #include "app/core/followedstation.h"
+#include "app/core/logging.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
@@ -214,8 +215,17 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
-    // The record follows the new station before the old one goes.
-    m_pStation = LoadTideRecord(m_profile, theTideClock);
+    // The record follows the new station before the old one goes. What cannot be used is
+    // reported in the log; the window carries on with the defaults.
+    TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
+    m_pStation = std::move(load.station);
+    if (!load.settingsProblem.isEmpty()) {
+        qCWarning(lcSettings).noquote()
+            << SettingsProblemReport(m_profile.path(), load.settingsProblem);
+    }
+    if (!load.stationProblem.isEmpty()) {
+        qCWarning(lcStations).noquote() << StationProblemReport(load.stationProblem);
+    }
     theTideClock.SetTimes(FALSE);
     UpdateTideClock(theTideClock);
 }
@@ -330,6 +340,12 @@ void CEbbmarkApp::WinHelp(std::string_view anchor)
     const QString path = HelpPagePath();
     QFile page(path);
     if (path.isEmpty() || !page.open(QIODevice::ReadOnly)) {
+        qCWarning(lcHelp).noquote()
+            << (path.isEmpty()
+                    ? QStringLiteral("no help page ebbmark.html beside the program or in its "
+                                     "data folder")
+                    : QStringLiteral("cannot open the help page %1: %2")
+                          .arg(path, page.errorString()));
         AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_ICONEXCLAMATION);
         return;
     }

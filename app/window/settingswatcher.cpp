@@ -1,5 +1,7 @@
 #include "app/window/settingswatcher.h"
 
+#include "app/core/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +90,7 @@ void CSettingsWatcher::Watch(bool renewFile)
     }
     for (const QString& directory : std::as_const(directories)) {
         if (!m_watcher.directories().contains(directory)) {
-            m_watcher.addPath(directory);
+            AddWatch(directory);
         }
     }
     // A replaced file's watch followed the old file away: watch the path's file afresh.
@@ -97,8 +99,24 @@ void CSettingsWatcher::Watch(bool renewFile)
     }
     for (const QString& watched : std::as_const(files)) {
         if (!m_watcher.files().contains(watched)) {
-            m_watcher.addPath(watched);
+            AddWatch(watched);
         }
+    }
+}
+
+void CSettingsWatcher::AddWatch(const QString& path)
+{
+    if (m_watcher.addPath(path)) {
+        m_unwatchable.remove(path);
+        return;
+    }
+    // Said once for each path, not at every look again; the window goes on without it.
+    if (!m_unwatchable.contains(path)) {
+        m_unwatchable.insert(path);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("cannot watch %1: changes to the settings file %2 are not "
+                              "followed until the program starts again")
+                   .arg(path, m_path);
     }
 }
 

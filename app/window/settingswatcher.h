@@ -2,6 +2,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -38,10 +39,13 @@ private:
     // Watches the file and the directories it may appear in; `renewFile` watches the file
     // afresh, for after it was replaced.
     void Watch(bool renewFile);
+    // Adds a watch on `path`; one that cannot be had is logged, once.
+    void AddWatch(const QString& path);
     FileState CurrentState() const;
 
     QString m_path;
     QFileSystemWatcher m_watcher;
+    QSet<QString> m_unwatchable;
     // A store writes, renames and unlocks in quick steps; one reload follows all of them.
     QTimer m_settle;
     FileState m_state;

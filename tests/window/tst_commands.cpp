@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "support/logcapture.h"
 #include "support/unusablefile.h"
 
 #include <QDir>
@@ -52,6 +53,8 @@ private slots:
     void setHighTideTakesTheDrawnPlace();
     void setHighTideNotStored_data();
     void setHighTideNotStored();
+    void unusableSettingsAreLogged_data();
+    void unusableSettingsAreLogged();
     void setHighTideRefused_data();
     void setHighTideRefused();
     void setHighTideCancelled_data();
@@ -482,6 +485,33 @@ void TestCommands::setHighTideRefused()
     QCOMPARE(next.date, entry.date);
     QCOMPARE(next.time, entry.time);
     QCOMPARE(next.pm, entry.pm);
+}
+
+void TestCommands::unusableSettingsAreLogged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file but a directory";
+    QTest::newRow("named pipe") << "fifo"
+                                << "not a regular file but a named pipe";
+}
+
+// A settings file that cannot be read at start-up leaves the defaults in use, and the log
+// says why.
+void TestCommands::unusableSettingsAreLogged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString path = m_session.SettingsPath();
+    QVERIFY(MakeUnusableFile(path, kind));
+    const LogCapture log("ebbmark.settings");
+    Session::Start();
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
+    QCOMPARE(log.Warnings(),
+             QStringList{QStringLiteral("cannot read the settings file %1: %2; the default "
+                                        "reference is used")
+                             .arg(path, cause)});
 }
 
 void TestCommands::setHighTideCancelled_data()
