@@ -1,5 +1,7 @@
 #include "ctime.h"
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -24,12 +26,18 @@ public:
         std::tm copy = fields;
         return static_cast<std::int64_t>(std::mktime(&copy));
     }
+    std::string Name() const override { return {}; }
 };
 
 const LocalZone localZone;
 const CCalendarZone* calendarZone = &localZone;
 
 } // namespace
+
+const CCalendarZone& CurrentCalendarZone()
+{
+    return *calendarZone;
+}
 
 CCalendarZoneScope::CCalendarZoneScope(const CCalendarZone& zone) : m_previous(calendarZone)
 {
@@ -67,6 +75,26 @@ void CTime::SetClock(Clock clock)
 bool CTime::GetLocalTm(std::tm* fields) const
 {
     return calendarZone->Fields(m_time, fields);
+}
+
+LocalTimeFit FitOfLocalTime(const CalendarFields& fields, CTime taken)
+{
+    const auto shows = [&fields](CTime moment) {
+        std::tm local{};
+        return moment.GetLocalTm(&local) && local.tm_year + 1900 == fields.year &&
+               local.tm_mon + 1 == fields.month && local.tm_mday == fields.day &&
+               local.tm_hour == fields.hour && local.tm_min == fields.minute;
+    };
+    if (!shows(taken)) {
+        return LocalTimeFit::Skipped;
+    }
+    // Zones put their clocks back by an hour, half an hour or two hours.
+    for (const std::int64_t shift : {3600, 1800, 7200}) {
+        if (shows(CTime(taken.GetTime() - shift)) || shows(CTime(taken.GetTime() + shift))) {
+            return LocalTimeFit::Repeated;
+        }
+    }
+    return LocalTimeFit::Exact;
 }
 
 std::int16_t AtoiShort(const char* text)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 // A signed count of seconds.
 class CTimeSpan
@@ -34,7 +35,12 @@ public:
     virtual bool Fields(std::int64_t seconds, std::tm* fields) const = 0;
     // The instant of calendar fields given as mktime takes them (tm_isdst -1).
     virtual std::int64_t Instant(const std::tm& fields) const = 0;
+    // The zone's name ("America/New_York"); empty for the process's own local zone.
+    virtual std::string Name() const = 0;
 };
+
+// The calendar zone in use.
+const CCalendarZone& CurrentCalendarZone();
 
 // While it lives, every CTime calendar conversion is made in `zone` (not owned), without
 // touching the process's environment; the zone before it comes back at its end.
@@ -85,6 +91,21 @@ public:
 private:
     std::int64_t m_time = 0;
 };
+
+// A local calendar time to the minute, as typed.
+struct CalendarFields {
+    int year = 0;
+    int month = 0; // 1 to 12
+    int day = 0;
+    int hour = 0; // 0 to 23
+    int minute = 0;
+};
+
+// How the C library took a local calendar time: the one moment it names, or one it chose
+// because a change of the zone's offset skipped that wall time (clocks put forward) or
+// repeats it (clocks put back). `taken` is what the C library made of `fields`.
+enum class LocalTimeFit { Exact, Skipped, Repeated };
+LocalTimeFit FitOfLocalTime(const CalendarFields& fields, CTime taken);
 
 // Reads a number as the C library's atoi does (leading white space, one sign, the digits up
 // to the first other character, 0 when there are none) into a 16-bit value, keeping the low

@@ -6,10 +6,13 @@
 #include "app/cli/stationmodes.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/heightunits.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -20,6 +23,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +41,7 @@ TideRecordLoad startAfresh(CTideClock& clock, const CProfile& profile)
 {
     clock.Reset();
     TideRecordLoad load = LoadTideRecord(profile, clock);
-    clock.SetTimes(FALSE);
+    clock.SetStoredTimes();
     return load;
 }
 
@@ -55,26 +59,58 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
 
 int storeFailed(const CProfile& profile, QTextStream& err)
 {
-    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+    err << "ebbmark: cannot write the settings file " << EscapedText(profile.path()) << ": "
         << profile.errorString() << '\n';
     return kExitFailed;
 }
 
 // --set-station: the station is stored by its full name, so the window finds it again.
-int setStation(const QString& name, CProfile& profile, QTextStream& err)
+int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
         const std::optional<tides::Station> station = OpenStation(
             QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
                               static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
-            name, err);
+            name, units, err);
         if (!station) {
             return kExitStation;
         }
         fullName = station->info().name;
     }
     return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+}
+
+// A typed moment that a change of the zone's offset skips or repeats is taken as the C
+// library takes it; says which moment that is.
+void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
+{
+    CalendarFields typed;
+    if (!clock.ReadTypedTime(bPredict, &typed)) {
+        return;
+    }
+    const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
+    const LocalTimeFit fit = FitOfLocalTime(typed, taken);
+    if (fit == LocalTimeFit::Exact) {
+        return;
+    }
+    std::tm local{};
+    char zone[16] = {};
+    if (taken.GetLocalTm(&local)) {
+        std::strftime(zone, sizeof zone, "%Z", &local);
+    }
+    const int hour = typed.hour % 12 == 0 ? 12 : typed.hour % 12;
+    err << QStringLiteral("ebbmark: %1:%2 %3 on %4/%5/%6 ")
+               .arg(hour)
+               .arg(typed.minute, 2, 10, QChar(u'0'))
+               .arg(typed.hour < 12 ? u"AM" : u"PM")
+               .arg(typed.month)
+               .arg(typed.day)
+               .arg(typed.year)
+        << (fit == LocalTimeFit::Skipped ? "is skipped as the clocks are put forward"
+                                         : "comes twice as the clocks are put back")
+        << "; the moment used is " << QString::fromStdString(FormatTimeOfDay(taken)) << ' ' << zone
+        << '\n';
 }
 
 int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
@@ -90,6 +126,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
                               request.time.toStdString(), request.amPm};
     switch (AcceptHighTide(theTideClock, profile, entry)) {
     case SetHighTideOutcome::Stored:
+        noteOddLocalTime(theTideClock, FALSE, err);
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
         return storeFailed(profile, err);
@@ -151,7 +188,8 @@ int render(const Request& request, QTextStream& err)
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
     if (QString error;
         !RenderTidePicture(theTideClock, request.renderPath, size, request.icon, &error)) {
-        err << "ebbmark: " << error << '\n';
+        // The message names the file as given.
+        err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
     }
     return kExitDone;
@@ -176,13 +214,15 @@ int storeStationHigh(const Request& request, StationSession& station, CProfile& 
 int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
+    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
     TideRecordLoad load = startAfresh(theTideClock, profile);
     followedStation = std::move(load.station);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
-        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        station =
+            StationSession::Open(request.harmonics, request.station, units, theTideClock, err);
         if (!station) {
             return kExitStation;
         }
@@ -192,7 +232,8 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         return setHighTide(request, profile, err);
     }
     if (!load.settingsProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: " << SettingsProblemReport(profile.path(), load.settingsProblem) << '\n';
+        err << "ebbmark: "
+            << SettingsProblemReport(EscapedText(profile.path()), load.settingsProblem) << '\n';
     }
     if (!load.stationProblem.isEmpty() && !station) {
         err << "ebbmark: " << StationProblemReport(load.stationProblem) << '\n';
@@ -204,6 +245,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         if (!theTideClock.SetTimes(TRUE)) {
             return reportRefusal(theTideClock, err);
         }
+        noteOddLocalTime(theTideClock, TRUE, err);
     }
     // Once, as each tick and command of the window does.
     theTideClock.Update();
@@ -217,7 +259,7 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
         return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+                              {request.days, request.json, request.calendarPath, units}, out, err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);
@@ -237,7 +279,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     Request request;
     if (const QString problem = ReadRequest(arguments, &request); !problem.isEmpty()) {
-        err << "ebbmark: " << problem << '\n';
+        // Usage errors echo the arguments they are about.
+        err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
     }
     switch (request.mode) {
@@ -250,7 +293,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
         CProfile profile(DefaultProfilePath());
-        return setStation(request.followed, profile, err);
+        return setStation(request.followed, request.units.value_or(LoadHeightUnits(profile)),
+                          profile, err);
+    }
+    case Mode::Near: {
+        const CProfile profile(DefaultProfilePath());
+        return ListNearestStations(request.harmonics, request.near, request.count, request.json,
+                                   request.units.value_or(LoadHeightUnits(profile)), out, err);
     }
     default:
         return runOnTheRecord(request, out, err);

@@ -30,7 +30,14 @@ bool StationCalendarZone::Fields(std::int64_t seconds, std::tm* fields) const
     fields->tm_yday = date.dayOfYear() - 1;
     fields->tm_isdst = m_zone.isDaylightTime(moment) ? 1 : 0;
     fields->tm_gmtoff = moment.offsetFromUtc();
+    fields->tm_zone =
+        m_abbreviations.insert(m_zone.abbreviation(moment).toStdString()).first->c_str();
     return true;
+}
+
+std::string StationCalendarZone::Name() const
+{
+    return m_zone.id().toStdString();
 }
 
 std::int64_t StationCalendarZone::Instant(const std::tm& fields) const

@@ -4,6 +4,7 @@
 
 #include <QTimeZone>
 
+#include <set>
 #include <string>
 
 // The calendar of a station's zone (an IANA name such as "America/New_York"), as Qt's
@@ -16,7 +17,10 @@ public:
     bool Fields(std::int64_t seconds, std::tm* fields) const override;
     // Hours, minutes and seconds within their ranges, as a checked entry has them.
     std::int64_t Instant(const std::tm& fields) const override;
+    std::string Name() const override;
 
 private:
     QTimeZone m_zone;
+    // The abbreviations tm_zone points to ("PST", "PDT"), kept as long as the zone.
+    mutable std::set<std::string> m_abbreviations;
 };

@@ -2,6 +2,7 @@
 
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
+#include "app/core/quotedtext.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
@@ -16,6 +17,7 @@
 #include "res/helpcontexts.h"
 #include "res/menus.h"
 #include "res/resource.h"
+#include "res/strings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,12 +223,13 @@ void CEbbmarkApp::LoadSettings()
     m_pStation = std::move(load.station);
     if (!load.settingsProblem.isEmpty()) {
         qCWarning(lcSettings).noquote()
-            << SettingsProblemReport(m_profile.path(), load.settingsProblem);
+            << SettingsProblemReport(EscapedText(m_profile.path()), load.settingsProblem);
     }
     if (!load.stationProblem.isEmpty()) {
         qCWarning(lcStations).noquote() << StationProblemReport(load.stationProblem);
     }
-    theTideClock.SetTimes(FALSE);
+    m_units = LoadHeightUnits(m_profile);
+    theTideClock.SetStoredTimes();
     UpdateTideClock(theTideClock);
 }
 
@@ -236,6 +239,22 @@ void CEbbmarkApp::OnSettingsChanged()
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
     }
+}
+
+void CEbbmarkApp::ReportStoreFailure()
+{
+    // "marked read-only" as "Marked read-only.".
+    QString cause = m_profile.errorString();
+    if (!cause.isEmpty()) {
+        cause[0] = cause[0].toUpper();
+    }
+    // The second line names the cause: a lock, a full disk, a file marked read-only.
+    AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
+                      .arg(m_profile.path())
+                      .append(u'\n')
+                      .append(cause + u'.')
+                      .toStdString(),
+                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
 }
 
 void CEbbmarkApp::OnCommand(int id)
