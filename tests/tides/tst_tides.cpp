@@ -1,6 +1,7 @@
 #include "tcdfixture.h"
 
 #include "tides/harmonics.h"
+#include "tides/referencemodel.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -67,6 +68,8 @@ private slots:
     void subordinateOffsets();
     void newYearWithoutJump_data();
     void newYearWithoutJump();
+    void newYearBlendWeights_data();
+    void newYearBlendWeights();
 
     void lookup_data();
     void lookup();
@@ -252,6 +255,36 @@ void TestTides::newYearWithoutJump()
         QVERIFY(extremes[i].high != extremes[i - 1].high);
         QVERIFY(extremes[i].time - extremes[i - 1].time > hours{2});
     }
+}
+
+// The blend's weight of the next year across its day, read off a station whose one term is a
+// constant (no speed, no argument) of node factor 1 in 2026 and 2 in 2027: its level is then
+// 1 + the weight. A smooth step 3a² − 2a³ of the way a across the day from 12:00 on
+// 31 December to 12:00 on 1 January; outside it one year alone.
+void TestTides::newYearBlendWeights_data()
+{
+    QTest::addColumn<int>("fromNewYear"); // seconds
+    QTest::addColumn<double>("weight");
+    QTest::newRow("13 h before") << -13 * 3600 << 0.0;
+    QTest::newRow("12 h before, where it begins") << -12 * 3600 << 0.0;
+    QTest::newRow("6 h before, a quarter across") << -6 * 3600 << 0.15625;
+    QTest::newRow("midnight, half way") << 0 << 0.5;
+    QTest::newRow("6 h after, three quarters across") << 6 * 3600 << 0.84375;
+    QTest::newRow("a second before its end") << 12 * 3600 - 1 << 1.0;
+    QTest::newRow("12 h after, where it ends") << 12 * 3600 << 1.0;
+}
+
+void TestTides::newYearBlendWeights()
+{
+    QFETCH(int, fromNewYear);
+    QFETCH(double, weight);
+    tides::Constituent constant;
+    constant.amplitude = 1;
+    constant.nodeFactor = {1, 2};
+    constant.equilibrium = {0, 0};
+    const tides::ReferenceModel model(tides::StationInfo{}, 0, 2026, {constant});
+    const double newYear2027 = 1798761600;
+    QCOMPARE_LE(std::abs(model.levelAt(newYear2027 + fromNewYear) - (1 + weight)), 1e-4);
 }
 
 void TestTides::lookup_data()
