@@ -4,6 +4,7 @@
 #include "tides/referencemodel.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -70,6 +71,8 @@ private slots:
     void newYearWithoutJump();
     void newYearBlendWeights_data();
     void newYearBlendWeights();
+    void agreesWithAnotherPredictor_data();
+    void agreesWithAnotherPredictor();
 
     void lookup_data();
     void lookup();
@@ -285,6 +288,77 @@ void TestTides::newYearBlendWeights()
     const tides::ReferenceModel model(tides::StationInfo{}, 0, 2026, {constant});
     const double newYear2027 = 1798761600;
     QCOMPARE_LE(std::abs(model.levelAt(newYear2027 + fromNewYear) - (1 + weight)), 1e-4);
+}
+
+void TestTides::agreesWithAnotherPredictor_data()
+{
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<int>("minutes");   // the times' tolerance
+    QTest::addColumn<double>("metres"); // the levels'
+    // March 2026 (UTC) from tests/tides/neaps: a semidiurnal and a diurnal reference station,
+    // and a subordinate one. The other predictor's node corrections are its own (not the
+    // file's yearly tables), so its levels and times differ by a little.
+    // Found: Boston 92 s and 1.6 cm at worst; Pensacola 19 min (its flat diurnal turns) and
+    // 0.9 cm; Oyster Point Marina 4.2 min and 2.4 cm.
+    QTest::newRow("Boston, semidiurnal") << QByteArray(kBoston) << 3 << 0.025;
+    QTest::newRow("Pensacola, diurnal") << QByteArray(kPensacola) << 25 << 0.015;
+    QTest::newRow("Oyster Point Marina, subordinate")
+        << QByteArray("Oyster Point Marina, San Francisco Bay, California (sub)") << 6 << 0.035;
+}
+
+// Every high and low of the month the other predictor gives has its counterpart here, of
+// the same kind, within the tolerances, and there are no others.
+void TestTides::agreesWithAnotherPredictor()
+{
+    QFETCH(QByteArray, station);
+    QFETCH(int, minutes);
+    QFETCH(double, metres);
+    QFile table(QStringLiteral(NEAPS_EXTREMES));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::vector<Extreme> theirs;
+    table.readLine(); // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().trimmed().split('\t');
+        QCOMPARE(fields.size(), 4);
+        if (fields[0] == station) {
+            theirs.push_back(
+                {utc(fields[1].constData()), fields[2] == "high", fields[3].toDouble()});
+        }
+    }
+    QVERIFY(theirs.size() > 60);
+    const tides::Station tide = m_debian.station(m_debian.find(station.toStdString()).station);
+    const Instant from = utc("2026-03-01T00:00:00Z");
+    const Instant to = utc("2026-04-01T00:00:00Z");
+    std::vector<Extreme> ours = tide.extremes(from - hours{1}, to + hours{1});
+    // Those near the month's ends count only where the other table has them too: it looks
+    // for a subordinate station's from its reference's, up to an hour off.
+    const auto nearEnd = [&](const Extreme& extreme) {
+        return extreme.time < from + 2h || extreme.time > to - 2h;
+    };
+    seconds worstTime{0};
+    double worstLevel = 0;
+    for (const Extreme& their : theirs) {
+        const auto match = std::min_element(ours.begin(), ours.end(), [&](auto& a, auto& b) {
+            return abs(a.time - their.time) < abs(b.time - their.time);
+        });
+        QVERIFY(match != ours.end());
+        QCOMPARE(match->high, their.high);
+        worstTime = std::max(worstTime, abs(match->time - their.time));
+        worstLevel = std::max(worstLevel, std::abs(match->level - their.level));
+        ours.erase(match);
+    }
+    QVERIFY2(worstTime <= minutes * 1min,
+             qPrintable(QStringLiteral("%1 s apart").arg(worstTime.count())));
+    QVERIFY2(worstLevel <= metres, qPrintable(QStringLiteral("%1 m apart").arg(worstLevel)));
+    ours.erase(std::remove_if(ours.begin(), ours.end(), nearEnd), ours.end());
+    // The other leaves out a turn of a stand, a high and a low within a centimetre and a few
+    // hours of each other: only such pairs may be left.
+    QVERIFY2(ours.size() % 2 == 0, qPrintable(describe(ours)));
+    for (std::size_t i = 0; i < ours.size(); i += 2) {
+        QVERIFY2(ours[i].high != ours[i + 1].high && ours[i + 1].time - ours[i].time < 3h &&
+                     std::abs(ours[i + 1].level - ours[i].level) < 0.01,
+                 qPrintable(describe(ours)));
+    }
 }
 
 void TestTides::lookup_data()
