@@ -24,28 +24,24 @@ QImage clockImage(const CTideClock& clock, QSize size)
 
 } // namespace
 
-bool RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon,
-                       QString* error)
+QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon)
 {
     if (size.isEmpty()) {
-        *error = QStringLiteral("cannot draw a picture of %1 x %2 pixels")
-                     .arg(size.width())
-                     .arg(size.height());
-        return false;
+        return QStringLiteral("cannot draw a picture of %1 x %2 pixels")
+            .arg(size.width())
+            .arg(size.height());
     }
     const QImage image = icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size);
     // Encoded whole first, so that only the file's own writes can fail, and each is checked.
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        *error = QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
-                     .arg(size.width())
-                     .arg(size.height());
-        return false;
+        return QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
+            .arg(size.width())
+            .arg(size.height());
     }
     if (QString problem; !ReplaceRegularFile(path, png, &problem)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, problem);
-        return false;
+        return QStringLiteral("cannot write %1: %2").arg(path, problem);
     }
-    return true;
+    return {};
 }

@@ -186,8 +186,9 @@ int writeVersion(bool verbose, QTextStream& out)
 int render(const Request& request, QTextStream& err)
 {
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
-    if (QString error;
-        !RenderTidePicture(theTideClock, request.renderPath, size, request.icon, &error)) {
+    if (const QString error =
+            RenderTidePicture(theTideClock, request.renderPath, size, request.icon);
+        !error.isEmpty()) {
         // The message names the file as given.
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;

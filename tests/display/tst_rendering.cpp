@@ -413,11 +413,9 @@ void TestRendering::renderFile()
     midFalling();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tide.png"));
-    QString error;
+    const QString error = RenderTidePicture(theTideClock, path, size, icon);
 
-    QVERIFY(RenderTidePicture(theTideClock, path, size, icon, &error));
-
-    QVERIFY(error.isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QImage written;
     QVERIFY(written.load(path, "PNG"));
     QCOMPARE(written.size(), size);
@@ -440,12 +438,10 @@ void TestRendering::renderFailureWritesNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("kept") == 4);
     file.close();
-    QString error;
-
-    QVERIFY(!RenderTidePicture(theTideClock, blocker + QStringLiteral("/tide.png"), QSize(875, 570),
-                               false, &error));
-    QVERIFY(error.contains(QStringLiteral("tide.png")));
-    QVERIFY(!RenderTidePicture(theTideClock, blocker, QSize(0, 570), false, &error));
+    QVERIFY(RenderTidePicture(theTideClock, blocker + QStringLiteral("/tide.png"), QSize(875, 570),
+                              false)
+                .contains(QStringLiteral("tide.png")));
+    QVERIFY(!RenderTidePicture(theTideClock, blocker, QSize(0, 570), false).isEmpty());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
