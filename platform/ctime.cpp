@@ -13,7 +13,7 @@ std::int64_t systemClock()
 CTime::Clock currentClock = systemClock;
 
 // The process's local zone, as the C library keeps it.
-class LocalZone final : public CCalendarZone
+class LocalZone final : public CalendarZone
 {
 public:
     bool Fields(std::int64_t seconds, std::tm* fields) const override
@@ -30,21 +30,21 @@ public:
 };
 
 const LocalZone localZone;
-const CCalendarZone* calendarZone = &localZone;
+const CalendarZone* calendarZone = &localZone;
 
 } // namespace
 
-const CCalendarZone& CurrentCalendarZone()
+const CalendarZone& CurrentCalendarZone()
 {
     return *calendarZone;
 }
 
-CCalendarZoneScope::CCalendarZoneScope(const CCalendarZone& zone) : m_previous(calendarZone)
+CalendarZoneScope::CalendarZoneScope(const CalendarZone& zone) : m_previous(calendarZone)
 {
     calendarZone = &zone;
 }
 
-CCalendarZoneScope::~CCalendarZoneScope()
+CalendarZoneScope::~CalendarZoneScope()
 {
     calendarZone = m_previous;
 }

@@ -25,11 +25,11 @@ private:
 };
 
 // The calendar in which CTime reads and writes calendar fields. The C library's local zone
-// (the process's TZ) unless a CCalendarZoneScope puts another in its place.
-class CCalendarZone
+// (the process's TZ) unless a CalendarZoneScope puts another in its place.
+class CalendarZone
 {
 public:
-    virtual ~CCalendarZone() = default;
+    virtual ~CalendarZone() = default;
     // The fields of `seconds` since the epoch, tm_wday, tm_yday, tm_isdst and tm_gmtoff
     // included; false where the zone has none.
     virtual bool Fields(std::int64_t seconds, std::tm* fields) const = 0;
@@ -40,20 +40,20 @@ public:
 };
 
 // The calendar zone in use.
-const CCalendarZone& CurrentCalendarZone();
+const CalendarZone& CurrentCalendarZone();
 
 // While it lives, every CTime calendar conversion is made in `zone` (not owned), without
 // touching the process's environment; the zone before it comes back at its end.
-class CCalendarZoneScope
+class CalendarZoneScope
 {
 public:
-    explicit CCalendarZoneScope(const CCalendarZone& zone);
-    ~CCalendarZoneScope();
-    CCalendarZoneScope(const CCalendarZoneScope&) = delete;
-    CCalendarZoneScope& operator=(const CCalendarZoneScope&) = delete;
+    explicit CalendarZoneScope(const CalendarZone& zone);
+    ~CalendarZoneScope();
+    CalendarZoneScope(const CalendarZoneScope&) = delete;
+    CalendarZoneScope& operator=(const CalendarZoneScope&) = delete;
 
 private:
-    const CCalendarZone* m_previous;
+    const CalendarZone* m_previous;
 };
 
 // An absolute instant: signed 64-bit seconds since 1970-01-01 00:00:00 UTC, so the whole

@@ -48,7 +48,7 @@ private:
     StationTideSource m_source;
     CTideClock* m_clock;
     StationCalendarZone m_zone;
-    std::optional<CCalendarZoneScope> m_zoneScope;
+    std::optional<CalendarZoneScope> m_zoneScope;
     bool m_left = false;
 };
 

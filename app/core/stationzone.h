@@ -9,7 +9,7 @@
 
 // The calendar of a station's zone (an IANA name such as "America/New_York"), as Qt's
 // time-zone database gives it; UTC for a name it does not know, as the C library takes one.
-class StationCalendarZone final : public CCalendarZone
+class StationCalendarZone final : public CalendarZone
 {
 public:
     explicit StationCalendarZone(const std::string& zoneName);

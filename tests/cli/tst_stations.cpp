@@ -632,7 +632,7 @@ void TestStations::stationCalendarLeavesTheProcessZone()
     };
     const StationCalendarZone station(zone.toStdString());
     {
-        const CCalendarZoneScope scope(station);
+        const CalendarZoneScope scope(station);
         std::tm fields{};
         QVERIFY(CTime(instant).GetLocalTm(&fields));
         QCOMPARE(QString::asprintf("%04d-%02d-%02d %02d:%02d", fields.tm_year + 1900,
