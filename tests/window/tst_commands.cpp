@@ -53,8 +53,6 @@ private slots:
     void setHighTideTakesTheDrawnPlace();
     void setHighTideNotStored_data();
     void setHighTideNotStored();
-    void unusableSettingsAreLogged_data();
-    void unusableSettingsAreLogged();
     void setHighTideRefused_data();
     void setHighTideRefused();
     void setHighTideCancelled_data();
@@ -421,7 +419,18 @@ void TestCommands::setHighTideNotStored()
     const QString path = m_session.SettingsPath();
     QVERIFY(MakeUnusableFile(path, kind));
     const QFileInfo before(path);
-    Session::Start();
+    {
+        const LogCapture log("ebbmark.settings");
+        Session::Start();
+        // The start goes on with the defaults, and the log says why in the same words.
+        QString phrase = cause;
+        phrase[0] = phrase[0].toLower();
+        phrase.chop(1);
+        QCOMPARE(log.Warnings(),
+                 QStringList{QStringLiteral("cannot read the settings file %1: %2; the default "
+                                            "reference is used")
+                                 .arg(path, phrase)});
+    }
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     QString caption;
@@ -486,33 +495,6 @@ void TestCommands::setHighTideRefused()
     QCOMPARE(next.date, entry.date);
     QCOMPARE(next.time, entry.time);
     QCOMPARE(next.pm, entry.pm);
-}
-
-void TestCommands::unusableSettingsAreLogged_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("directory") << "directory"
-                               << "not a regular file but a directory";
-    QTest::newRow("named pipe") << "fifo"
-                                << "not a regular file but a named pipe";
-}
-
-// A settings file that cannot be read at start-up leaves the defaults in use, and the log
-// says why.
-void TestCommands::unusableSettingsAreLogged()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, cause);
-    const QString path = m_session.SettingsPath();
-    QVERIFY(MakeUnusableFile(path, kind));
-    const LogCapture log("ebbmark.settings");
-    Session::Start();
-    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
-    QCOMPARE(log.Warnings(),
-             QStringList{QStringLiteral("cannot read the settings file %1: %2; the default "
-                                        "reference is used")
-                             .arg(path, cause)});
 }
 
 void TestCommands::setHighTideCancelled_data()
