@@ -2,6 +2,7 @@
 
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
+#include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
@@ -217,6 +218,8 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
+    ApplyPreferences(LoadPreferences(m_profile));
+    m_storedTide = LoadStoredTide(m_profile);
     // The record follows the new station before the old one goes. What cannot be used is
     // reported in the log; the window carries on with the defaults.
     TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
@@ -235,6 +238,14 @@ void CEbbmarkApp::LoadSettings()
 
 void CEbbmarkApp::OnSettingsChanged()
 {
+    // A change of the preferences alone keeps the prediction shown, in the new format.
+    if (LoadStoredTide(m_profile) == m_storedTide) {
+        ApplyPreferences(LoadPreferences(m_profile));
+        if (m_pMainWnd) {
+            m_pMainWnd->OnPreferencesChanged();
+        }
+        return;
+    }
     LoadSettings();
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
