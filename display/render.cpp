@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include "tidechart.h"
 #include "tidepicture.h"
 
 #include "platform/regularfile.h"
@@ -22,26 +23,51 @@ QImage clockImage(const CTideClock& clock, QSize size)
     return image;
 }
 
-} // namespace
-
-QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon)
+// Why a picture of `size` cannot be drawn; nothing when it can.
+QString sizeProblem(QSize size)
 {
     if (size.isEmpty()) {
         return QStringLiteral("cannot draw a picture of %1 x %2 pixels")
             .arg(size.width())
             .arg(size.height());
     }
-    const QImage image = icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size);
+    return {};
+}
+
+QString writePng(const QString& path, const QImage& image)
+{
     // Encoded whole first, so that only the file's own writes can fail, and each is checked.
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
         return QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
-            .arg(size.width())
-            .arg(size.height());
+            .arg(image.width())
+            .arg(image.height());
     }
     if (QString problem; !ReplaceRegularFile(path, png, &problem)) {
         return QStringLiteral("cannot write %1: %2").arg(path, problem);
     }
     return {};
+}
+
+} // namespace
+
+QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon)
+{
+    if (QString problem = sizeProblem(size); !problem.isEmpty()) {
+        return problem;
+    }
+    return writePng(path, icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size));
+}
+
+QString RenderTideChartPicture(const QString& path, QSize size, const TideChart& chart)
+{
+    if (QString problem = sizeProblem(size); !problem.isEmpty()) {
+        return problem;
+    }
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintTideChart(painter, image.rect(), chart, QGuiApplication::palette());
+    painter.end();
+    return writePng(path, image);
 }
