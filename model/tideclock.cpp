@@ -300,3 +300,17 @@ bool IsValidDateText(const std::string& date)
     Date parsed;
     return parseDate(date, &parsed);
 }
+
+std::string DateWithYearInFull(const std::string& date)
+{
+    Date parsed;
+    if (!parseDate(date, &parsed) || parsed.year < 2000) {
+        return date;
+    }
+    const std::size_t yearStart = date.find('/', date.find('/') + 1) + 1;
+    const int writtenYear = AtoiShort(date.c_str() + yearStart);
+    if (writtenYear >= 2000) {
+        return date;
+    }
+    return date.substr(0, yearStart) + std::to_string(parsed.year);
+}

@@ -91,3 +91,7 @@ extern CTideClock theTideClock;
 // Whether a date text passes SetTimes' rules for dates, which tells the field at fault when an
 // entry is refused as invalid.
 bool IsValidDateText(const std::string& date);
+
+// A date as the settings file keeps it: a two-digit year of 2000 to 2059 written out in full,
+// which copies that read two-digit years 00 to 69 as invalid still accept; else unchanged.
+std::string DateWithYearInFull(const std::string& date);

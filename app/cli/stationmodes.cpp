@@ -393,6 +393,9 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     if (json) {
         out << (stations.empty() ? "]\n" : "\n]\n");
     }
+    if (stations.empty() && !text.isEmpty()) {
+        err << "ebbmark: " << UnusableStationText(tides::StationLookup{}, text) << '\n';
+    }
     return kExitDone;
 }
 

@@ -540,6 +540,11 @@ void TestStations::listsStations()
     QVERIFY(!all.out.contains(QStringLiteral("Current")));
     QVERIFY(all.out.contains(QStringLiteral("\tsubordinate\n")));
     QCOMPARE(run({"--stations", "Atlantis", "--json"}).out, QStringLiteral("[]\n"));
+    // An empty list is not left unexplained.
+    const CommandRun none = run({"--stations", "Atlantis"});
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.out, QString());
+    QCOMPARE(none.err, QStringLiteral("ebbmark: no tide station matches 'Atlantis'\n"));
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
