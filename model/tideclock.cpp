@@ -1,5 +1,6 @@
 #include "tideclock.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -127,6 +128,14 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
     return true;
 }
 
+// The water's surface at the predicted water line: its outline's two upper corners.
+void placeWaterSurface(CTideClock& clock)
+{
+    const auto surfaceY = static_cast<std::int16_t>(clock.m_dWaterY);
+    clock.m_ptWater[2] = {static_cast<std::int16_t>(clock.m_dWaterX), surfaceY};
+    clock.m_ptWater[3] = {0, surfaceY};
+}
+
 } // namespace
 
 CTideClock theTideClock;
@@ -171,7 +180,9 @@ BOOL CTideClock::Compute()
         m_timeTarget = CTime::GetCurrentTime();
     }
     if (m_pSource) {
-        return m_pSource->Predict(*this) ? TRUE : FALSE;
+        const bool predicted = m_pSource->Predict(*this);
+        placeWaterSurface(*this);
+        return predicted ? TRUE : FALSE;
     }
     // The model is periodic, so a target before the reference (a clock set back) is
     // predicted as well: half-periods are counted from the one that holds the target.
@@ -190,17 +201,17 @@ BOOL CTideClock::Compute()
         p = std::floor(187.5 * f);
         break;
     case 1:
-        p = std::floor((f - kTwelfth) * 375);
+        p = std::floor((f - kTwelfth) * kWaterTravel);
         break;
     case 2:
     case 3:
-        p = std::floor((1.5 * f - 0.25) * 375);
+        p = std::floor((1.5 * f - 0.25) * kWaterTravel);
         break;
     case 4:
-        p = std::floor((kTwelfth + f) * 375);
+        p = std::floor((kTwelfth + f) * kWaterTravel);
         break;
     default:
-        p = std::floor((0.5 * f + 0.5) * 375);
+        p = std::floor((0.5 * f + 0.5) * kWaterTravel);
         break;
     }
 
@@ -224,8 +235,9 @@ BOOL CTideClock::Compute()
         m_timeNextLow = t2;
         m_bRising = TRUE;
         m_dWaterX = 260 + p;
-        m_dWaterY = 562 - p;
+        m_dWaterY = kLowWaterY - p;
     }
+    placeWaterSurface(*this);
     return TRUE;
 }
 
@@ -301,5 +313,16 @@ std::string DateWithYearInFull(const std::string& date)
     if (writtenYear >= 2000) {
         return date;
     }
-    return date.substr(0, yearStart) + std::to_string(parsed.year);
+    // Only the number is written out: what follows it stays, as it was typed.
+    std::size_t yearEnd = yearStart;
+    while (yearEnd < date.size() && std::isspace(static_cast<unsigned char>(date[yearEnd]))) {
+        ++yearEnd;
+    }
+    if (yearEnd < date.size() && date[yearEnd] == '+') {
+        ++yearEnd;
+    }
+    while (yearEnd < date.size() && std::isdigit(static_cast<unsigned char>(date[yearEnd]))) {
+        ++yearEnd;
+    }
+    return date.substr(0, yearStart) + std::to_string(parsed.year) + date.substr(yearEnd);
 }

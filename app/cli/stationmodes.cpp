@@ -118,9 +118,12 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     return table;
 }
 
-// The zone the process shows times in: TZ's zone, else the system's.
+// The zone times are shown in: a station's, else TZ's zone, else the system's.
 QString zoneName()
 {
+    if (const std::string station = CurrentCalendarZone().Name(); !station.empty()) {
+        return fromUtf8(station);
+    }
     QString zone = qEnvironmentVariable("TZ");
     if (zone.startsWith(u':')) {
         zone.remove(0, 1);
@@ -288,22 +291,10 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 
 } // namespace
 
-StationSession::StationSession(tides::Station station, CTideClock& clock, QTextStream& err)
-    : m_source(std::move(station)), m_clock(&clock)
+StationSession::StationSession(tides::Station station, CTideClock& clock)
+    : m_source(std::move(station)), m_clock(&clock), m_zone(m_source.station().info().timeZone),
+      m_zoneScope(std::in_place, m_zone)
 {
-    m_zoneWasSet = qEnvironmentVariableIsSet("TZ");
-    m_savedZone = qgetenv("TZ");
-    std::string zone = m_source.station().info().timeZone;
-    // A zone the system does not know would make the C library show UTC under the zone's
-    // name, or the process's own zone: say so, and show UTC as UTC.
-    if (!tides::isKnownTimeZone(zone)) {
-        err << "ebbmark: " << fromUtf8(m_source.station().info().name)
-            << " gives a time zone the system does not know, " << QuotedText(fromUtf8(zone))
-            << "; its times are shown in UTC\n";
-        zone = "UTC";
-    }
-    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(zone));
-    tzset();
     clock.m_strPlace = tides::placeOfStation(m_source.station().info().name);
     clock.m_pSource = &m_source;
 }
@@ -320,12 +311,7 @@ void StationSession::leave()
     }
     m_left = true;
     m_clock->m_pSource = nullptr;
-    if (m_zoneWasSet) {
-        qputenv("TZ", m_savedZone);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
+    m_zoneScope.reset();
 }
 
 std::unique_ptr<tides::Catalogue> OpenCatalogue(const QString& harmonicsPath)
@@ -383,7 +369,14 @@ std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPat
     if (!station) {
         return nullptr;
     }
-    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock, err));
+    // Times in a zone the system does not know are shown in UTC: say so.
+    const std::string zone = station->info().timeZone;
+    if (!tides::isKnownTimeZone(zone)) {
+        err << "ebbmark: " << fromUtf8(station->info().name)
+            << " gives a time zone the system does not know, " << QuotedText(fromUtf8(zone))
+            << "; its times are shown in UTC\n";
+    }
+    return std::unique_ptr<StationSession>(new StationSession(std::move(*station), clock));
 }
 
 HighTideEntry StationSession::LatestHighEntry()

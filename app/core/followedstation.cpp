@@ -1,5 +1,6 @@
 #include "app/core/followedstation.h"
 
+#include "app/core/logging.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "app/core/unusablestation.h"
@@ -8,14 +9,11 @@
 #include "tides/harmonics.h"
 #include "tides/texts.h"
 
-#include <QLoggingCategory>
 #include <QSet>
 #include <QString>
 
 #include <chrono>
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcStations, "ebbmark.stations")
 
 namespace
 {
@@ -24,7 +22,6 @@ namespace
 constexpr std::chrono::hours kAroundNow{48};
 
 // Each file that cannot be used is named once in a run, however often the settings reload.
-// The command line says it in its own words.
 void logUnusableFiles(const tides::Catalogue& catalogue)
 {
     static QSet<QString> logged;
@@ -39,31 +36,25 @@ void logUnusableFiles(const tides::Catalogue& catalogue)
 
 } // namespace
 
-std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
-                                                  QString* problem, QString* stationProblem)
+TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
 {
-    const std::string name = LoadReference(profile, clock, problem);
+    TideRecordLoad load;
+    const std::string name = LoadReference(profile, clock, &load.settingsProblem);
     clock.m_pSource = nullptr;
     if (name.empty()) {
         // Nothing of the harmonics files is touched for the one-tide model.
-        return nullptr;
+        return load;
     }
     const auto unused = [&](const QString& reason) {
-        if (stationProblem) {
-            *stationProblem = reason;
-        } else {
-            qCWarning(lcStations).noquote() << "the station followed is not used:" << reason;
-        }
-        return nullptr;
+        load.stationProblem = reason;
+        return std::move(load);
     };
     const QString quotedName = QuotedText(QString::fromStdString(name));
     std::unique_ptr<StationTideSource> station;
     try {
         const tides::Catalogue catalogue;
         const tides::StationLookup lookup = catalogue.find(name);
-        if (!stationProblem) {
-            logUnusableFiles(catalogue);
-        }
+        logUnusableFiles(catalogue);
         if (lookup.outcome != tides::StationLookup::Outcome::Found) {
             return unused(UnusableStationText(lookup, QString::fromStdString(name)));
         }
@@ -80,5 +71,19 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
     }
     clock.m_pSource = station.get();
     clock.m_strPlace = tides::placeOfStation(station->station().info().name);
-    return station;
+    load.station = std::move(station);
+    return load;
+}
+
+QString SettingsProblemReport(const QString& path, const QString& problem)
+{
+    return QStringLiteral("cannot read the settings file %1: %2; the default reference is used")
+        .arg(path, problem);
+}
+
+QString StationProblemReport(const QString& problem)
+{
+    return QStringLiteral("cannot follow the station named in the settings file: %1; the "
+                          "stored reference is used")
+        .arg(problem);
 }
