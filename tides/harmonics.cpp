@@ -241,15 +241,40 @@ struct Harmonics::Index {
         return reference.info.reference ? &reference : nullptr;
     }
 
+    // The datum's name as the file gives it; empty for one it does not know.
+    static std::string datumName(NV_INT16 datum)
+    {
+        const std::string name = latin1ToUtf8(get_datum(datum));
+        return name == "Unknown" ? std::string() : name;
+    }
+
+    // The station's description with what only its full record tells: datum and source.
+    StationInfo describedInfo(const Entry& entry) const
+    {
+        StationInfo info = entry.info;
+        const TIDE_RECORD& own = record(entry.info.record);
+        info.datum = datumName(own.datum);
+        info.source = latin1ToUtf8(own.source);
+        // A subordinate station's levels are its reference's moved, above the same datum.
+        if (info.datum.empty() && !entry.info.reference) {
+            if (const Entry* reference = referenceOf(entry)) {
+                info.datum = datumName(record(reference->info.record).datum);
+            }
+        }
+        return info;
+    }
+
     std::shared_ptr<const StationModel> model(const Entry& entry) const
     {
         if (!isTide(entry)) {
             throw HarmonicsError(entry.info.name + " is not a tide station");
         }
+        StationInfo info = describedInfo(entry);
         if (entry.info.reference) {
-            return referenceModel(entry);
+            return referenceModel(entry, std::move(info));
         }
-        auto referenceStation = referenceModel(*referenceOf(entry));
+        const Entry& referenceEntry = *referenceOf(entry);
+        auto referenceStation = referenceModel(referenceEntry, referenceEntry.info);
         const TIDE_RECORD& station = record(entry.info.record);
         const double metres = metresPerUnit(station.level_units);
         if (metres == 0) {
@@ -262,10 +287,11 @@ struct Harmonics::Index {
         offsets.lowMultiply = ratioOrOne(station.min_level_multiply);
         offsets.highAdd = station.max_level_add * metres;
         offsets.lowAdd = station.min_level_add * metres;
-        return std::make_shared<SubordinateModel>(entry.info, std::move(referenceStation), offsets);
+        return std::make_shared<SubordinateModel>(std::move(info), std::move(referenceStation),
+                                                  offsets);
     }
 
-    std::shared_ptr<const StationModel> referenceModel(const Entry& entry) const
+    std::shared_ptr<const StationModel> referenceModel(const Entry& entry, StationInfo info) const
     {
         const TIDE_RECORD& station = record(entry.info.record);
         const double metres = metresPerUnit(station.level_units);
@@ -295,7 +321,7 @@ struct Harmonics::Index {
             }
             constituents.push_back(std::move(constituent));
         }
-        return std::make_shared<ReferenceModel>(entry.info, station.datum_offset * metres,
+        return std::make_shared<ReferenceModel>(std::move(info), station.datum_offset * metres,
                                                 firstYear, std::move(constituents));
     }
 

@@ -19,6 +19,9 @@ struct StationInfo {
     double longitude = 0;  // degrees east
     bool reference = true; // false: a subordinate station, predicted from a reference one
     std::string timeZone;  // IANA zone the station's times are shown in, e.g. "America/Los_Angeles"
+    // Known once the station is opened (Harmonics::station), empty before or when unknown:
+    std::string datum;  // what levels are measured from, e.g. "Mean Lower Low Water"
+    std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"
 };
 
 struct Extreme {

@@ -62,6 +62,7 @@ struct Request {
     bool json = false;
     int days = 7;
     QString calendarPath;
+    int alarmMinutes = 0; // --alarm: a reminder that many minutes before each event, 0 none
     // --set-station's name; empty to stop following a station.
     QString followed;
 };
@@ -107,6 +108,10 @@ struct Options {
     QCommandLineOption ical{QStringLiteral("ical"),
                             QStringLiteral("Write the highs and lows as an iCalendar file."),
                             QStringLiteral("file")};
+    QCommandLineOption alarm{QStringLiteral("alarm"),
+                             QStringLiteral("With --ical, a reminder this many minutes before "
+                                            "each high and low water, 0 to 1440."),
+                             QStringLiteral("minutes")};
     QCommandLineOption setStation{QStringLiteral("set-station"),
                                   QStringLiteral("Have the window follow a tide station, named as "
                                                  "for --station; \"\" stops following one."),
@@ -129,8 +134,9 @@ constexpr const char* kDescription =
     "      the tide now, or with --date D --time T --ampm AM|PM at that moment\n"
     "  --set-high-tide --place P --date D --time T --ampm AM|PM\n"
     "      check and store a new reference high tide\n"
-    "  --table [--json] | --ical FILE.ics  [--days N]\n"
-    "      every high and low water for N days from the moment\n"
+    "  --table [--json] | --ical FILE.ics [--alarm MINUTES]  [--days N]\n"
+    "      every high and low water for N days from the moment; --alarm adds a reminder\n"
+    "      MINUTES before each to the calendar\n"
     "Real stations:\n"
     "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
     "  --station NAME with --print, --json, --render, --table or --ical\n"
@@ -235,6 +241,9 @@ QString checkStationCompanions(const QCommandLineParser& parser, const Options& 
 {
     if (parser.isSet(options.days) && mode != Mode::Table && mode != Mode::Calendar) {
         return QStringLiteral("--days goes only with --table or --ical");
+    }
+    if (parser.isSet(options.alarm) && mode != Mode::Calendar) {
+        return QStringLiteral("--alarm goes only with --ical");
     }
     if (parser.isSet(options.station) && mode == Mode::Stations) {
         return QStringLiteral("--station and --stations cannot be used together");
@@ -368,6 +377,18 @@ QString readStations(const QCommandLineParser& parser, const Options& options, R
     request->calendarPath = parser.value(options.ical);
     if (parser.isSet(options.ical) && request->calendarPath.isEmpty()) {
         return QStringLiteral("--ical needs a file name");
+    }
+    if (parser.isSet(options.alarm)) {
+        const QString text = parser.value(options.alarm);
+        const bool digits =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+            !text.isEmpty() && text.size() <= 4;
+        request->alarmMinutes = digits ? text.toInt() : -1;
+        if (request->alarmMinutes < 0 || request->alarmMinutes > 1440) {
+            return QStringLiteral("--alarm must be a whole number of minutes from 0 to 1440, not "
+                                  "'%1'")
+                .arg(text);
+        }
     }
     if (parser.isSet(options.days)) {
         const QString text = parser.value(options.days);
@@ -529,7 +550,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
                        options.icon,      options.setHighTide, options.place,    options.date,
                        options.time,      options.ampm,        options.stations, options.station,
                        options.table,     options.days,        options.ical,     options.setStation,
-                       options.harmonics, options.help,        options.version,  options.verbose});
+                       options.harmonics, options.help,        options.version,  options.verbose,
+                       options.alarm});
     const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     parser.addOptions(toolkitOptions);
     // The parser takes the first argument for the program's name.
@@ -618,8 +640,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         const tides::Station* tableStation = station           ? &station->station()
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
-        return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+        return WriteTideTable(
+            theTideClock, tableStation,
+            {request.days, request.json, request.calendarPath,
+             parser.isSet(options.alarm) ? std::optional(request.alarmMinutes) : std::nullopt},
+            out, err);
     }
     if (request.mode == Mode::Print) {
         writeTexts(theTideClock, out);

@@ -63,6 +63,8 @@ struct TideTableRequest {
     int days = 7;
     bool json = false;
     QString calendarPath; // --ical: write the calendar there instead
+    // --alarm: in the calendar, a reminder this many minutes before each event.
+    std::optional<int> alarmMinutes;
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,
