@@ -30,5 +30,10 @@ void DrawMinimisedPicture(CDC* pDC, QSize client);
 // and nothing of the one before. `texts`, when given, keeps the texts' layout between paints.
 void PaintClockPicture(QPainter& painter, QSize client, const QPalette& palette,
                        CQtTextCache* texts = nullptr);
+// Up to this size in pixels (the status area's sizes) the minimised picture's arrow is drawn
+// bolder, so that rising or falling can be read; larger pictures keep the scene exact.
+inline constexpr int kBoldArrowMaxSize = 24;
+// The arrow of the small pictures, over the finished picture: up when `rising` is 1.
+void DrawBoldArrow(CDC* pDC, BOOL rising);
 // The minimised picture as an image of `size`, for the window icon.
 QImage RenderMinimisedPicture(QSize size);

@@ -1,15 +1,20 @@
 #include "app/window/ebbmarkapp.h"
 
+#include "app/core/alertsettings.h"
 #include "app/core/followedstation.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
+#include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
 #include "app/window/settingswatcher.h"
+#include "app/window/tidealerts.h"
 
 #include "display/ebbmarkview.h"
+#include "display/minimisedicon.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
@@ -24,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVariant>
 #include <QWhatsThis>
@@ -179,6 +185,7 @@ BOOL CEbbmarkApp::InitInstance()
     // file commands, so there is nothing of them to read or write back.
     m_profile = CProfile(DefaultProfilePath());
     LoadSettings();
+    QApplication::setWindowIcon(ProgramIcon());
 
     m_pDocument = std::make_unique<CEbbmarkDoc>();
     m_pDocument->OnNewDocument();
@@ -193,6 +200,28 @@ BOOL CEbbmarkApp::InitInstance()
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
+    m_pNotifier = new CDesktopNotifier(
+        [frame = m_pMainWnd](const QString& summary, const QString& body) {
+            if (QSystemTrayIcon* indicator = frame->StatusIndicator();
+                indicator && indicator->isVisible()) {
+                indicator->showMessage(summary, body);
+            }
+        },
+        m_pMainWnd);
+    QObject::connect(m_pNotifier, &CDesktopNotifier::windowWanted, m_pMainWnd,
+                     &CMainFrame::BringToFront);
+    m_pAlerts = std::make_unique<CTideAlerts>(
+        [this](CTime from, CTime to) {
+            return m_pStation && theTideClock.m_pSource == m_pStation.get()
+                       ? TideEvents(m_pStation->station(), from, to)
+                       : TideEvents(theTideClock.m_timeHigh, from, to);
+        },
+        [this](const Reminder& reminder) {
+            m_pNotifier->Notify(
+                ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
+                ReminderBody(reminder, CTime::GetCurrentTime()));
+        });
+    ApplyAlertSettings();
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -204,6 +233,8 @@ void CEbbmarkApp::ExitInstance()
 {
     delete m_pHelpViewer;
     m_pSettingsWatcher.reset();
+    m_pAlerts.reset();
+    m_pNotifier = nullptr;
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
@@ -216,6 +247,26 @@ void CEbbmarkApp::LoadSettings()
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
     theTideClock.SetTimes(FALSE);
+    if (m_pAlerts) {
+        ApplyAlertSettings();
+    }
+}
+
+void CEbbmarkApp::ApplyAlertSettings()
+{
+    const AlertSettings settings = LoadAlertSettings(m_profile);
+    m_pMainWnd->SetKeepInStatusArea(settings.keepInStatusArea);
+    // Also for the same settings: the tide they follow may be a new one.
+    m_pAlerts->SetSettings(settings);
+}
+
+bool CEbbmarkApp::StoreAlertSettings(const AlertSettings& settings)
+{
+    if (!::StoreAlertSettings(m_profile, settings)) {
+        return false;
+    }
+    ApplyAlertSettings();
+    return true;
 }
 
 void CEbbmarkApp::OnSettingsChanged()

@@ -11,8 +11,11 @@
 #include <memory>
 #include <string_view>
 
+class CDesktopNotifier;
 class CEbbmarkDoc;
 class CMainFrame;
+class CTideAlerts;
+struct AlertSettings;
 class CSettingsWatcher;
 class StationTideSource;
 
@@ -37,6 +40,13 @@ public:
     void LoadSettings();
     // The settings file changed on disk: its tide, in present mode.
     void OnSettingsChanged();
+
+    // The reminders and the status area as the settings file has them.
+    void ApplyAlertSettings();
+    // Stores the reminders and the status area's choice, then follows them; false, with the
+    // profile's errorString(), when the file could not be written (nothing changes then).
+    bool StoreAlertSettings(const AlertSettings& settings);
+    CTideAlerts* Alerts() const { return m_pAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -70,6 +80,8 @@ private:
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    std::unique_ptr<CTideAlerts> m_pAlerts;
+    CDesktopNotifier* m_pNotifier = nullptr; // the frame's
     QPointer<HelpViewer> m_pHelpViewer;
 };
 
