@@ -149,7 +149,8 @@ bool CMainFrame::Create()
 
     // Beside the menus, whose texts stay as they are.
     auto* quit = new QAction(this);
-    quit->setShortcut(QKeySequence::Quit);
+    // Spelt out: the standard Quit key is none in some keyboard schemes.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &CMainFrame::Quit);
     addAction(quit);
