@@ -1,6 +1,6 @@
 #include "app/core/tideevents.h"
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 #include "model/tideclock.h"
 #include "tides/station.h"
 
