@@ -7,6 +7,7 @@
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
+#include "app/dialogs/preferencesdlg.h"
 #include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
@@ -260,13 +261,12 @@ void CEbbmarkApp::ApplyAlertSettings()
     m_pAlerts->SetSettings(settings);
 }
 
-bool CEbbmarkApp::StoreAlertSettings(const AlertSettings& settings)
+void CEbbmarkApp::OnPreferences()
 {
-    if (!::StoreAlertSettings(m_profile, settings)) {
-        return false;
-    }
-    ApplyAlertSettings();
-    return true;
+    CPreferencesDlg dlg(m_profile, m_pMainWnd);
+    dlg.setWindowModality(Qt::WindowModal);
+    QObject::connect(&dlg, &CPreferencesDlg::stored, &dlg, [this] { ApplyAlertSettings(); });
+    dlg.exec();
 }
 
 void CEbbmarkApp::OnSettingsChanged()

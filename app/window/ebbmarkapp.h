@@ -15,7 +15,6 @@ class CDesktopNotifier;
 class CEbbmarkDoc;
 class CMainFrame;
 class CTideAlerts;
-struct AlertSettings;
 class CSettingsWatcher;
 class StationTideSource;
 
@@ -43,9 +42,8 @@ public:
 
     // The reminders and the status area as the settings file has them.
     void ApplyAlertSettings();
-    // Stores the reminders and the status area's choice, then follows them; false, with the
-    // profile's errorString(), when the file could not be written (nothing changes then).
-    bool StoreAlertSettings(const AlertSettings& settings);
+    // The Preferences dialog, over the main window; the program follows what it stores.
+    void OnPreferences();
     CTideAlerts* Alerts() const { return m_pAlerts.get(); }
 
     void OnCommand(int id);

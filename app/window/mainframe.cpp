@@ -425,6 +425,12 @@ void CMainFrame::BuildStatusMenu()
     });
     m_pStatusMenu->addSeparator();
     m_pStatusMenu->addAction(tr("Predict..."), this, [this] { RunFromStatusArea(ID_PREDICT); });
+    m_pStatusMenu->addAction(tr("Preferences..."), this, [this] {
+        BringToFront();
+        if (!QApplication::activeModalWidget()) {
+            theApp.OnPreferences();
+        }
+    });
     m_pStatusMenu->addSeparator();
     m_pStatusMenu->addAction(tr("Quit"), this, &CMainFrame::Quit);
     connect(m_pStatusMenu, &QMenu::aboutToShow, this, [this] {

@@ -2,13 +2,21 @@
 
 #include "app/core/alertsettings.h"
 #include "app/window/singleinstance.h"
+#include "app/window/tidealerts.h"
 #include "display/tidepicture.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 
 using namespace windowtest;
+
+enum class PreferencesEnd { Ok, Cancel, StoreFails };
+Q_DECLARE_METATYPE(PreferencesEnd)
 
 namespace
 {
@@ -56,6 +64,8 @@ private slots:
     void keptInTheStatusArea();
     void keptOnlyWhereThereIsAStatusArea();
     void predictFromTheMenuOverTheWindow();
+    void preferencesFromTheMenu_data();
+    void preferencesFromTheMenu();
     void quitEndsTheProgram_data();
     void quitEndsTheProgram();
     void secondStartRaisesTheFirst();
@@ -86,7 +96,8 @@ void TestStatusArea::menuOfAMinimisedWindow()
     QSystemTrayIcon* indicator = Frame()->StatusIndicator();
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
-    QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "-", "Quit"}));
+    QCOMPARE(OpenedStatusMenu(),
+             QStringList({"Show the clock", "-", "Predict...", "Preferences...", "-", "Quit"}));
 
     StatusMenuItem("Show the clock")->trigger();
     QVERIFY(!Frame()->isMinimized());
@@ -122,7 +133,8 @@ void TestStatusArea::keptInTheStatusArea()
 
     // No longer kept while hidden there: the window comes back minimised, not out of reach.
     Frame()->close();
-    QVERIFY(theApp.StoreAlertSettings(AlertSettings{}));
+    QVERIFY(StoreAlertSettings(theApp.Profile(), AlertSettings{}));
+    theApp.ApplyAlertSettings();
     QVERIFY(Frame()->isMinimized());
     QVERIFY(indicator->isVisible());
     Frame()->showNormal();
@@ -158,6 +170,80 @@ void TestStatusArea::predictFromTheMenuOverTheWindow()
     });
     StatusMenuItem("Predict...")->trigger();
     QVERIFY(asked);
+}
+
+void TestStatusArea::preferencesFromTheMenu_data()
+{
+    QTest::addColumn<PreferencesEnd>("end");
+    QTest::newRow("OK stores and is followed") << PreferencesEnd::Ok;
+    QTest::newRow("Cancel changes nothing") << PreferencesEnd::Cancel;
+    QTest::newRow("a store that fails is told, nothing changes") << PreferencesEnd::StoreFails;
+}
+
+void TestStatusArea::preferencesFromTheMenu()
+{
+    QFETCH(PreferencesEnd, end);
+    const QByteArray before = "[Ondavel]\nLocation=Harbour\n";
+    m_session.WriteSettings(before);
+    Session::Start();
+    Frame()->showMinimized();
+    if (end == PreferencesEnd::StoreFails) {
+        // Marked read-only, so the store refuses and says why.
+        QFile::setPermissions(m_session.SettingsPath(), QFileDevice::ReadOwner);
+    }
+    QString boxText;
+    m_modals->Expect([&](QWidget* dialog) {
+        QVERIFY(Frame()->isVisible() && !Frame()->isMinimized());
+        const auto box = [dialog](const QString& text) {
+            for (auto* check : dialog->findChildren<QCheckBox*>()) {
+                if (check->text() == text) {
+                    return check;
+                }
+            }
+            return static_cast<QCheckBox*>(nullptr);
+        };
+        QCheckBox* high = box(QStringLiteral("Remind me before &high water"));
+        QCheckBox* keep = box(QStringLiteral("&Keep EBBMARK in the status area"));
+        auto* minutes = dialog->findChild<QSpinBox*>();
+        QVERIFY(high && keep && minutes);
+        QCOMPARE(minutes->value(), 30);
+        QVERIFY(!minutes->isEnabled());
+        QTest::mouseClick(high, Qt::LeftButton);
+        QVERIFY(minutes->isEnabled());
+        minutes->setValue(45);
+        QTest::mouseClick(keep, Qt::LeftButton);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (end == PreferencesEnd::Cancel) {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            return;
+        }
+        if (end == PreferencesEnd::StoreFails) {
+            m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+        }
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (end == PreferencesEnd::StoreFails) {
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+    });
+    StatusMenuItem("Preferences...")->trigger();
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QFile::setPermissions(m_session.SettingsPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (end == PreferencesEnd::Ok) {
+        QCOMPARE(m_session.ReadSettings(),
+                 before + "RemindHigh=1\nRemindLow=0\nRemindMinutes=45\nKeepInStatusArea=1\n");
+        QCOMPARE(theApp.Alerts()->Settings(), LoadAlertSettings(theApp.Profile()));
+        QVERIFY(Frame()->KeepInStatusArea());
+    } else {
+        QCOMPARE(m_session.ReadSettings(), before);
+        QVERIFY(!Frame()->KeepInStatusArea());
+        QCOMPARE(theApp.Alerts()->Settings(), AlertSettings{});
+    }
+    if (end == PreferencesEnd::StoreFails) {
+        QVERIFY2(boxText.startsWith(u"The preferences could not be stored in "),
+                 qPrintable(boxText));
+    }
 }
 
 void TestStatusArea::quitEndsTheProgram_data()
