@@ -175,7 +175,7 @@ void TestAlerts::offSetsNoAlarm()
         [&](const Reminder&) { ++shown; }, [&](std::optional<CTime> at) { alarms.push_back(at); });
     alerts.SetSettings(Asking(true, true));
     alerts.SetSettings(Asking(false, false));
-    QCOMPARE(alarms.back(), std::optional<CTime>());
+    QVERIFY(!alarms.back().has_value());
     // Off, the tide is not even looked at.
     const int looks = asked;
     clock.Advance(10 * kHalf);
