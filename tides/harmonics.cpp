@@ -2,6 +2,7 @@
 #include "tides/referencemodel.h"
 #include "tides/stationmodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
 #include <tcd.h>
 
@@ -179,6 +180,11 @@ struct Harmonics::Index {
             entry.referenceRecord = station.reference_station;
             entries.push_back(std::move(entry));
         }
+        for (Entry& entry : entries) {
+            if (const Entry* reference = referenceOf(entry)) {
+                entry.info.referenceName = reference->info.name;
+            }
+        }
     }
 
     ~Index()
@@ -241,41 +247,20 @@ struct Harmonics::Index {
         return reference.info.reference ? &reference : nullptr;
     }
 
-    // The datum's name as the file gives it; empty for one it does not know.
-    static std::string datumName(NV_INT16 datum)
-    {
-        const std::string name = latin1ToUtf8(get_datum(datum));
-        return name == "Unknown" ? std::string() : name;
-    }
-
-    // The station's description with what only its full record tells: datum and source.
-    StationInfo describedInfo(const Entry& entry) const
-    {
-        StationInfo info = entry.info;
-        const TIDE_RECORD& own = record(entry.info.record);
-        info.datum = datumName(own.datum);
-        info.source = latin1ToUtf8(own.source);
-        // A subordinate station's levels are its reference's moved, above the same datum.
-        if (info.datum.empty() && !entry.info.reference) {
-            if (const Entry* reference = referenceOf(entry)) {
-                info.datum = datumName(record(reference->info.record).datum);
-            }
-        }
-        return info;
-    }
-
     std::shared_ptr<const StationModel> model(const Entry& entry) const
     {
         if (!isTide(entry)) {
             throw HarmonicsError(entry.info.name + " is not a tide station");
         }
-        StationInfo info = describedInfo(entry);
         if (entry.info.reference) {
-            return referenceModel(entry, std::move(info));
+            return referenceModel(entry);
         }
-        const Entry& referenceEntry = *referenceOf(entry);
-        auto referenceStation = referenceModel(referenceEntry, referenceEntry.info);
+        auto referenceStation = referenceModel(*referenceOf(entry));
         const TIDE_RECORD& station = record(entry.info.record);
+        StationInfo info = entry.info;
+        // Offsets move the reference's levels, which stand above the reference's datum.
+        info.datum = referenceStation->info().datum;
+        info.source = latin1ToUtf8(station.source);
         const double metres = metresPerUnit(station.level_units);
         if (metres == 0) {
             throw HarmonicsError(entry.info.name + " gives its levels in no unit of height");
@@ -291,9 +276,12 @@ struct Harmonics::Index {
                                                   offsets);
     }
 
-    std::shared_ptr<const StationModel> referenceModel(const Entry& entry, StationInfo info) const
+    std::shared_ptr<const StationModel> referenceModel(const Entry& entry) const
     {
         const TIDE_RECORD& station = record(entry.info.record);
+        StationInfo info = entry.info;
+        info.datum = latin1ToUtf8(get_datum(station.datum));
+        info.source = latin1ToUtf8(station.source);
         const double metres = metresPerUnit(station.level_units);
         // Epochs are referred to the station's meridian; the sum needs Greenwich phases.
         const double meridianHours =
@@ -321,8 +309,12 @@ struct Harmonics::Index {
             }
             constituents.push_back(std::move(constituent));
         }
+        const NodalTables tables =
+            std::string_view(station.xfields).find(kBetweenMidYearsField) != std::string_view::npos
+                ? NodalTables::BetweenMidYears
+                : NodalTables::Yearly;
         return std::make_shared<ReferenceModel>(std::move(info), station.datum_offset * metres,
-                                                firstYear, std::move(constituents));
+                                                firstYear, std::move(constituents), tables);
     }
 
     const Entry& at(int number) const

@@ -19,9 +19,9 @@ struct StationInfo {
     double longitude = 0;  // degrees east
     bool reference = true; // false: a subordinate station, predicted from a reference one
     std::string timeZone;  // IANA zone the station's times are shown in, e.g. "America/Los_Angeles"
-    // Known once the station is opened (Harmonics::station), empty before or when unknown:
-    std::string datum;  // what levels are measured from, e.g. "Mean Lower Low Water"
-    std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"
+    std::string referenceName; // a subordinate station's reference station, else empty
+    std::string datum;  // what levels stand above, e.g. "Mean Lower Low Water"; set on a Station
+    std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"; set on a Station
 };
 
 struct Extreme {

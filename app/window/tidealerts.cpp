@@ -6,17 +6,6 @@
 #include <cmath>
 #include <utility>
 
-namespace
-{
-
-// Until heights come in the user's units, metres.
-QString HeightText(double metres)
-{
-    return QString::asprintf("%.2f m", metres);
-}
-
-} // namespace
-
 QString ReminderSummary(const Reminder& reminder, const QString& place)
 {
     return QStringLiteral("%1: %2 water at %3")
@@ -24,7 +13,7 @@ QString ReminderSummary(const Reminder& reminder, const QString& place)
              QString::fromStdString(FormatTimeOfDay(reminder.tide.time)));
 }
 
-QString ReminderBody(const Reminder& reminder, CTime now)
+QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units)
 {
     const long minutes =
         std::lround(static_cast<double>((reminder.tide.time - now).GetTotalSeconds()) / 60);
@@ -39,7 +28,7 @@ QString ReminderBody(const Reminder& reminder, CTime now)
                              : QStringLiteral("%1 minutes ago").arg(-minutes);
     }
     if (reminder.tide.level) {
-        body += QStringLiteral(", ") + HeightText(*reminder.tide.level);
+        body += QStringLiteral(", ") + FormatLevel(*reminder.tide.level, units);
     }
     return body + u'.';
 }

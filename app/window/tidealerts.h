@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/alertsettings.h"
+#include "app/core/heightunits.h"
 #include "app/core/reminders.h"
 
 #include <QObject>
@@ -12,9 +13,10 @@
 
 class WallClockAlarm;
 
-// The reminder's texts: "DEEP RUN: high water at 3:22 PM" and "In 30 minutes, 2.31 m."
+// The reminder's texts: "DEEP RUN: high water at 3:22 PM" and "In 30 minutes, 2.31 m.", the
+// height in the user's units.
 QString ReminderSummary(const Reminder& reminder, const QString& place);
-QString ReminderBody(const Reminder& reminder, CTime now);
+QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units);
 
 // Shows each reminder the settings ask for once, at its time, with one alarm set for the next
 // one and nothing else running in between. The alarm rings on the wall clock, so a reminder

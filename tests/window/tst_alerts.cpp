@@ -40,6 +40,7 @@ AlertSettings Asking(bool high, bool low, int minutes = 30)
 
 Q_DECLARE_METATYPE(AlertSettings)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(HeightUnits)
 
 class TestAlerts : public QObject
 {
@@ -230,20 +231,24 @@ void TestAlerts::settingsStoredAndClamped()
 void TestAlerts::texts_data()
 {
     QTest::addColumn<std::optional<double>>("level");
+    QTest::addColumn<HeightUnits>("units");
     QTest::addColumn<std::int64_t>("before"); // seconds from now to the tide
     QTest::addColumn<QString>("body");
 
     QTest::newRow("half an hour ahead, a height")
-        << std::optional(2.314) << 30 * kMinute << "In 30 minutes, 2.31 m.";
+        << std::optional(2.314) << HeightUnits::Metres << 30 * kMinute << "In 30 minutes, 2.31 m.";
+    QTest::newRow("in feet") << std::optional(2.314) << HeightUnits::Feet << 30 * kMinute
+                             << "In 30 minutes, 7.6 ft.";
     QTest::newRow("a minute ahead, no height")
-        << std::optional<double>() << kMinute << "In 1 minute.";
+        << std::optional<double>() << HeightUnits::Metres << kMinute << "In 1 minute.";
     QTest::newRow("shown late, after the tide")
-        << std::optional(-0.08) << -5 * kMinute << "5 minutes ago, -0.08 m.";
+        << std::optional(-0.08) << HeightUnits::Metres << -5 * kMinute << "5 minutes ago, -0.08 m.";
 }
 
 void TestAlerts::texts()
 {
     QFETCH(std::optional<double>, level);
+    QFETCH(HeightUnits, units);
     QFETCH(std::int64_t, before);
     QFETCH(QString, body);
     // 2001-09-09 03:15 PM UTC.
@@ -251,7 +256,7 @@ void TestAlerts::texts()
     const Reminder reminder{{tide, true, level}, CTime(tide.GetTime() - 30 * kMinute)};
     QCOMPARE(ReminderSummary(reminder, QStringLiteral("DEEP RUN")),
              QStringLiteral("DEEP RUN: high water at 3:15 PM"));
-    QCOMPARE(ReminderBody(reminder, CTime(tide.GetTime() - before)), body);
+    QCOMPARE(ReminderBody(reminder, CTime(tide.GetTime() - before), units), body);
 }
 
 // The real alarm, on the system's clock: an instant just ahead rings once it comes, one

@@ -96,8 +96,8 @@ void TestStatusArea::menuOfAMinimisedWindow()
     QSystemTrayIcon* indicator = Frame()->StatusIndicator();
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
-    QCOMPARE(OpenedStatusMenu(),
-             QStringList({"Show the clock", "-", "Predict...", "Preferences...", "-", "Quit"}));
+    QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "Station...",
+                                              "Preferences...", "-", "Quit"}));
 
     StatusMenuItem("Show the clock")->trigger();
     QVERIFY(!Frame()->isMinimized());
