@@ -1,8 +1,14 @@
 #pragma once
 
-class CProfile;
+#include "platform/profile.h"
 
-// The reminders before high and low water, and whether the indicator stays in the status area.
+#include <string>
+#include <utility>
+#include <vector>
+
+// The reminders before high and low water, and whether the indicator stays in the status area:
+// part of the preferences (app/core/preferences), keys RemindHigh, RemindLow, RemindMinutes
+// and KeepInStatusArea of their section.
 struct AlertSettings {
     static constexpr int kMinMinutes = 5;
     static constexpr int kMaxMinutes = 240;
@@ -17,10 +23,8 @@ struct AlertSettings {
     bool operator==(const AlertSettings&) const = default;
 };
 
-// Keys RemindHigh, RemindLow, RemindMinutes and KeepInStatusArea of section "Ondavel", from one
-// reading of the file; missing keys give the defaults, minutes out of range are brought into it.
-AlertSettings LoadAlertSettings(const CProfile& profile);
-
-// All four keys in one replacement of the file, or (false) none; the profile's errorString()
-// says why.
-bool StoreAlertSettings(CProfile& profile, const AlertSettings& settings);
+// From one reading of the file; missing keys give the defaults, minutes out of range are
+// brought into it.
+AlertSettings ReadAlertSettings(const CProfile::CSnapshot& file, std::string_view section);
+// The keys and their values to store, in order.
+std::vector<std::pair<std::string, std::string>> AlertSettingsValues(const AlertSettings& settings);

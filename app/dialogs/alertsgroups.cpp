@@ -1,7 +1,5 @@
 #include "app/dialogs/alertsgroups.h"
 
-#include "app/core/alertsettings.h"
-
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -9,7 +7,7 @@
 #include <QVBoxLayout>
 
 CAlertsGroup::CAlertsGroup(QWidget* parent)
-    : QGroupBox(tr("Alerts"), parent),
+    : PreferencesGroup(tr("Alerts"), parent),
       m_pBeforeHigh(new QCheckBox(tr("Remind me before &high water"))),
       m_pBeforeLow(new QCheckBox(tr("Remind me before &low water"))), m_pMinutes(new QSpinBox)
 {
@@ -31,22 +29,24 @@ CAlertsGroup::CAlertsGroup(QWidget* parent)
     follow();
 }
 
-void CAlertsGroup::Load(const AlertSettings& settings)
+void CAlertsGroup::Show(const Preferences& preferences)
 {
+    const AlertSettings& settings = preferences.alerts;
     m_pBeforeHigh->setChecked(settings.beforeHigh);
     m_pBeforeLow->setChecked(settings.beforeLow);
     m_pMinutes->setValue(settings.minutes);
 }
 
-void CAlertsGroup::Save(AlertSettings& settings) const
+void CAlertsGroup::Store(Preferences& preferences) const
 {
+    AlertSettings& settings = preferences.alerts;
     settings.beforeHigh = m_pBeforeHigh->isChecked();
     settings.beforeLow = m_pBeforeLow->isChecked();
     settings.minutes = m_pMinutes->value();
 }
 
 CStatusAreaGroup::CStatusAreaGroup(QWidget* parent)
-    : QGroupBox(tr("Status area"), parent),
+    : PreferencesGroup(tr("Status area"), parent),
       m_pKeep(new QCheckBox(tr("&Keep EBBMARK in the status area")))
 {
     m_pKeep->setToolTip(tr("The clock stays in the status area while its window is open, and "
@@ -55,12 +55,12 @@ CStatusAreaGroup::CStatusAreaGroup(QWidget* parent)
     layout->addWidget(m_pKeep);
 }
 
-void CStatusAreaGroup::Load(const AlertSettings& settings)
+void CStatusAreaGroup::Show(const Preferences& preferences)
 {
-    m_pKeep->setChecked(settings.keepInStatusArea);
+    m_pKeep->setChecked(preferences.alerts.keepInStatusArea);
 }
 
-void CStatusAreaGroup::Save(AlertSettings& settings) const
+void CStatusAreaGroup::Store(Preferences& preferences) const
 {
-    settings.keepInStatusArea = m_pKeep->isChecked();
+    preferences.alerts.keepInStatusArea = m_pKeep->isChecked();
 }

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QGroupBox>
+#include "app/dialogs/preferencesgroup.h"
 
 class QCheckBox;
 class QSpinBox;
-struct AlertSettings;
 
-// The Preferences dialog's group of reminders: before high water, before low water, and how
-// many minutes before.
-class CAlertsGroup : public QGroupBox
+// "Alerts": reminders before high water, before low water, and how many minutes before.
+class CAlertsGroup : public PreferencesGroup
 {
     Q_OBJECT
 
 public:
-    explicit CAlertsGroup(QWidget* parent = nullptr);
+    explicit CAlertsGroup(QWidget* parent);
 
-    void Load(const AlertSettings& settings);
-    // Writes the group's choices into `settings`, leaving the rest of it.
-    void Save(AlertSettings& settings) const;
+    void Show(const Preferences& preferences) override;
+    void Store(Preferences& preferences) const override;
 
 private:
     QCheckBox* m_pBeforeHigh;
@@ -25,16 +22,16 @@ private:
     QSpinBox* m_pMinutes;
 };
 
-// The Preferences dialog's group of the status area: whether the indicator stays there.
-class CStatusAreaGroup : public QGroupBox
+// "Status area": whether the indicator stays there while the window is open.
+class CStatusAreaGroup : public PreferencesGroup
 {
     Q_OBJECT
 
 public:
-    explicit CStatusAreaGroup(QWidget* parent = nullptr);
+    explicit CStatusAreaGroup(QWidget* parent);
 
-    void Load(const AlertSettings& settings);
-    void Save(AlertSettings& settings) const;
+    void Show(const Preferences& preferences) override;
+    void Store(Preferences& preferences) const override;
 
 private:
     QCheckBox* m_pKeep;

@@ -1,43 +1,68 @@
 #include "app/dialogs/preferencesdlg.h"
 
-#include "app/core/alertsettings.h"
 #include "app/dialogs/alertsgroups.h"
-#include "app/dialogs/messagebox.h"
-#include "platform/profile.h"
+#include "app/dialogs/clockgroup.h"
+#include "app/dialogs/dialogbuilder.h"
+#include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 
+#include "res/helpcontexts.h"
+#include "res/resource.h"
+
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-CPreferencesDlg::CPreferencesDlg(CProfile& profile, QWidget* parent)
-    : QDialog(parent), m_profile(profile), m_pAlerts(new CAlertsGroup),
-      m_pStatusArea(new CStatusAreaGroup)
-{
-    setWindowTitle(tr("Preferences"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pAlerts);
-    layout->addWidget(m_pStatusArea);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPreferencesDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CPreferencesDlg::reject);
-    layout->addWidget(buttons);
+#include <vector>
 
-    const AlertSettings settings = LoadAlertSettings(m_profile);
-    m_pAlerts->Load(settings);
-    m_pStatusArea->Load(settings);
+namespace
+{
+
+template <class Group> PreferencesGroup* makeGroup(QWidget* parent)
+{
+    return new Group(parent);
 }
 
-void CPreferencesDlg::accept()
+// The dialog's groups, top to bottom; a new concern adds its group here.
+using GroupFactory = PreferencesGroup* (*)(QWidget* parent);
+constexpr GroupFactory kGroups[] = {&makeGroup<ClockGroup>, &makeGroup<CAlertsGroup>,
+                                    &makeGroup<CStatusAreaGroup>};
+
+} // namespace
+
+CPreferencesDlg::CPreferencesDlg(QWidget* pParent) : m_pParent(pParent) {}
+
+int CPreferencesDlg::DoModal()
 {
-    AlertSettings settings = LoadAlertSettings(m_profile);
-    m_pAlerts->Save(settings);
-    m_pStatusArea->Save(settings);
-    if (!StoreAlertSettings(m_profile, settings)) {
-        AfxMessageBox((tr("The preferences could not be stored in %1.").arg(m_profile.path()) +
-                       u'\n' + m_profile.errorString())
-                          .toStdString(),
-                      MB_ICONEXCLAMATION);
-        return;
+    QWidget* owner = m_pParent ? m_pParent : theApp.m_pMainWnd;
+    QDialog dialog(owner ? owner->window() : nullptr);
+    if (owner) {
+        // As the entry dialogs: modal to its window only, so the status indicator still works.
+        dialog.setWindowModality(Qt::WindowModal);
     }
-    emit stored();
-    QDialog::accept();
+    ApplyDialogColors(dialog);
+    dialog.setWindowTitle(QObject::tr("Preferences"));
+    dialog.setProperty(kHelpContextProperty, kHelpContextResource + IDD_PREFERENCES);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    std::vector<PreferencesGroup*> groups;
+    for (const GroupFactory makeGroup : kGroups) {
+        PreferencesGroup* group = makeGroup(&dialog);
+        group->Show(m_preferences);
+        layout->addWidget(group);
+        groups.push_back(group);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return IDCANCEL;
+    }
+    for (const PreferencesGroup* group : groups) {
+        group->Store(m_preferences);
+    }
+    return IDOK;
 }

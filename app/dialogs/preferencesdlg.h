@@ -1,28 +1,24 @@
 #pragma once
 
-#include <QDialog>
+#include "app/core/preferences.h"
 
-class CAlertsGroup;
-class CStatusAreaGroup;
-class CProfile;
+class QWidget;
 
-// The program's preferences, one group per concern, read from the settings file when the
-// dialog opens and stored there on OK. A store that fails says why and keeps the dialog open.
-class CPreferencesDlg : public QDialog
+// The program's one Preferences dialog: a column of groups, one a concern (the clock's
+// format, and whatever else the program lets the user choose), with OK and Cancel. It lives on
+// the stack of the command that shows it, like the entry dialogs.
+class CPreferencesDlg
 {
-    Q_OBJECT
-
 public:
-    explicit CPreferencesDlg(CProfile& profile, QWidget* parent = nullptr);
+    // A null parent makes the main window the owner.
+    explicit CPreferencesDlg(QWidget* pParent = nullptr);
 
-    void accept() override;
+    // IDOK with m_preferences as the groups left them, or IDCANCEL with m_preferences
+    // unchanged.
+    int DoModal();
 
-signals:
-    // The settings were stored; the program follows them.
-    void stored();
+    Preferences m_preferences;
 
 private:
-    CProfile& m_profile;
-    CAlertsGroup* m_pAlerts;
-    CStatusAreaGroup* m_pStatusArea;
+    QWidget* m_pParent;
 };

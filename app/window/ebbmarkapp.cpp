@@ -2,12 +2,12 @@
 
 #include "app/core/alertsettings.h"
 #include "app/core/followedstation.h"
+#include "app/core/preferences.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
-#include "app/dialogs/preferencesdlg.h"
 #include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
@@ -223,7 +223,7 @@ BOOL CEbbmarkApp::InitInstance()
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_units));
         });
-    ApplyAlertSettings();
+    ApplyAlertSettings(LoadPreferences(m_profile).alerts);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -246,33 +246,38 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
+    ApplyPreferences(LoadPreferences(m_profile));
+    m_storedTide = LoadStoredTide(m_profile);
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
     m_units = LoadHeightUnits(m_profile);
     theTideClock.SetStoredTimes();
     if (m_pAlerts) {
-        ApplyAlertSettings();
+        ApplyAlertSettings(LoadPreferences(m_profile).alerts);
     }
 }
 
-void CEbbmarkApp::ApplyAlertSettings()
+void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
 {
-    const AlertSettings settings = LoadAlertSettings(m_profile);
     m_pMainWnd->SetKeepInStatusArea(settings.keepInStatusArea);
     // Also for the same settings: the tide they follow may be a new one.
     m_pAlerts->SetSettings(settings);
 }
 
-void CEbbmarkApp::OnPreferences()
-{
-    CPreferencesDlg dlg(m_profile, m_pMainWnd);
-    dlg.setWindowModality(Qt::WindowModal);
-    QObject::connect(&dlg, &CPreferencesDlg::stored, &dlg, [this] { ApplyAlertSettings(); });
-    dlg.exec();
-}
-
 void CEbbmarkApp::OnSettingsChanged()
 {
+    // A change of the preferences alone keeps the prediction shown, in the new format.
+    if (LoadStoredTide(m_profile) == m_storedTide) {
+        const Preferences preferences = LoadPreferences(m_profile);
+        ApplyPreferences(preferences);
+        if (m_pAlerts) {
+            ApplyAlertSettings(preferences.alerts);
+        }
+        if (m_pMainWnd) {
+            m_pMainWnd->OnPreferencesChanged();
+        }
+        return;
+    }
     LoadSettings();
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();

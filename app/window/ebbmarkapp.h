@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/storedreference.h"
 #include "app/window/helpviewer.h"
 
 #include "app/core/heightunits.h"
@@ -17,6 +18,7 @@ class CDesktopNotifier;
 class CEbbmarkDoc;
 class CMainFrame;
 class CTideAlerts;
+struct AlertSettings;
 class CSettingsWatcher;
 class StationTideSource;
 
@@ -37,17 +39,16 @@ public:
     void ExitInstance();
 
     // The reference and the station it follows, from the settings file into the record,
-    // checked as at start-up.
+    // checked as at start-up, and the preferences.
     void LoadSettings();
-    // The settings file changed on disk: its tide, in present mode.
+    // The settings file changed on disk: its preferences, and when its tide changed, that
+    // tide in present mode.
     void OnSettingsChanged();
     // Tells the user that the settings file could not be written, and why.
     void ReportStoreFailure();
 
-    // The reminders and the status area as the settings file has them.
-    void ApplyAlertSettings();
-    // The Preferences dialog, over the main window; the program follows what it stores.
-    void OnPreferences();
+    // Reminders and the status area as the preferences give them.
+    void ApplyAlertSettings(const AlertSettings& settings);
     CTideAlerts* Alerts() const { return m_pAlerts.get(); }
 
     void OnCommand(int id);
@@ -82,6 +83,8 @@ private:
     int ActiveHelpContext() const;
 
     CProfile m_profile;
+    // The tide as the file held it at the last load.
+    StoredTide m_storedTide;
     std::unique_ptr<StationTideSource> m_pStation;
     HeightUnits m_units = HeightUnits::Metres;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;

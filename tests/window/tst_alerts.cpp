@@ -1,4 +1,5 @@
 #include "app/core/alertsettings.h"
+#include "app/core/preferences.h"
 #include "app/core/reminders.h"
 #include "app/window/tidealerts.h"
 #include "platform/profile.h"
@@ -192,17 +193,18 @@ void TestAlerts::settingsStoredAndClamped_data()
 
     AlertSettings defaults;
     QTest::newRow("no keys: off, 30 minutes")
-        << QByteArray("[Ondavel]\nLocation=Pier\n") << defaults;
+        << QByteArray("[Ondavel]\nLocation=Pier\n[Preferences]\nClock=24\n") << defaults;
     AlertSettings all = Asking(true, true, 45);
     all.keepInStatusArea = true;
     QTest::newRow("all set")
         << QByteArray(
-               "[Ondavel]\nRemindHigh=1\nRemindLow=1\nRemindMinutes=45\nKeepInStatusArea=1\n")
+               "[Preferences]\nRemindHigh=1\nRemindLow=1\nRemindMinutes=45\nKeepInStatusArea=1\n")
         << all;
     QTest::newRow("too few minutes")
-        << QByteArray("[Ondavel]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
+        << QByteArray("[Preferences]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
     QTest::newRow("too many minutes")
-        << QByteArray("[ondavel]\nremindlow=1\nRemindMinutes=9999\n") << Asking(false, true, 240);
+        << QByteArray("[preferences]\nremindlow=1\nRemindMinutes=9999\n")
+        << Asking(false, true, 240);
 }
 
 void TestAlerts::settingsStoredAndClamped()
@@ -216,14 +218,15 @@ void TestAlerts::settingsStoredAndClamped()
     settings.write(file);
     settings.close();
     CProfile profile(path);
-    QCOMPARE(LoadAlertSettings(profile), read);
+    const Preferences loaded = LoadPreferences(profile);
+    QCOMPARE(loaded.alerts, read);
 
-    // Stored and read back, the rest of the file kept.
-    AlertSettings changed = read;
-    changed.beforeHigh = !changed.beforeHigh;
-    changed.keepInStatusArea = !changed.keepInStatusArea;
-    QVERIFY(StoreAlertSettings(profile, changed));
-    QCOMPARE(LoadAlertSettings(profile), changed);
+    // Stored with the other preferences and read back, the rest of the file kept.
+    Preferences changed = loaded;
+    changed.alerts.beforeHigh = !changed.alerts.beforeHigh;
+    changed.alerts.keepInStatusArea = !changed.alerts.keepInStatusArea;
+    QVERIFY(StorePreferences(profile, changed));
+    QCOMPARE(LoadPreferences(profile), changed);
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().startsWith(file.left(file.indexOf('\n') + 1)));
 }

@@ -387,7 +387,7 @@ void TestDesktop::indicatorMenuKeptInTheStatusArea()
         QSKIP("no status area could be started (trayer)");
     }
     m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n"
-                            "KeepInStatusArea=1\n");
+                            "[Preferences]\nKeepInStatusArea=1\n");
     Session::Start();
     // Kept there, the indicator shows while the window is open.
     QTRY_VERIFY(DockedIndicator());

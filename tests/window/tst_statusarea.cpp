@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "app/core/alertsettings.h"
+#include "app/core/preferences.h"
 #include "app/window/singleinstance.h"
 #include "app/window/tidealerts.h"
 #include "display/tidepicture.h"
@@ -49,7 +50,7 @@ QAction* StatusMenuItem(const QString& text)
     return item;
 }
 
-const QByteArray kKeptSettings = "[Ondavel]\nLocation=Harbour\nKeepInStatusArea=1\n";
+const QByteArray kKeptSettings = "[Ondavel]\nLocation=Harbour\n[Preferences]\nKeepInStatusArea=1\n";
 
 } // namespace
 
@@ -133,15 +134,15 @@ void TestStatusArea::keptInTheStatusArea()
 
     // No longer kept while hidden there: the window comes back minimised, not out of reach.
     Frame()->close();
-    QVERIFY(StoreAlertSettings(theApp.Profile(), AlertSettings{}));
-    theApp.ApplyAlertSettings();
+    QVERIFY(StorePreferences(theApp.Profile(), Preferences{}));
+    theApp.ApplyAlertSettings(AlertSettings{});
     QVERIFY(Frame()->isMinimized());
     QVERIFY(indicator->isVisible());
     Frame()->showNormal();
     QVERIFY(!indicator->isVisible());
     QCOMPARE(m_session.ReadSettings(),
-             QByteArray("[Ondavel]\nLocation=Harbour\nKeepInStatusArea=0\nRemindHigh=0\n"
-                        "RemindLow=0\nRemindMinutes=30\n"));
+             QByteArray("[Ondavel]\nLocation=Harbour\n[Preferences]\nKeepInStatusArea=0\nClock=12\n"
+                        "RemindHigh=0\nRemindLow=0\nRemindMinutes=30\n"));
 }
 
 void TestStatusArea::keptOnlyWhereThereIsAStatusArea()
@@ -177,7 +178,8 @@ void TestStatusArea::preferencesFromTheMenu_data()
     QTest::addColumn<PreferencesEnd>("end");
     QTest::newRow("OK stores and is followed") << PreferencesEnd::Ok;
     QTest::newRow("Cancel changes nothing") << PreferencesEnd::Cancel;
-    QTest::newRow("a store that fails is told, nothing changes") << PreferencesEnd::StoreFails;
+    QTest::newRow("a store that fails is told, followed for this run")
+        << PreferencesEnd::StoreFails;
 }
 
 void TestStatusArea::preferencesFromTheMenu()
@@ -208,10 +210,10 @@ void TestStatusArea::preferencesFromTheMenu()
         QVERIFY(high && keep && minutes);
         QCOMPARE(minutes->value(), 30);
         QVERIFY(!minutes->isEnabled());
-        QTest::mouseClick(high, Qt::LeftButton);
+        high->click();
         QVERIFY(minutes->isEnabled());
         minutes->setValue(45);
-        QTest::mouseClick(keep, Qt::LeftButton);
+        keep->click();
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         if (end == PreferencesEnd::Cancel) {
             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -221,27 +223,28 @@ void TestStatusArea::preferencesFromTheMenu()
             m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
         }
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        if (end == PreferencesEnd::StoreFails) {
-            QVERIFY(dialog->isVisible());
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        }
     });
     StatusMenuItem("Preferences...")->trigger();
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QFile::setPermissions(m_session.SettingsPath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    AlertSettings chosen;
+    chosen.beforeHigh = true;
+    chosen.minutes = 45;
+    chosen.keepInStatusArea = true;
     if (end == PreferencesEnd::Ok) {
         QCOMPARE(m_session.ReadSettings(),
-                 before + "RemindHigh=1\nRemindLow=0\nRemindMinutes=45\nKeepInStatusArea=1\n");
-        QCOMPARE(theApp.Alerts()->Settings(), LoadAlertSettings(theApp.Profile()));
-        QVERIFY(Frame()->KeepInStatusArea());
+                 before + "[Preferences]\nClock=12\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
+                          "KeepInStatusArea=1\n");
+        QCOMPARE(LoadPreferences(theApp.Profile()).alerts, chosen);
     } else {
         QCOMPARE(m_session.ReadSettings(), before);
-        QVERIFY(!Frame()->KeepInStatusArea());
-        QCOMPARE(theApp.Alerts()->Settings(), AlertSettings{});
     }
+    // Followed at once; a store that failed is told, and followed for this run all the same.
+    QCOMPARE(theApp.Alerts()->Settings(), end == PreferencesEnd::Cancel ? AlertSettings{} : chosen);
+    QCOMPARE(Frame()->KeepInStatusArea(), end != PreferencesEnd::Cancel);
     if (end == PreferencesEnd::StoreFails) {
-        QVERIFY2(boxText.startsWith(u"The preferences could not be stored in "),
+        QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
                  qPrintable(boxText));
     }
 }
