@@ -30,7 +30,8 @@ namespace
 bool wantsPicture(const QStringList& arguments)
 {
     return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
-        return argument == u"--render" || argument.startsWith(u"--render=");
+        return argument == u"--render" || argument.startsWith(u"--render=") ||
+               argument == u"--plot" || argument.startsWith(u"--plot=");
     });
 }
 

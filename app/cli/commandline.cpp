@@ -10,8 +10,10 @@
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
+#include "app/core/tidedays.h"
 #include "display/clocktexts.h"
 #include "display/render.h"
+#include "display/tidechart.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
@@ -34,6 +36,7 @@ namespace
 
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
+constexpr QSize kPlotSize(1000, 400);
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
@@ -199,6 +202,29 @@ int render(const Request& request, QTextStream& err)
     return kExitDone;
 }
 
+// --plot and --table --csv: the tide window's whole days from the target's midnight, a day
+// unless asked for a plot, a week for a table.
+int writeTideDays(const Request& request, const tides::Station* station, HeightUnits units,
+                  QTextStream& out, QTextStream& err)
+{
+    const bool plot = request.mode == Mode::Plot;
+    const int count = plot && !request.daysGiven ? 1 : request.days;
+    const CTime moment = theTideClock.m_timeTarget;
+    const TideDays days =
+        ComputeTideDays(theTideClock, station, DayOf(moment, TideZone(station)), count, units);
+    if (!plot) {
+        out << TideTableCsv(days);
+        return kExitDone;
+    }
+    const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
+    if (QString error; !RenderTideChartPicture(request.renderPath, request.size.value_or(kPlotSize),
+                                               MakeTideChart(days, moment, label), &error)) {
+        err << "ebbmark: " << EscapedText(error) << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
 // --set-high-tide with --station: the station's latest high before the moment.
 int storeStationHigh(const Request& request, StationSession& station, CProfile& profile,
                      QTextStream& err)
@@ -257,15 +283,20 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     }
     // As every paint of the window does.
     theTideClock.Update();
+    // Without --station, the station the window follows, as the clock's record does.
+    const tides::Station* tableStation = station           ? &station->station()
+                                         : followedStation ? &followedStation->station()
+                                                           : nullptr;
     switch (request.mode) {
     case Mode::SetHighTide:
         return storeStationHigh(request, *station, profile, err);
+    case Mode::Plot:
+        return writeTideDays(request, tableStation, units, out, err);
     case Mode::Table:
     case Mode::Calendar: {
-        // Without --station, the station the window follows, as the clock's record does.
-        const tides::Station* tableStation = station           ? &station->station()
-                                             : followedStation ? &followedStation->station()
-                                                               : nullptr;
+        if (request.csv) {
+            return writeTideDays(request, tableStation, units, out, err);
+        }
         return WriteTideTable(
             theTideClock, tableStation,
             {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,

@@ -7,6 +7,7 @@
 #include "app/core/tideevents.h"
 #include "app/core/unusablestation.h"
 #include "model/tideclock.h"
+#include "model/tidecurve.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"

@@ -1,7 +1,7 @@
 #include "app/core/tideevents.h"
 
 #include "app/core/stationsource.h"
-#include "model/tideclock.h"
+#include "model/tidecurve.h"
 #include "tides/station.h"
 
 std::vector<TideEvent> TideEvents(const tides::Station& station, CTime from, CTime to)
@@ -16,11 +16,8 @@ std::vector<TideEvent> TideEvents(const tides::Station& station, CTime from, CTi
 std::vector<TideEvent> TideEvents(CTime referenceHigh, CTime from, CTime to)
 {
     std::vector<TideEvent> events;
-    const std::int64_t since = (from - referenceHigh).GetTotalSeconds();
-    std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
-    for (CTime time = referenceHigh + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
-         time = referenceHigh + CTimeSpan(kHalfPeriodSeconds) * ++step) {
-        events.push_back({time, step % 2 == 0, std::nullopt});
+    for (const ModelTide& tide : ModelTides(referenceHigh, from, to)) {
+        events.push_back({tide.time, tide.high, std::nullopt});
     }
     return events;
 }

@@ -98,7 +98,7 @@ void TestStatusArea::menuOfAMinimisedWindow()
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
     QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "Station...",
-                                              "Preferences...", "-", "Quit"}));
+                                              "Tides...", "Preferences...", "-", "Quit"}));
 
     StatusMenuItem("Show the clock")->trigger();
     QVERIFY(!Frame()->isMinimized());
