@@ -16,22 +16,23 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 96, 128, 256};
 
 } // namespace
 
-QIcon MinimisedPictureIcon()
+QIcon MinimisedPictureIcon(const CTideClock& clock)
 {
     // A new icon every minute: in Qt's shared pixmap cache its pictures would pile up unasked.
     QList<QPixmap> pictures;
     for (const int size : kIconSizes) {
-        pictures << QPixmap::fromImage(RenderMinimisedPicture(QSize(size, size)));
+        pictures << QPixmap::fromImage(RenderMinimisedPicture(clock, QSize(size, size)));
     }
     return CacheFreeIcon(pictures);
 }
 
-QIcon ProgramIcon()
+QIcon ProgramIcon(const CTideClock& clock)
 {
     QList<QPixmap> pictures;
     for (const int size : kIconSizes) {
-        pictures << (size == 32 ? QPixmap(LoadIconXpm(IDR_MAINFRAME))
-                                : QPixmap::fromImage(RenderMinimisedPicture(QSize(size, size))));
+        pictures << (size == 32
+                         ? QPixmap(LoadIconXpm(IDR_MAINFRAME))
+                         : QPixmap::fromImage(RenderMinimisedPicture(clock, QSize(size, size))));
     }
     return CacheFreeIcon(pictures);
 }

@@ -13,6 +13,7 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
+#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "res/menus.h"
@@ -281,7 +282,7 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_SET_HIGH_TIDE:
         if (m_pView) {
-            m_pView->OnSetHighTide();
+            OnSetHighTide();
         }
         break;
     case ID_PREDICT:
@@ -355,7 +356,6 @@ void CMainFrame::OnReset()
 {
     theTideClock.m_bUseNow = TRUE;
     InstallMenu(m_menuMain);
-    theTideClock.Update();
     RepaintWindow();
 }
 
@@ -450,6 +450,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::RepaintWindow()
 {
+    UpdateTideClock(theTideClock);
     if (m_pTideWindow) {
         m_pTideWindow->Refresh();
     }
@@ -510,8 +511,8 @@ void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
-        // Each picture brings the tide up to date before it is drawn.
-        setWindowIcon(MinimisedPictureIcon());
+        // The record as the last tick or command brought it up to date.
+        setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
         setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
         // A null icon would not fall back to the program's: the window would show none.
@@ -546,8 +547,7 @@ void CMainFrame::ShowStatusIndicator()
         BuildStatusMenu();
         m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
-    // Each picture brings the tide up to date before it is drawn.
-    m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon());
+    m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
     m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
     m_pStatusIndicator->show();
 }

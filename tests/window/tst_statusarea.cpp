@@ -115,7 +115,7 @@ void TestStatusArea::keptInTheStatusArea()
     QVERIFY(indicator && indicator->isVisible());
     // The live picture, as while minimised.
     QCOMPARE(indicator->icon().pixmap(32).toImage(),
-             QPixmap::fromImage(RenderMinimisedPicture(QSize(32, 32))).toImage());
+             QPixmap::fromImage(RenderMinimisedPicture(theTideClock, QSize(32, 32))).toImage());
     QCOMPARE(OpenedStatusMenu().first(), QStringLiteral("Hide the clock"));
 
     StatusMenuItem("Hide the clock")->trigger();
