@@ -132,8 +132,9 @@ void tst_Settings::storesYearsOfThisCenturyInFull_data()
                         << "12/20/2026";
     QTest::newRow("00") << "1/1/00"
                         << "1/1/2000";
-    QTest::newRow("59, one digit after it ignored") << "12/31/59x"
-                                                    << "12/31/2059";
+    // What follows the year stays as typed: a line break there must still refuse the store.
+    QTest::newRow("59, what follows it kept") << "12/31/59x"
+                                              << "12/31/2059x";
     QTest::newRow("94 as it was") << "3/4/94"
                                   << "3/4/94";
     QTest::newRow("in full already") << "2/29/2028"
