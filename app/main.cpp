@@ -1,7 +1,10 @@
 #include "app/cli/commandline.h"
 #include "app/cli/toolkitoptions.h"
 #include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
+#include "app/window/singleinstance.h"
 #include "display/cachefreeicon.h"
+#include "platform/profile.h"
 #include "platform/regularfile.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -56,9 +59,18 @@ int runWindowProgram(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
     QApplication::setWindowIcon(CacheFreeIcon({QPixmap(LoadIconXpm(IDR_MAINFRAME))}));
 
+    CSingleInstance instance(DefaultProfilePath());
+    if (instance.RaiseRunning()) {
+        return 0;
+    }
     theApp.InitInstance();
     int status = 0;
     if (theApp.m_pMainWnd) {
+        instance.Listen([] {
+            if (theApp.m_pMainWnd) {
+                theApp.m_pMainWnd->BringToFront();
+            }
+        });
         status = application.exec();
     }
     theApp.ExitInstance();

@@ -33,7 +33,7 @@ void answerFor(const FileKey& key, const StationCache& cache, const std::string&
             return;
         } catch (const HarmonicsError&) {
             // A refusal stays one; anything else in the cache is not ours to trust: read again.
-            if (answer.starts_with("EBBMARK-TCD-1\nR")) {
+            if (answer.starts_with("EBBMARK-TCD-2\nR")) {
                 throw;
             }
         }
@@ -138,6 +138,7 @@ StationInfo Harmonics::Record::info() const
     info.stationId = entry->stationId;
     info.notes = entry->notes;
     info.restriction = entry->restriction;
+    info.source = entry->source;
     info.file = file->m_path;
     info.firstYear = index.view.firstYear;
     info.lastYear = index.view.lastYear;

@@ -40,6 +40,7 @@ struct StationInfo {
     std::string file;          // the harmonics file it comes from
     int firstYear = 0;         // the years the file's tables cover
     int lastYear = -1;
+    std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"
 };
 
 struct Extreme {

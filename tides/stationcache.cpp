@@ -15,7 +15,9 @@ namespace tides
 namespace
 {
 
-constexpr std::string_view kMagic = "EBBMARK-CACHE-1\n";
+// Changes with the format of the answers it keeps, so no answer or refusal of another
+// version of the program is taken for one of this.
+constexpr std::string_view kMagic = "EBBMARK-CACHE-2\n";
 constexpr std::int64_t kLargestCacheFile = std::int64_t{256} << 20;
 
 std::string hexOfHash(std::string_view text)

@@ -12,7 +12,7 @@ namespace tides
 namespace
 {
 
-constexpr std::string_view kMagic = "EBBMARK-TCD-1\n";
+constexpr std::string_view kMagic = "EBBMARK-TCD-2\n";
 enum class Kind : char { Index = 'I', Constants = 'C', Refusal = 'R' };
 
 // Bounds no real file comes near; a field beyond them marks the answer as bad.
@@ -187,7 +187,7 @@ std::string encodeIndex(const FileIndex& index)
         out.number<std::int32_t>(info.referenceRecord);
         for (const std::string* text :
              {&info.name, &info.timeZone, &info.datum, &info.units, &info.agency, &info.stationId,
-              &info.notes, &info.restriction}) {
+              &info.notes, &info.restriction, &info.source}) {
             out.text(*text);
         }
     }
@@ -200,8 +200,8 @@ IndexView decodeIndex(std::string_view bytes)
     IndexView index;
     index.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
     index.lastYear = in.within<std::int32_t>("the last year", index.firstYear - 1, kLatestYear);
-    // A record takes at least its numbers and eight empty texts.
-    constexpr std::size_t kSmallestEntry = 4 + 1 + 8 + 8 + 4 + 8 * 4;
+    // A record takes at least its numbers and nine empty texts.
+    constexpr std::size_t kSmallestEntry = 4 + 1 + 8 + 8 + 4 + 9 * 4;
     const std::uint32_t records = in.count("the number of records", kMostRecords, kSmallestEntry);
     index.entries.resize(records);
     for (std::uint32_t i = 0; i < records; ++i) {
@@ -226,6 +226,7 @@ IndexView decodeIndex(std::string_view bytes)
         entry.stationId = in.view("a station number", index.cleaned);
         entry.notes = in.lines("notes", index.cleaned);
         entry.restriction = in.view("a restriction", index.cleaned);
+        entry.source = in.view("a source", index.cleaned);
     }
     in.end();
     return index;

@@ -33,7 +33,7 @@ struct IndexEntryView {
     double latitude = 0;
     double longitude = 0;
     int referenceRecord = -1;
-    std::string_view name, timeZone, datum, units, agency, stationId, notes, restriction;
+    std::string_view name, timeZone, datum, units, agency, stationId, notes, restriction, source;
 };
 
 struct IndexView {

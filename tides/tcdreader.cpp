@@ -180,6 +180,7 @@ std::string readIndexAnswer(const std::string& path)
         info.stationId = fileText(record->station_id, ONELINER_LENGTH);
         info.notes = fileText(record->notes, MONOLOGUE_LENGTH);
         info.restriction = fileText(get_restriction(record->restriction), ONELINER_LENGTH);
+        info.source = fileText(record->source, ONELINER_LENGTH);
         metres.push_back(metresPerUnit(record->level_units));
         index.entries.push_back(std::move(entry));
     }

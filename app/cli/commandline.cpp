@@ -297,8 +297,10 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         if (request.csv) {
             return writeTideDays(request, tableStation, units, out, err);
         }
-        return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath, units}, out, err);
+        return WriteTideTable(
+            theTideClock, tableStation,
+            {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,
+            err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);

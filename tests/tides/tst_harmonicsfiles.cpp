@@ -467,7 +467,7 @@ void TestHarmonicsFiles::cacheIsCheckedBeforeUse()
         bytes.truncate(bytes.size() / 2);
     } else if (replacement == "count") {
         // The record count sits right after the two years, at the answer's start.
-        const qsizetype answer = bytes.indexOf("EBBMARK-TCD-1\n");
+        const qsizetype answer = bytes.indexOf("EBBMARK-TCD-2\n");
         QVERIFY(answer > 0);
         bytes[answer + kCountAt] = '\x7F';
     } else {
