@@ -7,7 +7,6 @@
 #include "app/core/followedstation.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
-#include "display/render.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
@@ -516,26 +515,40 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "}\n";
 }
 
+// The parser of every option, the window's own included, and whether `arguments` parse.
+bool parse(const QStringList& arguments, const Options& options, QCommandLineParser* parser)
+{
+    // As Qt reads its own options: -platform is one option, not eight.
+    parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser->setApplicationDescription(QString::fromLatin1(kDescription));
+    parser->addOptions(
+        {options.print,       options.json,      options.render, options.size,    options.icon,
+         options.setHighTide, options.place,     options.date,   options.time,    options.ampm,
+         options.stations,    options.station,   options.table,  options.days,    options.ical,
+         options.setStation,  options.harmonics, options.help,   options.version, options.verbose});
+    parser->addOptions(ToolkitOptions());
+    // The parser takes the first argument for the program's name.
+    return parser->parse(arguments.isEmpty() ? QStringList{QStringLiteral("ebbmark")} : arguments);
+}
+
 } // namespace
 
-int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+bool WantsPicture(const QStringList& arguments)
 {
     const Options options;
     QCommandLineParser parser;
-    // As Qt reads its own options: -platform is one option, not eight.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    parser.addOptions({options.print,     options.json,        options.render,   options.size,
-                       options.icon,      options.setHighTide, options.place,    options.date,
-                       options.time,      options.ampm,        options.stations, options.station,
-                       options.table,     options.days,        options.ical,     options.setStation,
-                       options.harmonics, options.help,        options.version,  options.verbose});
-    const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
-    parser.addOptions(toolkitOptions);
-    // The parser takes the first argument for the program's name.
-    if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("ebbmark")} : arguments)) {
+    return parse(arguments, options, &parser) && parser.isSet(options.render);
+}
+
+int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                   const PictureDrawing* drawing)
+{
+    const Options options;
+    QCommandLineParser parser;
+    if (!parse(arguments, options, &parser)) {
         return usageError(err, parser.errorText());
     }
+    const QList<QCommandLineOption> toolkitOptions = ToolkitOptions();
     for (const QCommandLineOption& option : toolkitOptions) {
         if (parser.isSet(option)) {
             return usageError(err, QStringLiteral("-%1 is for the window and goes with no other "
@@ -625,8 +638,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         writeTexts(theTideClock, out);
     } else if (request.mode == Mode::Json) {
         writeJson(theTideClock, out);
+    } else if (!drawing) {
+        err << "ebbmark: cannot draw " << request.renderPath << ": no picture library\n";
+        return kExitFailed;
     } else if (QString error;
-               !RenderTidePicture(request.renderPath, request.size, request.icon, &error)) {
+               !drawing->render(request.renderPath, request.size, request.icon, &error)) {
         err << "ebbmark: " << error << '\n';
         return kExitFailed;
     }

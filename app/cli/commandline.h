@@ -1,12 +1,35 @@
 #pragma once
 
+#include <QSize>
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+// The drawing the picture modes need, which lives in a library of its own on Qt Gui so that
+// the other modes never load it: the picture library hands it in.
+struct PictureDrawing {
+    // Draws theTideClock's picture (or, with `icon`, its minimised picture) of `size` into
+    // the PNG file `path`; false with `error` set to a message for the user.
+    bool (*render)(const QString& path, QSize size, bool icon, QString* error);
+};
 
 // The headless command line: --print, --json, --render, --set-high-tide, --table and --ical
 // over the same settings file and tide record as the window, or over a real station, and
 // --stations. `arguments` are as main() receives them, the program's name first. Every call
 // starts afresh, as the program does at start-up. Returns the exit status: 0 done, 1 a failed
 // write, 2 a usage error or a place that is too long, 3 an invalid date or time, 4 an entry
-// refused by the order rule, 5 a station or harmonics file that cannot be used.
-int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// refused by the order rule, 5 a station or harmonics file that cannot be used. Without
+// `drawing`, a picture mode fails with a message.
+int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                   const PictureDrawing* drawing = nullptr);
+
+// Whether RunCommandLine would draw a picture for `arguments`: they parse and ask for one.
+bool WantsPicture(const QStringList& arguments);
+
+// The command line as the program runs it, under the application object the caller made:
+// standard output and error as its streams, and output that never arrived reported as a
+// failure.
+int RunCommandLineProgram(const QStringList& arguments, const PictureDrawing* drawing);
+
+// The arguments as main() receives them, as text.
+QStringList ProgramArguments(int argc, char* argv[]);

@@ -425,13 +425,18 @@ void TestCommandLine::renders_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QSize>("size");
 
-    QTest::newRow("window picture") << QStringList{} << QSize(875, 570);
-    QTest::newRow("minimised picture") << QStringList{"--icon"} << QSize(32, 32);
-    QTest::newRow("given size") << QStringList{"--size", "100x50"} << QSize(100, 50);
-    QTest::newRow("largest side") << QStringList{"--size", "8192x1"} << QSize(8192, 1);
+    const QStringList render{"--render", "tide.png"};
+    QTest::newRow("window picture") << render << QSize(875, 570);
+    QTest::newRow("minimised picture") << render + QStringList{"--icon"} << QSize(32, 32);
+    QTest::newRow("given size") << render + QStringList{"--size", "100x50"} << QSize(100, 50);
+    QTest::newRow("largest side") << render + QStringList{"--size", "8192x1"} << QSize(8192, 1);
     QTest::newRow("minimised at a given size")
-        << QStringList{"--icon", "--size", "64x48"} << QSize(64, 48);
-    QTest::newRow("for a target") << kTarget << QSize(875, 570);
+        << render + QStringList{"--icon", "--size", "64x48"} << QSize(64, 48);
+    QTest::newRow("for a target") << render + kTarget << QSize(875, 570);
+    // The parser takes either as --render, so each must draw with fonts.
+    QTest::newRow("one dash") << QStringList{"-render", "tide.png"} << QSize(875, 570);
+    QTest::newRow("value joined") << QStringList{"--size=64x48", "--render=tide.png"}
+                                  << QSize(64, 48);
 }
 
 void TestCommandLine::renders()
@@ -439,7 +444,8 @@ void TestCommandLine::renders()
     QFETCH(QStringList, options);
     QFETCH(QSize, size);
 
-    const Run result = run(QStringList{"--render", "tide.png"} + options, true);
+    const Run result = run(options, true);
+    QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out, QString());
     const QImage image(m_config->filePath(QStringLiteral("tide.png")), "PNG");
