@@ -16,14 +16,14 @@ struct PictureDrawing {
 // The headless command line: --print, --json, --render, --set-high-tide, --table and --ical
 // over the same settings file and tide record as the window, or over a real station, and
 // --stations. `arguments` are as main() receives them, the program's name first. Every call
-// starts afresh, as the program does at start-up. Returns the exit status: 0 done, 1 a failed
-// write, 2 a usage error or a place that is too long, 3 an invalid date or time, 4 an entry
-// refused by the order rule, 5 a station or harmonics file that cannot be used. Without
+// starts afresh, as the program does at start-up. Returns one of the exit statuses of
+// app/cli/exitstatus.h. The options are those of the table in app/cli/options.cpp. Without
 // `drawing`, a picture mode fails with a message.
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
                    const PictureDrawing* drawing = nullptr);
 
-// Whether RunCommandLine would draw a picture for `arguments`: they parse and ask for one.
+// Whether RunCommandLine would draw a picture for `arguments`: they are read without a
+// problem and ask for one.
 bool WantsPicture(const QStringList& arguments);
 
 // The command line as the program runs it, under the application object the caller made:

@@ -1,5 +1,7 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/exitstatus.h"
+
 #include <QCoreApplication>
 #include <QFileDevice>
 
@@ -23,7 +25,7 @@ int RunCommandLineProgram(const QStringList& arguments, const PictureDrawing* dr
                                   ? device->errorString()
                                   : QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
         err << "ebbmark: cannot write to standard output: " << cause << '\n';
-        return status == 0 ? 1 : status;
+        return status == kExitDone ? kExitFailed : status;
     }
     return status;
 }

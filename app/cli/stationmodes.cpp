@@ -1,6 +1,9 @@
 #include "app/cli/stationmodes.h"
 
+#include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
+#include "app/core/quotedtext.h"
+#include "app/core/unusablestation.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
@@ -18,8 +21,6 @@
 namespace
 {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
 constexpr std::size_t kMatchesShown = 10;
 
 QString fromUtf8(const std::string& text)
@@ -27,32 +28,26 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Says why a lookup found no one station; nothing when it did.
+// Says why a lookup found no one station, with the command line's advice; nothing when it
+// found one.
 std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, const QString& name,
                                          QTextStream& err)
 {
     using Outcome = tides::StationLookup::Outcome;
-    switch (lookup.outcome) {
-    case Outcome::Found:
+    if (lookup.outcome == Outcome::Found) {
         return lookup.station;
-    case Outcome::NotFound:
-        err << "ebbmark: no tide station matches " << QuotedText(name) << '\n';
-        break;
-    case Outcome::NotTide:
-        err << "ebbmark: " << fromUtf8(lookup.station.name)
-            << " is not a tide station (a current, or one without a reference); only tide "
-               "stations are offered\n";
-        break;
-    case Outcome::Ambiguous:
-        err << "ebbmark: " << QuotedText(name) << " matches " << lookup.matches.size()
-            << " tide stations; give one name in full:\n";
-        for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
-            err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
-        }
-        if (lookup.matches.size() > kMatchesShown) {
-            err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
-        }
-        break;
+    }
+    err << "ebbmark: " << UnusableStationText(lookup, name);
+    if (lookup.outcome != Outcome::Ambiguous) {
+        err << (lookup.outcome == Outcome::NotTide ? "; only tide stations are offered\n" : "\n");
+        return std::nullopt;
+    }
+    err << "; give one name in full:\n";
+    for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
+        err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
+    }
+    if (lookup.matches.size() > kMatchesShown) {
+        err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
     }
     return std::nullopt;
 }
@@ -255,31 +250,6 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 }
 
 } // namespace
-
-QString QuotedText(const QString& text)
-{
-    constexpr qsizetype kShown = 60;
-    QString shown;
-    qsizetype characters = 0;
-    for (const char32_t c : text.toUcs4()) {
-        if (++characters > kShown) {
-            shown += QStringLiteral("...");
-            break;
-        }
-        if (c == U'\n') {
-            shown += QStringLiteral("\\n");
-        } else if (c == U'\r') {
-            shown += QStringLiteral("\\r");
-        } else if (c == U'\t') {
-            shown += QStringLiteral("\\t");
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
-            shown += QString::asprintf("\\x{%X}", static_cast<unsigned>(c));
-        } else {
-            shown += QString::fromUcs4(&c, 1);
-        }
-    }
-    return u'\'' + shown + u'\'';
-}
 
 StationSession::StationSession(tides::Station station, CTideClock& clock)
     : m_source(std::move(station)), m_clock(&clock)

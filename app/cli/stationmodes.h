@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cli/stationsource.h"
 #include "app/core/accepthightide.h"
+#include "app/core/stationsource.h"
 
 #include <QString>
 #include <QTextStream>
@@ -11,13 +11,6 @@
 #include <string>
 
 class CTideClock;
-
-// A station that cannot be found or used, or a harmonics file that cannot be read.
-inline constexpr int kExitStation = 5;
-
-// Text from the user or a file for a message: quoted, on one line (line breaks and other
-// control characters escaped) and cut after 60 characters.
-QString QuotedText(const QString& text);
 
 // The station that `name` names in the harmonics file, found as --station finds it: a full
 // name in any letter case or a text found in one name only. None, with the reason on err,

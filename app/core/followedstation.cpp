@@ -1,7 +1,8 @@
 #include "app/core/followedstation.h"
 
-#include "app/cli/stationmodes.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
+#include "app/core/unusablestation.h"
 
 #include "model/tideclock.h"
 #include "tides/harmonics.h"
@@ -21,7 +22,7 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
     }
     const auto unused = [&](const QString& reason) {
         if (stationProblem) {
-            *stationProblem = QuotedText(QString::fromStdString(name)) + u' ' + reason;
+            *stationProblem = reason;
         }
         return nullptr;
     };
@@ -29,21 +30,14 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
     try {
         const tides::Harmonics harmonics;
         const tides::StationLookup lookup = harmonics.find(name);
-        using Outcome = tides::StationLookup::Outcome;
-        switch (lookup.outcome) {
-        case Outcome::Found:
-            break;
-        case Outcome::NotFound:
-            return unused(QStringLiteral("matches no tide station"));
-        case Outcome::Ambiguous:
-            return unused(QStringLiteral("matches several tide stations"));
-        case Outcome::NotTide:
-            return unused(QStringLiteral("is not a tide station"));
+        if (lookup.outcome != tides::StationLookup::Outcome::Found) {
+            return unused(UnusableStationText(lookup, QString::fromStdString(name)));
         }
         station = std::make_unique<StationTideSource>(harmonics.station(lookup.station));
     } catch (const std::exception& error) {
         // A station that cannot be read leaves the clock to the stored reference.
-        return unused(QStringLiteral("cannot be read: ") + QString::fromUtf8(error.what()));
+        return unused(QuotedText(QString::fromStdString(name)) +
+                      QStringLiteral(" cannot be read: ") + QString::fromUtf8(error.what()));
     }
     clock.m_pSource = station.get();
     clock.m_strPlace = tides::placeOfStation(station->station().info().name);

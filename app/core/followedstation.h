@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 
 #include <memory>
 

@@ -184,6 +184,9 @@ void TestCommandLine::refusals_data()
         << QStringList{"--print", "--icon"} << 2 << "--icon" << false;
     QTest::newRow("verbose without version")
         << QStringList{"--print", "--verbose"} << 2 << "--verbose" << false;
+    QTest::newRow("companion named in full") << QStringList{"--print", "--verbose"} << 2
+                                             << "ebbmark: --verbose goes only with --version\n"
+                                             << true;
     QTest::newRow("toolkit option with a mode")
         << QStringList{"--print", "-reverse"} << 2 << "-reverse" << false;
     QTest::newRow("toolkit option with its value and a mode")

@@ -499,14 +499,14 @@ void TestStations::unusableFollowedStationIsExplained_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no longer in the file") << QByteArray("Nowhere")
-                                           << "'Nowhere' matches no tide "
-                                              "station";
-    QTest::newRow("in several names") << QByteArray("boston")
-                                      << "'boston' matches several tide "
-                                         "stations";
+    // In the words the command line gives for --station.
+    QTest::newRow("no longer in the file")
+        << QByteArray("Nowhere") << "no tide station matches 'Nowhere'";
+    QTest::newRow("in several names")
+        << QByteArray("boston") << "'boston' matches 14 tide stations";
     QTest::newRow("a current") << QByteArray("Sarasota Bay, Florida Current")
-                               << "'Sarasota Bay, Florida Current' is not a tide station";
+                               << "Big Sarasota Pass, Sarasota Bay, Florida Current is not a "
+                                  "tide station (a current, or one without a reference)";
 }
 
 // The output and status of the stored reference, with a word on why the station was not used.

@@ -1,4 +1,4 @@
-#include "app/cli/stationsource.h"
+#include "app/core/stationsource.h"
 
 #include <algorithm>
 #include <cmath>

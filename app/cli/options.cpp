@@ -1,0 +1,303 @@
+#include "app/cli/options.h"
+
+#include "app/cli/exitstatus.h"
+#include "platform/profile.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+constexpr int kMaxImageSide = 8192;
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// One side of a --size value: digits only, 1 to 8192.
+int imageSide(QStringView text)
+{
+    if (text.isEmpty() || !allDigits(text)) {
+        return 0;
+    }
+    bool ok = false;
+    const int side = text.toInt(&ok);
+    return ok && side <= kMaxImageSide ? side : 0;
+}
+
+QString readSize(const QString& value, Request& request)
+{
+    const qsizetype cross = value.indexOf(u'x');
+    const int width = cross < 0 ? 0 : imageSide(QStringView(value).left(cross));
+    const int height = cross < 0 ? 0 : imageSide(QStringView(value).mid(cross + 1));
+    if (width == 0 || height == 0) {
+        return QStringLiteral("--size must be WIDTHxHEIGHT, each 1 to %1, not '%2'")
+            .arg(kMaxImageSide)
+            .arg(value);
+    }
+    request.size = QSize(width, height);
+    return {};
+}
+
+// The settings file would refuse a stored text of more than one line too; refused here
+// first, the message can name the option, with the notice the dialog gives for it.
+QString oneLine(const QString& option, const QString& value, const Request& request)
+{
+    if (request.mode == Mode::SetHighTide && !IsOneLine(value.toStdString())) {
+        return QStringLiteral("--%1: %2").arg(option, QString::fromUtf8(LoadString(IDS_ONE_LINE)));
+    }
+    return {};
+}
+
+QString readPlace(const QString& value, Request& request)
+{
+    request.place = value;
+    return oneLine(QStringLiteral("place"), value, request);
+}
+
+QString readDate(const QString& value, Request& request)
+{
+    request.hasEntry = true;
+    request.date = value;
+    return oneLine(QStringLiteral("date"), value, request);
+}
+
+QString readTime(const QString& value, Request& request)
+{
+    request.time = value;
+    return oneLine(QStringLiteral("time"), value, request);
+}
+
+QString readAmPm(const QString& value, Request& request)
+{
+    if (value.compare(u"AM", Qt::CaseInsensitive) == 0) {
+        request.amPm = 0;
+    } else if (value.compare(u"PM", Qt::CaseInsensitive) == 0) {
+        request.amPm = 1;
+    } else {
+        return QStringLiteral("--ampm must be AM or PM, not '%1'").arg(value);
+    }
+    return {};
+}
+
+QString readStation(const QString& value, Request& request)
+{
+    if (value.isEmpty()) {
+        return QStringLiteral("--station needs a station's name");
+    }
+    request.station = value;
+    return {};
+}
+
+QString readDays(const QString& value, Request& request)
+{
+    request.days = allDigits(value) && !value.isEmpty() && value.size() <= 3 ? value.toInt() : 0;
+    if (request.days < 1 || request.days > 366) {
+        return QStringLiteral("--days must be a whole number from 1 to 366, not '%1'").arg(value);
+    }
+    return {};
+}
+
+QString readCalendar(const QString& value, Request& request)
+{
+    if (value.isEmpty()) {
+        return QStringLiteral("--ical needs a file name");
+    }
+    request.calendarPath = value;
+    return {};
+}
+
+std::vector<OptionSpec> optionTable()
+{
+    const QString date = QStringLiteral("date");
+    const QString time = QStringLiteral("time");
+    const QString ampm = QStringLiteral("ampm");
+    const QString setStation = QStringLiteral("set-station");
+    return {
+        {.names = {QStringLiteral("print")},
+         .description = QStringLiteral("Print the clock's texts, one a line."),
+         .mode = Mode::Print},
+        {.names = {QStringLiteral("json")},
+         .description = QStringLiteral("Print the prediction as one JSON object."),
+         .mode = Mode::Json,
+         .companionOf = {QStringLiteral("table"), QStringLiteral("stations")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.json = true;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("render")},
+         .valueName = QStringLiteral("file"),
+         .description = QStringLiteral("Draw the clock's picture into a PNG file."),
+         .mode = Mode::Render,
+         .read =
+             [](const QString& value, Request& request) {
+                 request.renderPath = value;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("size")},
+         .valueName = QStringLiteral("WxH"),
+         .description = QStringLiteral("Size of the picture in pixels (default 875x570, "
+                                       "32x32 with --icon)."),
+         .goesOnlyWith = {QStringLiteral("render")},
+         .read = readSize},
+        {.names = {QStringLiteral("icon")},
+         .description = QStringLiteral("Draw the minimised picture instead of the window's."),
+         .goesOnlyWith = {QStringLiteral("render")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.icon = true;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("set-high-tide")},
+         .description = QStringLiteral("Check and store a new reference high tide."),
+         .mode = Mode::SetHighTide,
+         .needs = {QStringLiteral("place"), date, time, ampm},
+         .needsUnless = QStringLiteral("station")},
+        {.names = {QStringLiteral("place")},
+         .valueName = QStringLiteral("place"),
+         .description = QStringLiteral("Place of the high tide, at most 23 characters."),
+         .cannotGoWith = {QStringLiteral("station")},
+         .conflictReason = QStringLiteral("the station gives the place"),
+         .goesOnlyWith = {QStringLiteral("set-high-tide")},
+         .read = readPlace},
+        {.names = {date},
+         .valueName = date,
+         .description = QStringLiteral("Date as month/day/year."),
+         .cannotGoWith = {setStation},
+         .needs = {time, ampm},
+         .read = readDate},
+        {.names = {time},
+         .valueName = time,
+         .description = QStringLiteral("Time of day as hour:minute, 12-hour clock."),
+         .cannotGoWith = {setStation},
+         .needs = {date, ampm},
+         .read = readTime},
+        {.names = {ampm},
+         .valueName = QStringLiteral("AM|PM"),
+         .description = QStringLiteral("AM or PM, any letter case."),
+         .cannotGoWith = {setStation},
+         .needs = {date, time},
+         .read = readAmPm},
+        {.names = {QStringLiteral("stations")},
+         .description = QStringLiteral("List the tide stations whose name contains the text "
+                                       "given after it (all without one)."),
+         .mode = Mode::Stations,
+         .takesArgument = true,
+         .read =
+             [](const QString& value, Request& request) {
+                 request.stationsText = value;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("station")},
+         .valueName = QStringLiteral("name"),
+         .description = QStringLiteral("Predict for a real station: its full name or a text "
+                                       "found in one name only."),
+         .cannotGoWith = {QStringLiteral("stations"), setStation},
+         .read = readStation},
+        {.names = {QStringLiteral("table")},
+         .description = QStringLiteral("Print every high and low water from the moment."),
+         .mode = Mode::Table},
+        {.names = {QStringLiteral("days")},
+         .valueName = QStringLiteral("N"),
+         .description = QStringLiteral("Days of --table or --ical, 1 to 366 (default 7)."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read = readDays},
+        {.names = {QStringLiteral("ical")},
+         .valueName = QStringLiteral("file"),
+         .description = QStringLiteral("Write the highs and lows as an iCalendar file."),
+         .mode = Mode::Calendar,
+         .read = readCalendar},
+        {.names = {setStation},
+         .valueName = QStringLiteral("name"),
+         .description = QStringLiteral("Have the window follow a tide station, named as for "
+                                       "--station; \"\" stops following one."),
+         .mode = Mode::SetStation,
+         .read =
+             [](const QString& value, Request& request) {
+                 request.followed = value;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("harmonics")},
+         .valueName = QStringLiteral("file"),
+         .description = QStringLiteral("The stations' harmonics file (TCD)."),
+         // The window reads the default harmonics file, so --set-station looks there.
+         .cannotGoWith = {setStation},
+         .goesOnlyWith = {QStringLiteral("station"), QStringLiteral("stations")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.harmonics = value;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("h"), QStringLiteral("help")},
+         .description = QStringLiteral("Show this help."),
+         .mode = Mode::Help},
+        {.names = {QStringLiteral("v"), QStringLiteral("version")},
+         .description = QStringLiteral("Show the version."),
+         .mode = Mode::Version},
+        {.names = {QStringLiteral("verbose")},
+         .description = QStringLiteral("With --version, the executable's version block too."),
+         .goesOnlyWith = {QStringLiteral("version")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.verbose = true;
+                 return QString();
+             }},
+    };
+}
+
+// The statuses after one another, a line never wider than this unless one status is.
+constexpr qsizetype kExitStatusWidth = 90;
+
+QString exitStatusParagraph()
+{
+    QString paragraph = QStringLiteral("Exit status:");
+    qsizetype lineStart = 0;
+    for (std::size_t i = 0; i < kExitStatusMeanings.size(); ++i) {
+        const QString item = QString::number(kExitStatusMeanings[i].status) + u' ' +
+                             QString::fromUtf8(kExitStatusMeanings[i].meaning) +
+                             (i + 1 < kExitStatusMeanings.size() ? u',' : u'.');
+        if (paragraph.size() - lineStart + 1 + item.size() > kExitStatusWidth) {
+            paragraph += u'\n';
+            lineStart = paragraph.size();
+        } else {
+            paragraph += u' ';
+        }
+        paragraph += item;
+    }
+    return paragraph;
+}
+
+} // namespace
+
+std::span<const OptionSpec> CommandLineOptions()
+{
+    static const std::vector<OptionSpec> table = optionTable();
+    return table;
+}
+
+QString CommandLineSynopsis()
+{
+    return QStringLiteral(
+               "A tide clock. Without options it opens its window; with them it works headless:\n"
+               "  --print | --json | --render FILE.png [--size WxH] [--icon]\n"
+               "      the tide now, or with --date D --time T --ampm AM|PM at that moment\n"
+               "  --set-high-tide --place P --date D --time T --ampm AM|PM\n"
+               "      check and store a new reference high tide\n"
+               "  --table [--json] | --ical FILE.ics  [--days N]\n"
+               "      every high and low water for N days from the moment\n"
+               "Real stations:\n"
+               "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
+               "  --station NAME with --print, --json, --render, --table or --ical\n"
+               "      predict for that station, in its time zone, instead of the stored "
+               "reference\n"
+               "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
+               "      store the station's latest high water before the moment as the reference\n"
+               "  --set-station NAME | \"\"\n"
+               "      have the window follow that station, or (\"\") stop following one\n") +
+           exitStatusParagraph();
+}
