@@ -69,6 +69,14 @@ Run runInProcess(const QStringList& arguments)
     return result;
 }
 
+// What the drawing handed to the command line was last asked for.
+struct DrawingCall {
+    QString path;
+    QSize size;
+    bool icon = false;
+};
+DrawingCall lastDrawing;
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -104,6 +112,7 @@ private slots:
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
     void eachCallStartsAfresh();
+    void picturesGoThroughTheDrawing();
 
     void upperCasePlace_data();
     void upperCasePlace();
@@ -765,6 +774,38 @@ void TestCommandLine::eachCallStartsAfresh()
     file.close();
     tide = QJsonDocument::fromJson(runInProcess({"--json"}).out.toUtf8()).object();
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1969-12-31T16:00:00-08:00"));
+
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestCommandLine::picturesGoThroughTheDrawing()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+    const QString path = m_config->filePath(QStringLiteral("tide.png"));
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+
+    // Without a drawing a picture is refused, and nothing is written.
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err), 1);
+    err.flush();
+    QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
+    QVERIFY(!QFile::exists(path));
+
+    const PictureDrawing drawing{[](const QString& to, QSize size, bool icon, QString*) {
+        lastDrawing = {to, size, icon};
+        return true;
+    }};
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.path, path);
+    QCOMPARE(lastDrawing.size, QSize(875, 570));
+    QVERIFY(!lastDrawing.icon);
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path, "--icon"}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.size, QSize(32, 32));
+    QVERIFY(lastDrawing.icon);
+    out.flush();
+    QCOMPARE(outText, QString());
 
     qunsetenv("XDG_CONFIG_HOME");
 }
