@@ -60,15 +60,16 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	for target in $(FUZZ_TARGETS); do fuzz/run $(FUZZ_DIR) $$target $(FUZZ_SECONDS) || exit 1; done
 
-# Benchmarks of drawing, model, the headless modes' start-up, the window's start-up, memory
-# and idling, ending with one table of goals, each with its spread. IDLE_SECONDS is how long
-# the idle windows are watched (ten minutes; less for a quick look), START_RUNS how often each
-# window program is started, COMMAND_ROUNDS how many rounds of the headless modes are run.
+# Benchmarks of drawing, model, the importer, the headless modes' start-up, the window's
+# start-up, memory and idling, ending with one table of goals, each with its spread.
+# IDLE_SECONDS is how long the idle windows are watched (ten minutes; less for a quick look),
+# START_RUNS how often each window program is started, COMMAND_ROUNDS how many rounds of the
+# headless modes are run.
 .PHONY: bench
 BENCH_DIR ?= build-bench
 IDLE_SECONDS ?= 600
 BENCH_TARGETS = ebbmark ebbmark_bench ebbmark_bare_window ebbmark_window_probe \
-	ebbmark_bare_command ebbmark_command_probe
+	ebbmark_bare_command ebbmark_command_probe ebbmark-import-stations
 
 bench:
 	tools/bootstrap

@@ -3,7 +3,7 @@
 
 #include "benchsetup.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +24,10 @@ constexpr double kStationYearNs = 20e6;
 constexpr double kStationsListingNs = 50e6;
 // A harmonics file not used yet costs no more than making an empty string.
 constexpr double kUnusedHarmonicsNs = 1e3;
+// Choosing a station.
+constexpr double kFilterKeystrokeNs = 5e6;
+constexpr double kNearestTwentyNs = 2e6;
+constexpr double kStationDialogNs = 150e6;
 
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -97,6 +101,35 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
     }
 }
 
+void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
+{
+    const struct {
+        const char* name;
+        const char* goal;
+        double limitNs;
+    } rows[] = {
+        {"StationFilterKeystroke/1", "station list filtered per keystroke: at most 5 ms",
+         kFilterKeystrokeNs},
+        {"StationFilterKeystroke/10", "  the same over ten times the stations (no goal)", 0},
+        {"NearestStations/1", "the 20 nearest stations: at most 2 ms", kNearestTwentyNs},
+        {"NearestStations/10", "  the same over ten times the stations (no goal)", 0},
+        {"StationDialogOpen/", "Station dialog open and filled, file read: at most 150 ms",
+         kStationDialogNs},
+    };
+    for (const auto& entry : rows) {
+        const double ns = medians.MedianNs(entry.name);
+        if (ns <= 0) {
+            continue;
+        }
+        if (entry.limitNs <= 0) {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
+        } else {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
+                                 ns <= entry.limitNs ? "yes" : "no");
+        }
+    }
+}
+
 } // namespace
 
 // --rows=FILE sends the table rows to FILE rather than after the report on standard output.
@@ -122,7 +155,8 @@ int main(int argc, char* argv[])
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 2;
     }
-    QGuiApplication application(count, arguments.data());
+    // The Station dialog is measured too, so widgets are needed.
+    QApplication application(count, arguments.data());
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -135,6 +169,7 @@ int main(int argc, char* argv[])
     }
     PrintPictureRows(out);
     printModelRows(out, reporter);
+    printStationChoiceRows(out, reporter);
     if (out != stdout) {
         std::fclose(out);
     }

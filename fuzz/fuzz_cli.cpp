@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool listing = arguments.contains(QStringLiteral("--stations")) ||
-                         arguments.contains(QStringLiteral("--table"));
+                         arguments.contains(QStringLiteral("--table")) ||
+                         arguments.contains(QStringLiteral("--near"));
     if (outText.startsWith(u'{') || outText.startsWith(u'[')) {
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(outText.toUtf8(), &error);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -140,12 +141,14 @@ BOOL CTideClock::Compute()
     if (m_pSource) {
         return m_pSource->Predict(*this) ? TRUE : FALSE;
     }
-    if (m_timeHigh >= m_timeTarget) {
-        return FALSE;
+    // The model is periodic, so a target before the reference (a clock set back) is
+    // predicted as well: half-periods are counted from the one that holds the target.
+    std::int64_t elapsed = 0;
+    if (__builtin_sub_overflow(m_timeTarget.GetTime(), m_timeHigh.GetTime(), &elapsed)) {
+        return FALSE; // no calendar reaches that far
     }
-    const std::int64_t elapsed = (m_timeTarget - m_timeHigh).GetTotalSeconds();
     const double a = static_cast<double>(elapsed) * kPerHalfPeriod;
-    const auto m = static_cast<std::int64_t>(a);
+    const auto m = static_cast<std::int64_t>(std::floor(a));
     const double f = a - static_cast<double>(m);
     const int k = static_cast<int>(6.0 * f);
 
@@ -169,7 +172,14 @@ BOOL CTideClock::Compute()
         break;
     }
 
-    const CTime t1 = m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * (m + 1);
+    std::int64_t sinceReference = 0;
+    std::int64_t nextTurn = 0;
+    if (__builtin_mul_overflow(kHalfPeriodSeconds, m + 1, &sinceReference) ||
+        __builtin_add_overflow(m_timeHigh.GetTime(), sinceReference, &nextTurn) ||
+        nextTurn > std::numeric_limits<std::int64_t>::max() - kHalfPeriodSeconds) {
+        return FALSE;
+    }
+    const CTime t1(nextTurn);
     const CTime t2 = t1 + CTimeSpan(0, 6, 12, 30);
     if (m % 2 == 0) {
         m_timeNextLow = t1;
@@ -195,26 +205,49 @@ BOOL CTideClock::Update()
 
 BOOL CTideClock::SetTimes(BOOL bPredict)
 {
-    m_bOrderError = FALSE;
-    if (bPredict) {
-        m_bUseNow = FALSE;
-    }
+    return SetEntryTimes(bPredict, true);
+}
+
+BOOL CTideClock::SetStoredTimes()
+{
+    return SetEntryTimes(FALSE, false);
+}
+
+bool CTideClock::ReadTypedTime(BOOL bPredict, CalendarFields* fields) const
+{
     Entry entry;
     const bool valid = bPredict
                            ? parseEntry(m_strPredictDate, m_strPredictTime, m_nPredictAmPm, &entry)
                            : parseEntry(m_strDate, m_strTime, m_nAmPm, &entry);
-    if (!valid) {
+    if (valid) {
+        *fields = {entry.year, entry.month, entry.day, entry.hour, entry.minute};
+    }
+    return valid;
+}
+
+BOOL CTideClock::SetEntryTimes(BOOL bPredict, bool orderRule)
+{
+    m_bOrderError = FALSE;
+    if (bPredict) {
+        m_bUseNow = FALSE;
+    }
+    CalendarFields typed;
+    if (!ReadTypedTime(bPredict, &typed)) {
         return FALSE;
     }
-    const CTime time(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0);
+    const CTime time(typed.year, typed.month, typed.day, typed.hour, typed.minute, 0);
     CTime& replaced = bPredict ? m_timeTarget : m_timeHigh;
     m_timeSaved = replaced;
     replaced = time;
-    if (Compute()) {
+    if (m_bUseNow) {
+        m_timeTarget = CTime::GetCurrentTime();
+    }
+    // A station has no reference to be out of order with; when it fails, it lacks the moment.
+    const bool inOrder = m_pSource || !orderRule || m_timeHigh < m_timeTarget;
+    if (inOrder && Compute()) {
         return TRUE;
     }
-    // A station has no reference to be out of order with: it lacks the moment.
-    m_bOrderError = m_pSource ? FALSE : TRUE;
+    m_bOrderError = inOrder ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
 }

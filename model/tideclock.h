@@ -40,8 +40,14 @@ public:
     // and predicts. On failure m_bOrderError tells an invalid entry (0) from one that would
     // put the reference at or after the target (1).
     BOOL SetTimes(BOOL bPredict);
-    // FALSE when the reference is not earlier than the target; nothing but the target
-    // has been written then.
+    // Reads the stored reference as SetTimes(FALSE) does, without the order rule: a stored
+    // reference after the present (the clock was set back) is kept and predicted from.
+    BOOL SetStoredTimes();
+    // The local calendar time of the typed reference (FALSE) or prediction (TRUE) as SetTimes
+    // reads it; false when that entry is invalid.
+    bool ReadTypedTime(BOOL bPredict, CalendarFields* fields) const;
+    // Predicts for the target, before the reference as well as after it; FALSE, with only
+    // the target written, when the source has no prediction for it or no calendar reaches it.
     BOOL Compute();
     // Predicts afresh; always TRUE.
     BOOL Update();
@@ -71,6 +77,9 @@ public:
     // Not owned; none: the one-tide model from m_timeHigh. With a source the reference plays
     // no part, so no order rule applies.
     const CTideSource* m_pSource = nullptr;
+
+private:
+    BOOL SetEntryTimes(BOOL bPredict, bool orderRule);
 };
 
 extern CTideClock theTideClock;

@@ -1,5 +1,7 @@
 #include "ctime.h"
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -39,6 +41,26 @@ bool CTime::GetLocalTm(std::tm* fields) const
 {
     const auto seconds = static_cast<std::time_t>(m_time);
     return localtime_r(&seconds, fields) != nullptr;
+}
+
+LocalTimeFit FitOfLocalTime(const CalendarFields& fields, CTime taken)
+{
+    const auto shows = [&fields](CTime moment) {
+        std::tm local{};
+        return moment.GetLocalTm(&local) && local.tm_year + 1900 == fields.year &&
+               local.tm_mon + 1 == fields.month && local.tm_mday == fields.day &&
+               local.tm_hour == fields.hour && local.tm_min == fields.minute;
+    };
+    if (!shows(taken)) {
+        return LocalTimeFit::Skipped;
+    }
+    // Zones put their clocks back by an hour, half an hour or two hours.
+    for (const std::int64_t shift : {3600, 1800, 7200}) {
+        if (shows(CTime(taken.GetTime() - shift)) || shows(CTime(taken.GetTime() + shift))) {
+            return LocalTimeFit::Repeated;
+        }
+    }
+    return LocalTimeFit::Exact;
 }
 
 std::int16_t AtoiShort(const char* text)

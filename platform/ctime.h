@@ -59,6 +59,21 @@ private:
     std::int64_t m_time = 0;
 };
 
+// A local calendar time to the minute, as typed.
+struct CalendarFields {
+    int year = 0;
+    int month = 0; // 1 to 12
+    int day = 0;
+    int hour = 0; // 0 to 23
+    int minute = 0;
+};
+
+// How the C library took a local calendar time: the one moment it names, or one it chose
+// because a change of the zone's offset skipped that wall time (clocks put forward) or
+// repeats it (clocks put back). `taken` is what the C library made of `fields`.
+enum class LocalTimeFit { Exact, Skipped, Repeated };
+LocalTimeFit FitOfLocalTime(const CalendarFields& fields, CTime taken);
+
 // Reads a number as the C library's atoi does (leading white space, one sign, the digits up
 // to the first other character, 0 when there are none) into a 16-bit value, keeping the low
 // 16 bits of a longer one as the old platform did.

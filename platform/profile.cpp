@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,8 +37,6 @@ namespace
 constexpr qsizetype kMaxValueCharacters = 259;
 // Far above any real profile; a larger file is not taken into memory.
 constexpr qint64 kMaxFileBytes = 1 << 20;
-// A store normally holds the lock for milliseconds; a lock older than this is left over.
-constexpr int kStaleLockMs = 10000;
 constexpr int kLockWaitMs = 3000;
 // A reader that waits no longer still reads a whole file, maybe the one before a store.
 constexpr int kReaderWaitMs = 1000;
@@ -433,38 +432,22 @@ void RemoveKey(SEditedFile& file, QByteArrayView section, QByteArrayView key)
     }
 }
 
-// A lock file that its owner left half made: it was killed after creating the file and
-// before writing its process id there. The owner of a lock holds a native lock on its file
-// from the moment it creates it, so a lock file that nobody holds and that names nobody is
-// abandoned; QLockFile would only take it for stale after its stale time.
-void RemoveIfAbandoned(const QString& lockPath)
+// A lock file is opened to be looked at; a FIFO there would hang the open.
+bool IsRegularOrMissing(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return;
-    }
-    struct stat opened {
+    struct stat info {
     };
-    struct stat named {
-    };
-    char first = 0;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::pread(fd, &first, 1, 0) == 0 &&
-        ::lstat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
-        named.st_dev == opened.st_dev) {
-        ::unlink(name.constData());
-    }
-    ::close(fd);
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? errno == ENOENT
+                                                                    : S_ISREG(info.st_mode);
 }
 
-// Who holds the lock, in words.
-QString LockHolder(const QLockFile& lock)
+// Who holds a lock, in words, from what its lock file says.
+QString LockHolder(const QString& lockPath)
 {
     qint64 pid = 0;
     QString hostName;
     QString appName;
-    if (!lock.getLockInfo(&pid, &hostName, &appName)) {
+    if (!QLockFile(lockPath).getLockInfo(&pid, &hostName, &appName)) {
         return QStringLiteral("locked by another process");
     }
     QString holder = QStringLiteral("locked by process %1").arg(pid);
@@ -477,42 +460,146 @@ QString LockHolder(const QLockFile& lock)
     return holder;
 }
 
-// QLockFile reads a lock file it finds with a blocking open; a FIFO there would hang it.
-bool IsRegularOrMissing(const QString& path)
+// Whether the process a lock file names still runs here as the program it names. A lock
+// file of another machine is taken as held.
+bool HolderRuns(const QString& lockPath)
 {
-    struct stat info {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? errno == ENOENT
-                                                                    : S_ISREG(info.st_mode);
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (!QLockFile(lockPath).getLockInfo(&pid, &hostName, &appName) || pid <= 0) {
+        return false;
+    }
+    if (!hostName.isEmpty() && hostName != QSysInfo::machineHostName()) {
+        return true;
+    }
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) {
+        return false;
+    }
+    const QString program =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+    return appName.isEmpty() || program.isEmpty() || program == appName;
 }
 
-bool Lock(QLockFile& lock, const QString& lockPath, QString* problem)
+// Both kinds of native lock, as every copy of the program takes them on its lock file.
+bool TryNativeLock(int fd)
 {
-    // QLockFile's own waiting starts at 100 ms; stores take far less. A live holder is
-    // waited for; one that is gone leaves a lock that is cleared at once.
-    const QDeadlineTimer deadline(kLockWaitMs);
-    for (;;) {
-        for (const QString& path : {lockPath + QStringLiteral(".rmlock"), lockPath}) {
-            if (!IsRegularOrMissing(path)) {
-                *problem = QStringLiteral("the lock file %1 is not a regular file").arg(path);
+    struct flock record {
+    };
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETLK, &record) == 0;
+}
+
+bool SameFile(int fd, const QByteArray& name)
+{
+    struct stat opened {
+    };
+    struct stat named {
+    };
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
+// A lock file whose holder is gone is removed. A holder has native locks on its file from
+// before it names itself there, so a file nobody holds and that names no running holder is
+// abandoned: its holder died, or is still making it and will find it gone.
+void RemoveIfAbandoned(const QString& lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {
+    };
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && TryNativeLock(fd) &&
+        !HolderRuns(lockPath) && SameFile(fd, name)) {
+        ::unlink(name.constData());
+    }
+    ::close(fd);
+}
+
+// The store's lock: a lock file that names its holder, with native locks held on it for as
+// long as the store runs. It counts as taken only once the native locks are held, so a
+// reader's shared lock at the wrong moment makes a store wait and never leaves it unguarded.
+class CStoreLock
+{
+public:
+    explicit CStoreLock(QString path) : m_path(std::move(path)) {}
+    ~CStoreLock()
+    {
+        m_removedOnTermination.reset();
+        if (m_fd >= 0) {
+            // Removed while still held, so nobody takes a newer holder's file for this one.
+            ::unlink(QFile::encodeName(m_path).constData());
+            ::close(m_fd);
+        }
+    }
+    CStoreLock(const CStoreLock&) = delete;
+    CStoreLock& operator=(const CStoreLock&) = delete;
+
+    // Waits up to kLockWaitMs for a live holder and for readers; `problem` says why not.
+    bool Take(QString* problem)
+    {
+        const QByteArray name = QFile::encodeName(m_path);
+        const QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            for (const QString& path : {m_path + QStringLiteral(".rmlock"), m_path}) {
+                if (!IsRegularOrMissing(path)) {
+                    *problem = QStringLiteral("the lock file %1 is not a regular file").arg(path);
+                    return false;
+                }
+                RemoveIfAbandoned(path);
+            }
+            const int fd =
+                ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0 && errno != EEXIST) {
+                *problem = QStringLiteral("cannot create the lock file %1").arg(m_path);
                 return false;
             }
-            RemoveIfAbandoned(path);
+            if (fd >= 0 && Hold(fd, name, deadline)) {
+                return true;
+            }
+            if (deadline.hasExpired()) {
+                *problem = LockHolder(m_path);
+                return false;
+            }
+            QThread::msleep(kLockPollMs);
         }
-        if (lock.tryLock(0)) {
-            return true;
-        }
-        if (lock.error() != QLockFile::LockFailedError) {
-            *problem = QStringLiteral("cannot create the lock file %1").arg(lockPath);
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            *problem = LockHolder(lock);
-            return false;
-        }
-        QThread::msleep(kLockPollMs);
     }
-}
+
+private:
+    // The native locks on the file this store made, then the holder's lines in it; false,
+    // with the file closed, when it was taken for abandoned meanwhile or the wait ran out.
+    bool Hold(int fd, const QByteArray& name, const QDeadlineTimer& deadline)
+    {
+        while (!TryNativeLock(fd)) {
+            if (deadline.hasExpired()) {
+                ::unlink(name.constData());
+                ::close(fd);
+                return false;
+            }
+            QThread::msleep(kLockPollMs);
+        }
+        // The lines QLockFile writes, so that every copy can name the holder.
+        const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                  QCoreApplication::applicationName().toUtf8() + '\n' +
+                                  QSysInfo::machineHostName().toUtf8() + '\n';
+        if (!SameFile(fd, name) ||
+            ::write(fd, holder.constData(), static_cast<size_t>(holder.size())) != holder.size()) {
+            ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_removedOnTermination.emplace(AT_FDCWD, name);
+        return true;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    std::optional<RemovedOnTermination> m_removedOnTermination;
+};
 
 // A store holds a native lock on its lock file for as long as it runs; a reader takes it
 // shared, so readers never wait for each other and a store in progress is waited for. A
@@ -647,20 +734,18 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
             return fail(QStringLiteral("a value holds a line break"));
         }
     }
-    const std::optional<QString> real = ResolveSymbolicLinks(m_path);
+    QString problem;
+    const std::optional<QString> real = ResolveOutputPath(m_path, &problem);
     if (!real) {
-        return fail(QString::fromLocal8Bit(std::strerror(ELOOP)));
+        return fail(problem);
     }
     const QString directory = QFileInfo(*real).absolutePath();
     if (!QDir().mkpath(directory)) {
         return fail(QStringLiteral("cannot create the directory %1").arg(directory));
     }
 
-    const QString lockPath = *real + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    lock.setStaleLockTime(kStaleLockMs);
-    QString problem;
-    if (!Lock(lock, lockPath, &problem)) {
+    CStoreLock lock(*real + QStringLiteral(".lock"));
+    if (!lock.Take(&problem)) {
         return fail(problem);
     }
 

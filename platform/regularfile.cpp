@@ -4,12 +4,20 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 namespace
 {
@@ -81,26 +89,198 @@ bool WriteAll(int fd, QByteArrayView contents)
     return true;
 }
 
-bool SyncDirectory(const QString& directory)
+// An open directory and a name in it: where the file to replace lies, held open so that
+// nothing can be swapped in between the checks and the rename.
+class Place
 {
-    const int fd =
-        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+public:
+    Place() = default;
+    Place(int directory, QByteArray name, QString path)
+        : m_directory(directory), m_name(std::move(name)), m_path(std::move(path))
+    {
     }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    ~Place()
+    {
+        if (m_directory >= 0) {
+            ::close(m_directory);
+        }
+    }
+    Place(Place&& other) noexcept
+        : m_directory(std::exchange(other.m_directory, -1)), m_name(std::move(other.m_name)),
+          m_path(std::move(other.m_path))
+    {
+    }
+    Place& operator=(Place&& other) noexcept
+    {
+        std::swap(m_directory, other.m_directory);
+        std::swap(m_name, other.m_name);
+        std::swap(m_path, other.m_path);
+        return *this;
+    }
+
+    int directory() const { return m_directory; }
+    const QByteArray& name() const { return m_name; }
+    const QString& path() const { return m_path; }
+
+private:
+    int m_directory = -1;
+    QByteArray m_name;
+    QString m_path;
+};
+
+// The kernel's protection of shared directories (fs.protected_symlinks): in a sticky
+// world-writable directory only links of the follower or of the directory's owner are followed.
+bool MayFollow(const struct stat& link, const struct stat& directory)
+{
+    const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
 }
 
-// A new file beside `target`, made by this process alone; the permissions of a new file
+QString ParentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString NameIn(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Follows `path`'s symbolic links one by one, as the kernel would for this process; the
+// directories on the way are the kernel's to resolve.
+std::optional<Place> OpenPlace(const QString& path, QString* problem)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        const QString directoryPath = ParentOf(current);
+        const QByteArray name = QFile::encodeName(NameIn(current));
+        if (name.isEmpty() || name == "." || name == "..") {
+            *problem = NotRegular(S_IFDIR);
+            return std::nullopt;
+        }
+        Place place(::open(QFile::encodeName(directoryPath).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                    name, current);
+        if (place.directory() < 0) {
+            *problem = SystemError(errno);
+            return std::nullopt;
+        }
+        struct stat entry {
+        };
+        if (::fstatat(place.directory(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            if (error == ENOENT && depth == 0) {
+                return place; // a new file
+            }
+            *problem = error == ENOENT
+                           ? QStringLiteral("a symbolic link to a file that does not exist")
+                           : SystemError(error);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            return place;
+        }
+        struct stat directory {
+        };
+        if (::fstat(place.directory(), &directory) != 0) {
+            *problem = SystemError(errno);
+            return std::nullopt;
+        }
+        if (!MayFollow(entry, directory)) {
+            *problem = QStringLiteral("a symbolic link of another user in a shared directory");
+            return std::nullopt;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length =
+            ::readlinkat(place.directory(), name.constData(), target.data(), target.size());
+        if (length < 0 || length >= target.size()) {
+            *problem = SystemError(length < 0 ? errno : ENAMETOOLONG);
+            return std::nullopt;
+        }
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        current = next.startsWith(u'/') ? next : directoryPath + u'/' + next;
+    }
+    *problem = SystemError(ELOOP);
+    return std::nullopt;
+}
+
+// A store's new file is named after its target, so a later store can tell its own leftovers.
+constexpr QByteArrayView kTemporaryMark = ".ebbmark-";
+constexpr int kStaleTemporarySeconds = 60;
+
+bool IsTemporaryOf(QByteArrayView entry, const QByteArray& name)
+{
+    if (!entry.startsWith(name) || !entry.sliced(name.size()).startsWith(kTemporaryMark)) {
+        return false;
+    }
+    const QByteArrayView suffix = entry.sliced(name.size() + kTemporaryMark.size());
+    return !suffix.isEmpty() && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// New files that a store killed outright (SIGKILL, a power cut) left beside its target: this
+// user's own, older than a minute, so a store still running is never touched.
+void RemoveStaleTemporaries(const Place& place)
+{
+    const int listed = ::dup(place.directory());
+    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat info {
+        };
+        if (IsTemporaryOf(entry->d_name, place.name()) &&
+            ::fstatat(place.directory(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime < before) {
+            ::unlinkat(place.directory(), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
+// The files that guards name, in storage a signal handler may read.
+struct GuardedFile {
+    std::atomic<bool> used{false};
+    int directory = AT_FDCWD;
+    char name[PATH_MAX] = {};
+};
+constexpr std::array kTerminatingSignals{SIGTERM, SIGHUP, SIGINT};
+std::array<GuardedFile, 4> g_guardedFiles;
+std::array<struct sigaction, kTerminatingSignals.size()> g_savedActions;
+int g_guards = 0;
+
+void RemoveGuardedAndRaise(int signal)
+{
+    for (GuardedFile& file : g_guardedFiles) {
+        if (file.used.load()) {
+            ::unlinkat(file.directory, file.name, 0);
+        }
+    }
+    for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+        if (kTerminatingSignals[i] == signal) {
+            ::sigaction(signal, &g_savedActions[i], nullptr);
+        }
+    }
+    ::raise(signal);
+}
+
+// A new file beside the target, made by this process alone; the permissions of a new file
 // follow the process's umask, as any file it creates.
-int CreateNewFileBeside(const QByteArray& target, QByteArray* name)
+int CreateNewFileBeside(const Place& place, QByteArray* name)
 {
     for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
-        *name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd =
-            ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        *name = place.name() + kTemporaryMark.toByteArray() +
+                QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::openat(place.directory(), name->constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -190,21 +370,27 @@ bool IsMarkedReadOnly(const QString& path)
            (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::optional<QString> ResolveOutputPath(const QString& path, QString* problem)
+{
+    std::optional<Place> place = OpenPlace(path, problem);
+    return place ? std::optional<QString>(place->path()) : std::nullopt;
+}
+
 bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem)
 {
     if (path.isEmpty()) {
         *problem = QStringLiteral("no file name given");
         return false;
     }
-    const std::optional<QString> real = ResolveSymbolicLinks(path);
-    if (!real) {
-        *problem = SystemError(ELOOP);
+    const std::optional<Place> place = OpenPlace(path, problem);
+    if (!place) {
         return false;
     }
-    const QByteArray target = QFile::encodeName(*real);
+    const int directory = place->directory();
     struct stat old {
     };
-    const bool exists = ::lstat(target.constData(), &old) == 0;
+    const bool exists =
+        ::fstatat(directory, place->name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
         *problem = SystemError(errno);
         return false;
@@ -213,20 +399,27 @@ bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* p
         *problem = NotRegular(old.st_mode);
         return false;
     }
-    if (exists && IsMarkedReadOnly(*real)) {
+    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         *problem = QStringLiteral("marked read-only");
         return false;
     }
+    RemoveStaleTemporaries(*place);
 
     QByteArray newName;
-    const int fd = CreateNewFileBeside(target, &newName);
+    const int fd = CreateNewFileBeside(*place, &newName);
     if (fd < 0) {
         *problem = SystemError(errno);
         return false;
     }
-    const auto fail = [&](QString why) {
+    const RemovedOnTermination pending(directory, newName);
+    const auto fail = [&](int error) {
+        ::unlinkat(directory, newName.constData(), 0);
+        *problem = SystemError(error);
+        return false;
+    };
+    const auto failOpen = [&](QString why) {
         ::close(fd);
-        ::unlink(newName.constData());
+        ::unlinkat(directory, newName.constData(), 0);
         *problem = std::move(why);
         return false;
     };
@@ -234,41 +427,77 @@ bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* p
         struct stat created {
         };
         if (::fstat(fd, &created) != 0) {
-            return fail(SystemError(errno));
+            return failOpen(SystemError(errno));
         }
         // Owner first: changing it may clear the set-id bits that the mode then restores.
         if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
             ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            return fail(QStringLiteral("cannot keep its owner and group (user %1, group %2): %3")
-                            .arg(old.st_uid)
-                            .arg(old.st_gid)
-                            .arg(SystemError(errno)));
+            return failOpen(
+                QStringLiteral("cannot keep its owner and group (user %1, group %2): %3")
+                    .arg(old.st_uid)
+                    .arg(old.st_gid)
+                    .arg(SystemError(errno)));
         }
         if (::fchmod(fd, old.st_mode & 07777) != 0) {
-            return fail(SystemError(errno));
+            return failOpen(SystemError(errno));
         }
     }
     if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
-        return fail(SystemError(errno));
+        return failOpen(SystemError(errno));
     }
     // Some file systems report a failed write only when the file is closed.
     if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(newName.constData());
-        *problem = SystemError(error);
-        return false;
+        return fail(errno);
     }
-    if (::rename(newName.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(newName.constData());
-        *problem = SystemError(error);
-        return false;
+    // The name is replaced, never written through: a link put there since is replaced too.
+    if (::renameat(directory, newName.constData(), directory, place->name().constData()) != 0) {
+        return fail(errno);
     }
-    if (!SyncDirectory(QFileInfo(*real).absolutePath())) {
+    if (::fsync(directory) != 0) {
         *problem = SystemError(errno);
         return false;
     }
     return true;
+}
+
+RemovedOnTermination::RemovedOnTermination(int directory, const QByteArray& name)
+{
+    for (std::size_t slot = 0; slot < g_guardedFiles.size(); ++slot) {
+        GuardedFile& file = g_guardedFiles[slot];
+        if (file.used.load() || name.size() >= qsizetype(sizeof file.name)) {
+            continue;
+        }
+        file.directory = directory;
+        std::memcpy(file.name, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+        file.used.store(true);
+        m_slot = static_cast<int>(slot);
+        break;
+    }
+    if (g_guards++ == 0) {
+        struct sigaction action {
+        };
+        action.sa_handler = &RemoveGuardedAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+            // A signal the process ignores (nohup) stays ignored.
+            ::sigaction(kTerminatingSignals[i], nullptr, &g_savedActions[i]);
+            if (g_savedActions[i].sa_handler != SIG_IGN) {
+                ::sigaction(kTerminatingSignals[i], &action, nullptr);
+            }
+        }
+    }
+}
+
+RemovedOnTermination::~RemovedOnTermination()
+{
+    if (m_slot >= 0) {
+        g_guardedFiles[static_cast<std::size_t>(m_slot)].used.store(false);
+    }
+    if (--g_guards == 0) {
+        for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+            ::sigaction(kTerminatingSignals[i], &g_savedActions[i], nullptr);
+        }
+    }
 }
 
 void ReserveStandardDescriptors()

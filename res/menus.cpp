@@ -23,6 +23,7 @@ constexpr MenuItem helpItemsPredict[] = {
 constexpr MenuItem mainMenu[] = {
     {MenuItemKind::Command, "Set     ", ID_SET_HIGH_TIDE},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
+    {MenuItemKind::Command, "&Station...", ID_STATION},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsMain},
 };
 

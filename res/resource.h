@@ -8,6 +8,7 @@ inline constexpr int ID_SET_HIGH_TIDE = 109;
 inline constexpr int ID_PREDICT = 110;
 inline constexpr int ID_NOTIFY_ORDER = 113;
 inline constexpr int ID_NOTIFY_INVALID = 114;
+inline constexpr int ID_STATION = 120;
 inline constexpr int ID_RESET = 32772;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_HELP_INDEX = 57666;
@@ -23,6 +24,7 @@ inline constexpr int IDD_SET_HIGH_TIDE = 101;
 inline constexpr int IDD_PREDICT = 102;
 inline constexpr int IDR_PREDICT_MENU = 103;
 inline constexpr int IDI_TIDE = 104;
+inline constexpr int IDD_STATION = 105;
 
 // Dialog controls
 inline constexpr int IDOK = 1;

@@ -2,6 +2,7 @@
 #include "tides/referencemodel.h"
 #include "tides/stationmodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
 #include <tcd.h>
 
@@ -179,6 +180,11 @@ struct Harmonics::Index {
             entry.referenceRecord = station.reference_station;
             entries.push_back(std::move(entry));
         }
+        for (Entry& entry : entries) {
+            if (const Entry* reference = referenceOf(entry)) {
+                entry.info.referenceName = reference->info.name;
+            }
+        }
     }
 
     ~Index()
@@ -251,6 +257,9 @@ struct Harmonics::Index {
         }
         auto referenceStation = referenceModel(*referenceOf(entry));
         const TIDE_RECORD& station = record(entry.info.record);
+        StationInfo info = entry.info;
+        // Offsets move the reference's levels, which stand above the reference's datum.
+        info.datum = referenceStation->info().datum;
         const double metres = metresPerUnit(station.level_units);
         if (metres == 0) {
             throw HarmonicsError(entry.info.name + " gives its levels in no unit of height");
@@ -262,12 +271,15 @@ struct Harmonics::Index {
         offsets.lowMultiply = ratioOrOne(station.min_level_multiply);
         offsets.highAdd = station.max_level_add * metres;
         offsets.lowAdd = station.min_level_add * metres;
-        return std::make_shared<SubordinateModel>(entry.info, std::move(referenceStation), offsets);
+        return std::make_shared<SubordinateModel>(std::move(info), std::move(referenceStation),
+                                                  offsets);
     }
 
     std::shared_ptr<const StationModel> referenceModel(const Entry& entry) const
     {
         const TIDE_RECORD& station = record(entry.info.record);
+        StationInfo info = entry.info;
+        info.datum = latin1ToUtf8(get_datum(station.datum));
         const double metres = metresPerUnit(station.level_units);
         // Epochs are referred to the station's meridian; the sum needs Greenwich phases.
         const double meridianHours =
@@ -295,8 +307,12 @@ struct Harmonics::Index {
             }
             constituents.push_back(std::move(constituent));
         }
-        return std::make_shared<ReferenceModel>(entry.info, station.datum_offset * metres,
-                                                firstYear, std::move(constituents));
+        const NodalTables tables =
+            std::string_view(station.xfields).find(kBetweenMidYearsField) != std::string_view::npos
+                ? NodalTables::BetweenMidYears
+                : NodalTables::Yearly;
+        return std::make_shared<ReferenceModel>(std::move(info), station.datum_offset * metres,
+                                                firstYear, std::move(constituents), tables);
     }
 
     const Entry& at(int number) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 namespace tides
 {
@@ -35,12 +36,22 @@ double startOfYear(int year)
     return static_cast<double>(day.time_since_epoch().count()) * kDay;
 }
 
+double middleOfYear(int year)
+{
+    return (startOfYear(year) + startOfYear(year + 1)) / 2;
+}
+
+double wrappedAngle(double radians)
+{
+    return std::remainder(radians, 2 * std::numbers::pi);
+}
+
 } // namespace
 
 ReferenceModel::ReferenceModel(StationInfo info, double datum, int firstYear,
-                               std::vector<Constituent> constituents)
-    : StationModel(std::move(info)), m_datum(datum), m_firstYear(firstYear), m_lastYear(firstYear),
-      m_constituents(std::move(constituents))
+                               std::vector<Constituent> constituents, NodalTables tables)
+    : StationModel(std::move(info)), m_datum(datum), m_tables(tables), m_firstYear(firstYear),
+      m_lastYear(firstYear), m_constituents(std::move(constituents))
 {
     if (!m_constituents.empty()) {
         m_lastYear = firstYear + static_cast<int>(m_constituents.front().nodeFactor.size()) - 1;
@@ -51,22 +62,50 @@ ReferenceModel::ReferenceModel(StationInfo info, double datum, int firstYear,
     }
 }
 
+ReferenceModel::YearTerms ReferenceModel::yearlyTerms(int year) const
+{
+    YearTerms terms;
+    terms.year = year;
+    terms.start = startOfYear(year);
+    terms.middle = terms.start;
+    terms.speed = m_speed;
+    terms.amplitudeRate.assign(m_constituents.size(), 0.0);
+    const auto index = static_cast<std::size_t>(year - m_firstYear);
+    for (const Constituent& constituent : m_constituents) {
+        terms.amplitude.push_back(constituent.nodeFactor[index] * constituent.amplitude);
+        terms.phase.push_back(constituent.equilibrium[index] - constituent.phase);
+    }
+    return terms;
+}
+
 const ReferenceModel::YearTerms& ReferenceModel::terms(int year) const
 {
-    // Beyond the file's years the nearest year's tables are carried on.
-    year = std::clamp(year, m_firstYear, m_lastYear);
     YearTerms& slot = m_terms[static_cast<std::size_t>(year & 1)];
     if (slot.year == year && !slot.amplitude.empty()) {
         return slot;
     }
-    slot.year = year;
-    slot.start = startOfYear(year);
-    slot.amplitude.clear();
-    slot.phase.clear();
-    const auto index = static_cast<std::size_t>(year - m_firstYear);
-    for (const Constituent& constituent : m_constituents) {
-        slot.amplitude.push_back(constituent.nodeFactor[index] * constituent.amplitude);
-        slot.phase.push_back(constituent.equilibrium[index] - constituent.phase);
+    // Beyond the file's years the nearest year's tables are carried on.
+    const int clamped = std::clamp(year, m_firstYear, m_lastYear);
+    if (m_tables == NodalTables::Yearly || clamped != year || year == m_lastYear) {
+        slot = yearlyTerms(clamped);
+        slot.year = year;
+        return slot;
+    }
+    // From this mid-year to the next, node factor and nodal phase move linearly: both years'
+    // terms advance at the same speed, so the gap between their phases is a constant to spread
+    // over the span.
+    const YearTerms from = yearlyTerms(year);
+    const YearTerms to = yearlyTerms(year + 1);
+    const double middle = middleOfYear(year);
+    const double span = middleOfYear(year + 1) - middle;
+    slot = from;
+    slot.middle = middle;
+    for (std::size_t i = 0; i < m_speed.size(); ++i) {
+        const double gap =
+            wrappedAngle(to.phase[i] - m_speed[i] * (to.start - from.start) - from.phase[i]);
+        slot.speed[i] = m_speed[i] + gap / span;
+        slot.phase[i] = from.phase[i] - gap / span * (middle - from.start);
+        slot.amplitudeRate[i] = (to.amplitude[i] - from.amplitude[i]) / span;
     }
     return slot;
 }
@@ -74,9 +113,11 @@ const ReferenceModel::YearTerms& ReferenceModel::terms(int year) const
 double ReferenceModel::sum(const YearTerms& terms, double seconds) const
 {
     const double elapsed = seconds - terms.start;
+    const double sinceMiddle = seconds - terms.middle;
     double level = m_datum;
     for (std::size_t i = 0; i < m_speed.size(); ++i) {
-        level += terms.amplitude[i] * std::cos(m_speed[i] * elapsed + terms.phase[i]);
+        const double amplitude = terms.amplitude[i] + terms.amplitudeRate[i] * sinceMiddle;
+        level += amplitude * std::cos(terms.speed[i] * elapsed + terms.phase[i]);
     }
     return level;
 }
@@ -84,9 +125,13 @@ double ReferenceModel::sum(const YearTerms& terms, double seconds) const
 double ReferenceModel::sumSlope(const YearTerms& terms, double seconds) const
 {
     const double elapsed = seconds - terms.start;
+    const double sinceMiddle = seconds - terms.middle;
     double slope = 0;
     for (std::size_t i = 0; i < m_speed.size(); ++i) {
-        slope -= terms.amplitude[i] * m_speed[i] * std::sin(m_speed[i] * elapsed + terms.phase[i]);
+        const double amplitude = terms.amplitude[i] + terms.amplitudeRate[i] * sinceMiddle;
+        const double angle = terms.speed[i] * elapsed + terms.phase[i];
+        slope +=
+            terms.amplitudeRate[i] * std::cos(angle) - amplitude * terms.speed[i] * std::sin(angle);
     }
     return slope;
 }
@@ -94,6 +139,10 @@ double ReferenceModel::sumSlope(const YearTerms& terms, double seconds) const
 ReferenceModel::Blend ReferenceModel::blendAt(double seconds) const
 {
     const int year = yearOf(seconds);
+    if (m_tables == NodalTables::BetweenMidYears) {
+        // The span from the middle of a year to the next one's, with no blend.
+        return {seconds < middleOfYear(year) ? year - 1 : year, 0, 0};
+    }
     const double sinceNewYear = seconds - startOfYear(year);
     const double untilNewYear = startOfYear(year + 1) - seconds;
     double across;
@@ -155,15 +204,18 @@ void ReferenceModel::sampleSlopes(double start, double step, std::size_t count,
     }
     // Within one year's tables each term turns by a fixed angle per step: rotate instead of
     // calling sin for every sample.
+    // Node factors move by well under a thousandth a day: the stretch takes its start's.
     const YearTerms& year = terms(first.year);
     std::fill(slopes, slopes + count, 0.0);
     const double elapsed = start - year.start;
     for (std::size_t k = 0; k < m_speed.size(); ++k) {
-        const double weight = -year.amplitude[k] * m_speed[k];
-        double cosine = std::cos(m_speed[k] * elapsed + year.phase[k]);
-        double sine = std::sin(m_speed[k] * elapsed + year.phase[k]);
-        const double turnCos = std::cos(m_speed[k] * step);
-        const double turnSin = std::sin(m_speed[k] * step);
+        const double speed = year.speed[k];
+        const double weight =
+            -(year.amplitude[k] + year.amplitudeRate[k] * (start - year.middle)) * speed;
+        double cosine = std::cos(speed * elapsed + year.phase[k]);
+        double sine = std::sin(speed * elapsed + year.phase[k]);
+        const double turnCos = std::cos(speed * step);
+        const double turnSin = std::sin(speed * step);
         for (std::size_t i = 0; i < count; ++i) {
             slopes[i] += weight * sine;
             const double turned = cosine * turnCos - sine * turnSin;

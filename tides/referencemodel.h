@@ -19,14 +19,23 @@ struct Constituent {
     std::vector<float> equilibrium;
 };
 
+// How a file's yearly tables hold between their years.
+enum class NodalTables {
+    // Each year's values hold for the whole year (as Debian's file is made); around New Year
+    // the curves of both years are blended, so the level does not jump.
+    Yearly,
+    // The values are those of mid-year and change linearly from one mid-year to the next, as
+    // the astronomy they come from does: the curve follows the daily nodal corrections.
+    BetweenMidYears,
+};
+
 // A reference station: the sum of its constituents with the node factor and equilibrium
-// argument of the year. Around New Year the curves of both years are blended, so the level
-// does not jump when the yearly tables change.
+// argument of the year.
 class ReferenceModel final : public StationModel
 {
 public:
     ReferenceModel(StationInfo info, double datum, int firstYear,
-                   std::vector<Constituent> constituents);
+                   std::vector<Constituent> constituents, NodalTables tables = NodalTables::Yearly);
 
     double level(Instant time) const override;
     std::vector<Extreme> extremes(Instant from, Instant to) const override;
@@ -36,13 +45,19 @@ public:
     double slopeAt(double seconds) const;
 
 private:
-    // One year's terms: level = datum + Σ amplitude · cos(speed · (t − start) + phase).
+    // One year's terms: level = datum + Σ a · cos(speed · (t − start) + phase), where
+    // a = amplitude + amplitudeRate · (t − middle). Between mid-years the year is the one
+    // whose middle starts the span, and speed holds the span's change of nodal phase.
     struct YearTerms {
         int year = 0;
-        double start = 0; // 1 January 00:00 UTC, seconds since 1970
+        double start = 0;  // 1 January 00:00 UTC, seconds since 1970
+        double middle = 0; // where amplitude holds exactly
         std::vector<double> amplitude;
+        std::vector<double> amplitudeRate;
+        std::vector<double> speed;
         std::vector<double> phase;
     };
+    YearTerms yearlyTerms(int year) const;
     const YearTerms& terms(int year) const;
     double sum(const YearTerms& terms, double seconds) const;
     double sumSlope(const YearTerms& terms, double seconds) const;
@@ -57,6 +72,7 @@ private:
     double refineTurn(double low, double high, double slopeLow, double slopeHigh) const;
 
     double m_datum;
+    NodalTables m_tables;
     int m_firstYear;
     int m_lastYear;
     std::vector<double> m_speed;

@@ -6,9 +6,12 @@
 #include "app/cli/stationmodes.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
+#include "app/core/heightunits.h"
+#include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "platform/profile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
@@ -19,6 +22,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +44,7 @@ std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile
     clock.Reset();
     std::unique_ptr<StationTideSource> station =
         LoadTideRecord(profile, clock, problem, stationProblem);
-    clock.SetTimes(FALSE);
+    clock.SetStoredTimes();
     return station;
 }
 
@@ -58,26 +62,58 @@ int reportRefusal(CTideClock& clock, QTextStream& err)
 
 int storeFailed(const CProfile& profile, QTextStream& err)
 {
-    err << "ebbmark: cannot write the settings file " << profile.path() << ": "
+    err << "ebbmark: cannot write the settings file " << EscapedText(profile.path()) << ": "
         << profile.errorString() << '\n';
     return kExitFailed;
 }
 
 // --set-station: the station is stored by its full name, so the window finds it again.
-int setStation(const QString& name, CProfile& profile, QTextStream& err)
+int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
     if (!name.isEmpty()) {
         const std::optional<tides::Station> station = OpenStation(
             QString::fromUtf8(tides::Harmonics::kDefaultPath.data(),
                               static_cast<qsizetype>(tides::Harmonics::kDefaultPath.size())),
-            name, err);
+            name, units, err);
         if (!station) {
             return kExitStation;
         }
         fullName = station->info().name;
     }
     return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+}
+
+// A typed moment that a change of the zone's offset skips or repeats is taken as the C
+// library takes it; says which moment that is.
+void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
+{
+    CalendarFields typed;
+    if (!clock.ReadTypedTime(bPredict, &typed)) {
+        return;
+    }
+    const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
+    const LocalTimeFit fit = FitOfLocalTime(typed, taken);
+    if (fit == LocalTimeFit::Exact) {
+        return;
+    }
+    std::tm local{};
+    char zone[16] = {};
+    if (taken.GetLocalTm(&local)) {
+        std::strftime(zone, sizeof zone, "%Z", &local);
+    }
+    const int hour = typed.hour % 12 == 0 ? 12 : typed.hour % 12;
+    err << QStringLiteral("ebbmark: %1:%2 %3 on %4/%5/%6 ")
+               .arg(hour)
+               .arg(typed.minute, 2, 10, QChar(u'0'))
+               .arg(typed.hour < 12 ? u"AM" : u"PM")
+               .arg(typed.month)
+               .arg(typed.day)
+               .arg(typed.year)
+        << (fit == LocalTimeFit::Skipped ? "is skipped as the clocks are put forward"
+                                         : "comes twice as the clocks are put back")
+        << "; the moment used is " << QString::fromStdString(FormatTimeOfDay(taken)) << ' ' << zone
+        << '\n';
 }
 
 int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
@@ -93,6 +129,7 @@ int setHighTide(const Request& request, CProfile& profile, QTextStream& err)
                               request.time.toStdString(), request.amPm};
     switch (AcceptHighTide(theTideClock, profile, entry)) {
     case SetHighTideOutcome::Stored:
+        noteOddLocalTime(theTideClock, FALSE, err);
         return kExitDone;
     case SetHighTideOutcome::StoreFailed:
         return storeFailed(profile, err);
@@ -152,12 +189,14 @@ int writeVersion(bool verbose, QTextStream& out)
 int render(const Request& request, const PictureDrawing* drawing, QTextStream& err)
 {
     if (!drawing) {
-        err << "ebbmark: cannot draw " << request.renderPath << ": no picture library\n";
+        err << "ebbmark: cannot draw " << EscapedText(request.renderPath)
+            << ": no picture library\n";
         return kExitFailed;
     }
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
     if (QString error; !drawing->render(request.renderPath, size, request.icon, &error)) {
-        err << "ebbmark: " << error << '\n';
+        // The message names the file as given.
+        err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
     }
     return kExitDone;
@@ -183,6 +222,7 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
                    QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
+    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
     QString loadProblem;
@@ -190,7 +230,8 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
-        station = StationSession::Open(request.harmonics, request.station, theTideClock, err);
+        station =
+            StationSession::Open(request.harmonics, request.station, units, theTideClock, err);
         if (!station) {
             return kExitStation;
         }
@@ -200,8 +241,8 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
         return setHighTide(request, profile, err);
     }
     if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: cannot read the settings file " << profile.path() << ": " << loadProblem
-            << "; the default reference is used\n";
+        err << "ebbmark: cannot read the settings file " << EscapedText(profile.path()) << ": "
+            << loadProblem << "; the default reference is used\n";
     }
     if (!stationProblem.isEmpty() && !station) {
         err << "ebbmark: cannot follow the station named in the settings file: " << stationProblem
@@ -214,6 +255,7 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
         if (!theTideClock.SetTimes(TRUE)) {
             return reportRefusal(theTideClock, err);
         }
+        noteOddLocalTime(theTideClock, TRUE, err);
     }
     // As every paint of the window does.
     theTideClock.Update();
@@ -227,7 +269,7 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
                                              : followedStation ? &followedStation->station()
                                                                : nullptr;
         return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath}, out, err);
+                              {request.days, request.json, request.calendarPath, units}, out, err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);
@@ -254,7 +296,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 {
     Request request;
     if (const QString problem = ReadRequest(arguments, &request); !problem.isEmpty()) {
-        err << "ebbmark: " << problem << '\n';
+        // Usage errors echo the arguments they are about.
+        err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
     }
     switch (request.mode) {
@@ -267,7 +310,13 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
         CProfile profile(DefaultProfilePath());
-        return setStation(request.followed, profile, err);
+        return setStation(request.followed, request.units.value_or(LoadHeightUnits(profile)),
+                          profile, err);
+    }
+    case Mode::Near: {
+        const CProfile profile(DefaultProfilePath());
+        return ListNearestStations(request.harmonics, request.near, request.count, request.json,
+                                   request.units.value_or(LoadHeightUnits(profile)), out, err);
     }
     default:
         return runOnTheRecord(request, drawing, out, err);

@@ -1,6 +1,7 @@
 #include "app/cli/options.h"
 
 #include "app/cli/exitstatus.h"
+#include "app/core/quotedtext.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -53,9 +54,22 @@ QString oneLine(const QString& option, const QString& value, const Request& requ
     return {};
 }
 
+// Bytes that are not UTF-8 reach the program as replacement characters; stored or looked
+// up, they would be taken for what the user meant.
+QString validUtf8(const QString& option, const QString& value)
+{
+    if (value.contains(QChar::ReplacementCharacter)) {
+        return QStringLiteral("--%1: not valid UTF-8").arg(option);
+    }
+    return {};
+}
+
 QString readPlace(const QString& value, Request& request)
 {
     request.place = value;
+    if (QString problem = validUtf8(QStringLiteral("place"), value); !problem.isEmpty()) {
+        return problem;
+    }
     return oneLine(QStringLiteral("place"), value, request);
 }
 
@@ -90,7 +104,7 @@ QString readStation(const QString& value, Request& request)
         return QStringLiteral("--station needs a station's name");
     }
     request.station = value;
-    return {};
+    return validUtf8(QStringLiteral("station"), value);
 }
 
 QString readDays(const QString& value, Request& request)
@@ -111,6 +125,37 @@ QString readCalendar(const QString& value, Request& request)
     return {};
 }
 
+QString readNear(const QString& value, Request& request)
+{
+    const std::optional<tides::GeoPoint> place = tides::parseCoordinates(value.toStdString());
+    if (!place) {
+        return QStringLiteral("--near must be LATITUDE,LONGITUDE in degrees (42.35,-71.05 or "
+                              "42°21'N,71°03'W), not %1")
+            .arg(QuotedText(value));
+    }
+    request.near = *place;
+    return {};
+}
+
+QString readCount(const QString& value, Request& request)
+{
+    request.count = allDigits(value) && !value.isEmpty() && value.size() <= 4 ? value.toInt() : 0;
+    if (request.count < 1 || request.count > 1000) {
+        return QStringLiteral("--count must be a whole number from 1 to 1000, not %1")
+            .arg(QuotedText(value));
+    }
+    return {};
+}
+
+QString readUnits(const QString& value, Request& request)
+{
+    request.units = ParseHeightUnits(value);
+    if (!request.units) {
+        return QStringLiteral("--units must be feet or metres, not %1").arg(QuotedText(value));
+    }
+    return {};
+}
+
 std::vector<OptionSpec> optionTable()
 {
     const QString date = QStringLiteral("date");
@@ -124,7 +169,8 @@ std::vector<OptionSpec> optionTable()
         {.names = {QStringLiteral("json")},
          .description = QStringLiteral("Print the prediction as one JSON object."),
          .mode = Mode::Json,
-         .companionOf = {QStringLiteral("table"), QStringLiteral("stations")},
+         .companionOf = {QStringLiteral("table"), QStringLiteral("stations"),
+                         QStringLiteral("near")},
          .read =
              [](const QString&, Request& request) {
                  request.json = true;
@@ -191,13 +237,13 @@ std::vector<OptionSpec> optionTable()
          .read =
              [](const QString& value, Request& request) {
                  request.stationsText = value;
-                 return QString();
+                 return validUtf8(QStringLiteral("stations"), value);
              }},
         {.names = {QStringLiteral("station")},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Predict for a real station: its full name or a text "
                                        "found in one name only."),
-         .cannotGoWith = {QStringLiteral("stations"), setStation},
+         .cannotGoWith = {QStringLiteral("stations"), setStation, QStringLiteral("near")},
          .read = readStation},
         {.names = {QStringLiteral("table")},
          .description = QStringLiteral("Print every high and low water from the moment."),
@@ -220,14 +266,34 @@ std::vector<OptionSpec> optionTable()
          .read =
              [](const QString& value, Request& request) {
                  request.followed = value;
-                 return QString();
+                 return validUtf8(QStringLiteral("set-station"), value);
              }},
+        {.names = {QStringLiteral("near")},
+         .valueName = QStringLiteral("LAT,LON"),
+         .description = QStringLiteral("List the tide stations nearest to a place: "
+                                       "42.35,-71.05 or 42°21'N,71°03'W."),
+         .mode = Mode::Near,
+         .read = readNear},
+        {.names = {QStringLiteral("count")},
+         .valueName = QStringLiteral("N"),
+         .description = QStringLiteral("How many stations --near lists, 1 to 1000 (default 10)."),
+         .goesOnlyWith = {QStringLiteral("near")},
+         .read = readCount},
+        {.names = {QStringLiteral("units")},
+         .valueName = QStringLiteral("feet|metres"),
+         .description = QStringLiteral("Heights and distances in feet or metres for this "
+                                       "command (default: the setting Units, else the "
+                                       "locale's)."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical"), QStringLiteral("near"),
+                          QStringLiteral("station"), setStation},
+         .read = readUnits},
         {.names = {QStringLiteral("harmonics")},
          .valueName = QStringLiteral("file"),
          .description = QStringLiteral("The stations' harmonics file (TCD)."),
          // The window reads the default harmonics file, so --set-station looks there.
          .cannotGoWith = {setStation},
-         .goesOnlyWith = {QStringLiteral("station"), QStringLiteral("stations")},
+         .goesOnlyWith = {QStringLiteral("station"), QStringLiteral("stations"),
+                          QStringLiteral("near")},
          .read =
              [](const QString& value, Request& request) {
                  request.harmonics = value;
@@ -292,12 +358,14 @@ QString CommandLineSynopsis()
                "      every high and low water for N days from the moment\n"
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
+               "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
                "  --station NAME with --print, --json, --render, --table or --ical\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"
                "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
                "      store the station's latest high water before the moment as the reference\n"
                "  --set-station NAME | \"\"\n"
-               "      have the window follow that station, or (\"\") stop following one\n") +
+               "      have the window follow that station, or (\"\") stop following one\n"
+               "  --units feet|metres   heights and distances of --table, --ical and --near\n") +
            exitStatusParagraph();
 }

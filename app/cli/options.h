@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/core/heightunits.h"
+#include "tides/stationsearch.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,7 @@ enum class Mode {
     Calendar,
     Stations,
     SetStation,
+    Near,
     // Answered before anything else is checked.
     Help,
     Version,
@@ -46,6 +50,10 @@ struct Request {
     // --set-station's name; empty to stop following a station.
     QString followed;
     bool verbose = false;
+    // --near's place and --count; --units, when given.
+    tides::GeoPoint near;
+    int count = 10;
+    std::optional<HeightUnits> units;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

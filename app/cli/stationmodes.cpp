@@ -3,6 +3,7 @@
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "app/core/quotedtext.h"
+#include "app/core/stationkind.h"
 #include "app/core/unusablestation.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
@@ -11,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +30,18 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "Boston, Boston Harbor, Massachusetts (harmonic, 0.0 km)"
+QString candidateLine(const tides::StationInfo& station, tides::GeoPoint from, HeightUnits units)
+{
+    const double distance = tides::distanceKm(from, {station.latitude, station.longitude});
+    return fromUtf8(station.name) + QStringLiteral(" (") + StationKindText(station) +
+           QStringLiteral(", ") + FormatDistance(distance, units) + u')';
+}
+
 // Says why a lookup found no one station, with the command line's advice; nothing when it
 // found one.
 std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, const QString& name,
-                                         QTextStream& err)
+                                         HeightUnits units, QTextStream& err)
 {
     using Outcome = tides::StationLookup::Outcome;
     if (lookup.outcome == Outcome::Found) {
@@ -43,8 +53,12 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         return std::nullopt;
     }
     err << "; give one name in full:\n";
-    for (std::size_t i = 0; i < lookup.matches.size() && i < kMatchesShown; ++i) {
-        err << "  " << fromUtf8(lookup.matches[i].name) << '\n';
+    // Nearest the first first, so the places that stand together are listed together.
+    const tides::GeoPoint first{lookup.matches.front().latitude, lookup.matches.front().longitude};
+    const tides::StationCatalogue candidates(lookup.matches);
+    const std::vector<std::size_t> order = candidates.search({}, first);
+    for (std::size_t i = 0; i < order.size() && i < kMatchesShown; ++i) {
+        err << "  " << candidateLine(candidates.at(order[i]), first, units) << '\n';
     }
     if (lookup.matches.size() > kMatchesShown) {
         err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
@@ -84,7 +98,7 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
     table.harmonics = true;
     table.station = station.info();
     for (const tides::Extreme& extreme : station.extremes(ToInstant(from), ToInstant(to))) {
-        table.events.push_back({ToCTime(extreme.time), extreme.high, extreme.level});
+        table.events.push_back({NearestMinute(ToCTime(extreme.time)), extreme.high, extreme.level});
     }
     return table;
 }
@@ -99,20 +113,38 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
     for (CTime time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
          time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * ++step) {
-        table.events.push_back({time, step % 2 == 0, std::nullopt});
+        table.events.push_back({NearestMinute(time), step % 2 == 0, std::nullopt});
     }
     return table;
 }
 
-QString levelText(double level)
+// The zone the process shows times in: TZ's zone, else the system's.
+QString zoneName()
 {
-    return QString::asprintf("%5.2f m", level);
+    QString zone = qEnvironmentVariable("TZ");
+    if (zone.startsWith(u':')) {
+        zone.remove(0, 1);
+    }
+    return zone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : zone;
 }
 
-// Sun 12-20-2026   3:22 AM  High  2.31 m
-void writeText(const Table& table, QTextStream& out)
+// Right-aligned after a blank, so the levels of a table stand under each other.
+QString levelText(double level, HeightUnits units)
+{
+    return FormatLevel(level, units).rightJustified(8);
+}
+
+// Boston, Boston Harbor, Massachusetts; times in America/New_York; feet above Mean Lower Low Water
+// Sun 12-20-2026   3:22 AM  High  10.3 ft
+void writeText(const Table& table, HeightUnits units, QTextStream& out)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    out << table.place << "; times in " << zoneName() << "; ";
+    if (table.station) {
+        out << HeightUnitsName(units) << " above " << fromUtf8(table.station->datum) << '\n';
+    } else {
+        out << "one-tide model, no heights\n";
+    }
     for (const TableEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
@@ -123,7 +155,7 @@ void writeText(const Table& table, QTextStream& out)
                                          FormatTimeOfDay(event.time).c_str(),
                                          event.high ? "High" : (event.level ? "Low " : "Low"));
         if (event.level) {
-            line += u' ' + levelText(*event.level);
+            line += levelText(*event.level, units);
         }
         out << line << '\n';
     }
@@ -134,11 +166,15 @@ double millimetres(double metres)
     return std::round(metres * 1000) / 1000;
 }
 
-void writeJson(const Table& table, QTextStream& out)
+void writeJson(const Table& table, HeightUnits units, QTextStream& out)
 {
     out << "{\n"
         << "  \"place\": " << JsonString(table.place) << ",\n"
         << "  \"source\": " << (table.harmonics ? "\"harmonics\"" : "\"reference\"") << ",\n"
+        << "  \"units\": " << JsonString(HeightUnitsName(units)) << ",\n"
+        << "  \"datum\": "
+        << (table.station ? JsonString(fromUtf8(table.station->datum)) : QStringLiteral("null"))
+        << ",\n"
         << "  \"events\": [";
     const char* separator = "\n";
     for (const TableEvent& event : table.events) {
@@ -202,7 +238,7 @@ QString utcStamp(CTime time)
                              fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
-QByteArray calendar(const Table& table)
+QByteArray calendar(const Table& table, HeightUnits units)
 {
     // The same place and tide give the same UID, so a calendar that imports the file again
     // updates its events instead of doubling them.
@@ -217,7 +253,7 @@ QByteArray calendar(const Table& table)
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
         if (event.level) {
-            summary += QString::asprintf(" %.2f m", *event.level);
+            summary += u' ' + FormatLevel(*event.level, units);
         }
         summary += QStringLiteral(", ") + table.shortPlace;
         text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
@@ -243,7 +279,7 @@ QByteArray calendar(const Table& table)
 bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 {
     if (QString problem; !ReplaceRegularFile(path, content, &problem)) {
-        err << "ebbmark: cannot write " << path << ": " << problem << '\n';
+        err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
         return false;
     }
     return true;
@@ -283,12 +319,12 @@ void StationSession::leave()
 }
 
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
-                                          QTextStream& err)
+                                          HeightUnits units, QTextStream& err)
 {
     try {
         const tides::Harmonics harmonics(harmonicsPath.toStdString());
         const std::optional<tides::StationInfo> info =
-            chosen(harmonics.find(name.toStdString()), name, err);
+            chosen(harmonics.find(name.toStdString()), name, units, err);
         if (!info) {
             return std::nullopt;
         }
@@ -305,10 +341,10 @@ std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QS
 }
 
 std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPath,
-                                                     const QString& name, CTideClock& clock,
-                                                     QTextStream& err)
+                                                     const QString& name, HeightUnits units,
+                                                     CTideClock& clock, QTextStream& err)
 {
-    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, err);
+    std::optional<tides::Station> station = OpenStation(harmonicsPath, name, units, err);
     if (!station) {
         return nullptr;
     }
@@ -366,6 +402,48 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     return kExitDone;
 }
 
+int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err)
+{
+    std::vector<tides::StationInfo> stations;
+    try {
+        stations = tides::Harmonics(harmonicsPath.toStdString()).stations();
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        return kExitStation;
+    }
+    const tides::StationCatalogue catalogue(std::move(stations));
+    const std::vector<std::size_t> nearest =
+        catalogue.nearest(place, static_cast<std::size_t>(count));
+    if (json) {
+        out << '[';
+    }
+    const char* separator = "\n";
+    for (const std::size_t index : nearest) {
+        const tides::StationInfo& station = catalogue.at(index);
+        const double distance = tides::distanceKm(place, {station.latitude, station.longitude});
+        if (json) {
+            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+                << ", \"distance_km\": " << JsonNumber(std::round(distance * 1000) / 1000)
+                << ", \"type\": \"" << (station.reference ? "reference" : "subordinate")
+                << "\", \"reference\": "
+                << (station.reference ? QStringLiteral("null")
+                                      : JsonString(fromUtf8(station.referenceName)))
+                << ", \"latitude\": " << JsonNumber(station.latitude)
+                << ", \"longitude\": " << JsonNumber(station.longitude)
+                << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
+            separator = ",\n";
+        } else {
+            out << fromUtf8(station.name) << '\t' << FormatDistance(distance, units) << '\t'
+                << StationKindText(station) << '\n';
+        }
+    }
+    if (json) {
+        out << (nearest.empty() ? "]\n" : "\n]\n");
+    }
+    return kExitDone;
+}
+
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err)
 {
@@ -373,12 +451,13 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
     const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (!request.calendarPath.isEmpty()) {
-        return writeFile(request.calendarPath, calendar(table), err) ? kExitDone : kExitFailed;
+        return writeFile(request.calendarPath, calendar(table, request.units), err) ? kExitDone
+                                                                                    : kExitFailed;
     }
     if (request.json) {
-        writeJson(table, out);
+        writeJson(table, request.units, out);
     } else {
-        writeText(table, out);
+        writeText(table, request.units, out);
     }
     return kExitDone;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/core/accepthightide.h"
+#include "app/core/heightunits.h"
 #include "app/core/stationsource.h"
+#include "tides/stationsearch.h"
 
 #include <QString>
 #include <QTextStream>
@@ -14,9 +16,10 @@ class CTideClock;
 
 // The station that `name` names in the harmonics file, found as --station finds it: a full
 // name in any letter case or a text found in one name only. None, with the reason on err,
-// when it cannot be found or used or the file cannot be read.
+// when it cannot be found or used or the file cannot be read; a name that several stations
+// hold lists them with their kind and distance from the first, in `units`.
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
-                                          QTextStream& err);
+                                          HeightUnits units, QTextStream& err);
 
 // The station named on the command line. While a session lives the process keeps the
 // station's time zone, so entries are read and times shown as the station's own, and the
@@ -26,7 +29,8 @@ class StationSession
 public:
     // Null, with the reason on err, when the station cannot be used.
     static std::unique_ptr<StationSession> Open(const QString& harmonicsPath, const QString& name,
-                                                CTideClock& clock, QTextStream& err);
+                                                HeightUnits units, CTideClock& clock,
+                                                QTextStream& err);
     ~StationSession();
     StationSession(const StationSession&) = delete;
     StationSession& operator=(const StationSession&) = delete;
@@ -52,10 +56,16 @@ private:
 int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
                  QTextStream& err);
 
+// --near: the count tide stations nearest to a place, nearest first, with their kind and
+// distance, one a line or, with json, as a JSON array (distances in kilometres).
+int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err);
+
 struct TideTableRequest {
     int days = 7;
     bool json = false;
-    QString calendarPath; // --ical: write the calendar there instead
+    QString calendarPath;                    // --ical: write the calendar there instead
+    HeightUnits units = HeightUnits::Metres; // of the text and the calendar; JSON keeps metres
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,

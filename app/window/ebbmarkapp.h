@@ -2,6 +2,8 @@
 
 #include "app/window/helpviewer.h"
 
+#include "app/core/heightunits.h"
+
 #include "platform/profile.h"
 #include "platform/wintypes.h"
 
@@ -37,6 +39,8 @@ public:
     void LoadSettings();
     // The settings file changed on disk: its tide, in present mode.
     void OnSettingsChanged();
+    // Tells the user that the settings file could not be written, and why.
+    void ReportStoreFailure();
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -50,6 +54,10 @@ public:
     void OnHelpForContext(int context);
 
     CProfile& Profile() { return m_profile; }
+    // The station the record follows, null for none.
+    const StationTideSource* FollowedStation() const { return m_pStation.get(); }
+    // The unit of heights, as the settings file chose it when last loaded.
+    HeightUnits Units() const { return m_units; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
     // The help viewer while it is open, else nullptr.
     HelpViewer* HelpWindow() const { return m_pHelpViewer; }
@@ -67,6 +75,7 @@ private:
 
     CProfile m_profile;
     std::unique_ptr<StationTideSource> m_pStation;
+    HeightUnits m_units = HeightUnits::Metres;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;

@@ -1,7 +1,10 @@
 #include "app/window/mainframe.h"
 
+#include "app/core/stationsource.h"
+#include "app/core/storedreference.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/predictdlg.h"
+#include "app/dialogs/stationdlg.h"
 #include "app/window/ebbmarkapp.h"
 
 #include "display/clocktexts.h"
@@ -11,18 +14,21 @@
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tides/harmonics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWindow>
@@ -76,6 +82,18 @@ QString TideSummary()
     return text(kPlaceText) + u'\n' + text(kHighTideLabel) + u' ' + text(kHighTideTime) + u'\n' +
            text(kLowTideLabel) + u' ' + text(kLowTideTime) + u'\n' +
            QString::fromLatin1(TideDirection(theTideClock));
+}
+
+// The followed station in full, the water's height now and how to change the station.
+QString FollowingToolTip(const StationTideSource& followed)
+{
+    const tides::Station& station = followed.station();
+    const double level = station.level(ToInstant(theTideClock.m_timeTarget));
+    return QString::fromStdString(station.info().name) + u'\n' +
+           QObject::tr("Water %1 above %2")
+               .arg(FormatLevel(level, theApp.Units()),
+                    QString::fromStdString(station.info().datum)) +
+           u'\n' + QObject::tr("Following a tide station; Station... to change");
 }
 
 } // namespace
@@ -142,6 +160,7 @@ bool CMainFrame::Create()
            "pointing up while the tide rises and down while it falls, the next high and low "
            "tide, and the date and time predicted for. Press F1 for more."));
     m_pLayout->addWidget(m_pView);
+    m_pView->installEventFilter(this);
     InstallMenu(m_menuMain);
 
     // Until the window manager tells its frame's extents, if it ever does, the client area
@@ -261,6 +280,9 @@ void CMainFrame::OnCommand(int id)
     case ID_RESET:
         OnReset();
         break;
+    case ID_STATION:
+        OnStation();
+        break;
     default:
         theApp.OnCommand(id);
         break;
@@ -295,6 +317,40 @@ void CMainFrame::OnReset()
     InstallMenu(m_menuMain);
     theTideClock.Update();
     RepaintWindow();
+}
+
+void CMainFrame::OnStation()
+{
+    const tides::Harmonics harmonics;
+    const StationTideSource* followed = theApp.FollowedStation();
+    CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
+                    theApp.Units(), this);
+    if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    CProfile& profile = theApp.Profile();
+    const std::string name =
+        dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
+    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name)) {
+        theApp.ReportStoreFailure();
+    }
+    // The window follows at once, whatever the file watcher sees later.
+    theApp.OnSettingsChanged();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pView && event->type() == QEvent::ToolTip) {
+        const StationTideSource* followed = theApp.FollowedStation();
+        if (!followed) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           FollowingToolTip(*followed), m_pView);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CMainFrame::RepaintWindow()

@@ -53,6 +53,8 @@ public:
 
     void OnPredict();
     void OnReset();
+    // Chooses the tide station the window follows, or stops following one.
+    void OnStation();
 
     // Both bars live as long as the frame; switching installs one and hides the other.
     QMenuBar* m_menuMain = nullptr;
@@ -60,6 +62,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // While a station is followed, the clock's tooltip names it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,10 +1,11 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
+#include "app/core/stationsource.h"
 #include "app/core/accepthightide.h"
 #include "app/core/storedreference.h"
+#include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
-#include "app/dialogs/messagebox.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
 
@@ -13,18 +14,28 @@
 #include "res/resource.h"
 #include "res/strings.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 namespace
 {
 
-// "marked read-only" as "Marked read-only.".
-QString SentenceOf(QString phrase)
+// A high tide stored while a station is followed ends the following: asked before it does.
+bool EndsTheFollowingAgreed()
 {
-    if (!phrase.isEmpty()) {
-        phrase[0] = phrase[0].toUpper();
+    const StationTideSource* followed = theApp.FollowedStation();
+    if (!followed) {
+        return true;
     }
-    return phrase + u'.';
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+                    QObject::tr("This high tide stops the following of the tide station %1; the "
+                                "clock goes back to your own high tide. Store it?")
+                        .arg(QString::fromStdString(followed->station().info().name)),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    ApplyDialogColors(box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -42,7 +53,7 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_strDate = reference.date;
     dlg.m_strTime = reference.time;
     dlg.m_nAmPm = reference.amPm;
-    if (dlg.DoModal() == IDOK) {
+    if (dlg.DoModal() == IDOK && EndsTheFollowingAgreed()) {
         const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
         switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
         case SetHighTideOutcome::Stored:
@@ -50,13 +61,7 @@ void CEbbmarkView::OnSetHighTide()
         case SetHighTideOutcome::StoreFailed:
             // The new reference is in use, but the next start would quietly go back to the
             // old one: say so rather than let the user believe it was kept.
-            // The second line names the cause: a lock, a full disk, a file marked read-only.
-            AfxMessageBox(QString::fromUtf8(LoadString(AFX_IDP_FAILED_TO_WRITE_FILE))
-                              .arg(theApp.Profile().path())
-                              .append(u'\n')
-                              .append(SentenceOf(theApp.Profile().errorString()))
-                              .toStdString(),
-                          MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_WRITE_FILE);
+            theApp.ReportStoreFailure();
             break;
         case SetHighTideOutcome::Invalid:
         case SetHighTideOutcome::OrderError:

@@ -3,14 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace
 {
 
+Q_LOGGING_CATEGORY(lcSettings, "ebbmark.settings")
+
 constexpr int kSettleMs = 200;
+// However long the changes go on, a reload follows the first of them within this.
+constexpr int kMaxDelayMs = 1000;
+// Deeper than this a chain of symbolic links is taken as a loop.
+constexpr int kMaxLinkDepth = 40;
 
 // The directory a new file at `path` would appear in, or the nearest one above it that
 // exists: a first store may create the settings directory itself.
@@ -21,6 +29,39 @@ QString NearestDirectory(const QString& path)
         directory.setPath(QFileInfo(directory.absolutePath()).absolutePath());
     }
     return directory.absolutePath();
+}
+
+// Where `path` leads, and every directory in which a change may lead it elsewhere: the
+// directory of each symbolic link on the way (a link retargeted or replaced by a real
+// directory shows there) and the directory the file itself is in, where a store replaces it.
+// Resolved from the root each time, so each directory named holds no link.
+QString ResolvedPath(const QString& path, QStringList* directories)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        const QStringList parts = current.split(u'/', Qt::SkipEmptyParts);
+        QString prefix;
+        bool followed = false;
+        for (qsizetype i = 0; i < parts.size() && !followed; ++i) {
+            prefix += u'/' + parts[i];
+            const QFileInfo info(prefix);
+            if (!info.isSymLink()) {
+                continue;
+            }
+            directories->append(NearestDirectory(prefix));
+            current = info.symLinkTarget();
+            for (qsizetype rest = i + 1; rest < parts.size(); ++rest) {
+                current += u'/' + parts[rest];
+            }
+            followed = true;
+        }
+        if (!followed) {
+            break;
+        }
+    }
+    directories->append(NearestDirectory(current));
+    directories->removeDuplicates();
+    return current;
 }
 
 } // namespace
@@ -36,11 +77,10 @@ CSettingsWatcher::CSettingsWatcher(QString path, QObject* parent)
     : QObject(parent), m_path(std::move(path))
 {
     m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &CSettingsWatcher::OnSettled);
     // A change of the file itself always counts; elsewhere in its directory only when the
     // path then leads to another file or another write.
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CSettingsWatcher::Settle);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CSettingsWatcher::OnNotified);
     Watch(true);
     m_state = CurrentState();
@@ -51,8 +91,16 @@ void CSettingsWatcher::OnNotified()
     // A first store may have made the directory that the file is about to appear in.
     Watch(false);
     if (!(CurrentState() == m_state)) {
-        m_settle.start();
+        Settle();
     }
+}
+
+void CSettingsWatcher::Settle()
+{
+    if (!m_settle.isActive()) {
+        m_firstChange.setRemainingTime(kMaxDelayMs);
+    }
+    m_settle.start(static_cast<int>(std::min<qint64>(kSettleMs, m_firstChange.remainingTime())));
 }
 
 void CSettingsWatcher::OnSettled()
@@ -64,21 +112,12 @@ void CSettingsWatcher::OnSettled()
 
 void CSettingsWatcher::Watch(bool renewFile)
 {
-    QStringList directories{NearestDirectory(m_path)};
+    QStringList directories;
+    const QString resolved = ResolvedPath(m_path, &directories);
     QStringList files;
-    const QFileInfo file(m_path);
-    if (file.exists()) {
-        files << file.absoluteFilePath();
+    if (QFileInfo::exists(resolved)) {
+        files << resolved;
     }
-    // A store replaces the file at the end of the link, in that file's own directory.
-    if (file.isSymLink()) {
-        const QString target = file.canonicalFilePath();
-        directories << NearestDirectory(target.isEmpty() ? file.symLinkTarget() : target);
-        if (!target.isEmpty()) {
-            files << target;
-        }
-    }
-    directories.removeDuplicates();
 
     const QStringList stale = m_watcher.directories();
     for (const QString& directory : stale) {
@@ -87,8 +126,9 @@ void CSettingsWatcher::Watch(bool renewFile)
         }
     }
     for (const QString& directory : std::as_const(directories)) {
-        if (!m_watcher.directories().contains(directory)) {
-            m_watcher.addPath(directory);
+        if (!m_watcher.directories().contains(directory) && !m_watcher.addPath(directory)) {
+            qCWarning(lcSettings) << "cannot watch" << directory
+                                  << "for changes of the settings file";
         }
     }
     // A replaced file's watch followed the old file away: watch the path's file afresh.
@@ -96,8 +136,8 @@ void CSettingsWatcher::Watch(bool renewFile)
         m_watcher.removePaths(m_watcher.files());
     }
     for (const QString& watched : std::as_const(files)) {
-        if (!m_watcher.files().contains(watched)) {
-            m_watcher.addPath(watched);
+        if (!m_watcher.files().contains(watched) && !m_watcher.addPath(watched)) {
+            qCWarning(lcSettings) << "cannot watch the settings file" << watched;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,8 @@
 // Tells when the settings file changes on disk, whoever changed it: another copy of the
 // program, the command line, a timer. A store replaces the file, which ends a watch on the
 // file itself, so its directory is watched as well and the file's watch renewed after each
-// change. Nothing runs between changes: no polling.
+// change; so is the directory of every symbolic link on the way, and the way is resolved
+// again after each change. Nothing runs between changes: no polling.
 class CSettingsWatcher : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ private:
     };
 
     void OnNotified();
+    // One reload for a burst of changes, at most kMaxDelayMs after its first.
+    void Settle();
     void OnSettled();
     // Watches the file and the directories it may appear in; `renewFile` watches the file
     // afresh, for after it was replaced.
@@ -44,5 +48,6 @@ private:
     QFileSystemWatcher m_watcher;
     // A store writes, renames and unlocks in quick steps; one reload follows all of them.
     QTimer m_settle;
+    QDeadlineTimer m_firstChange;
     FileState m_state;
 };

@@ -116,6 +116,8 @@ private slots:
 
     void upperCasePlace_data();
     void upperCasePlace();
+    void oddLocalTimesAreNamed_data();
+    void oddLocalTimesAreNamed();
 
 private:
     // Runs the executable in the settings directory, which is also its working directory.
@@ -223,6 +225,30 @@ void TestCommandLine::refusals_data()
         << setHighTide("Harbour", "3/4/94", "5:07\r", "AM") << 2
         << "ebbmark: --time: Please enter a single line of text.\n"
         << true;
+
+    // What the program echoes from its arguments can never drive the terminal.
+    QTest::newRow("escape sequence in a stray argument")
+        << QStringList{"--print", "\x1b[2J"} << 2 << "ebbmark: unexpected argument '\\x{1B}[2J'\n"
+        << true;
+    QTest::newRow("title sequence in --ampm")
+        << withTarget({"--print"}, "1/1/95", "6:00", "\x1b]0;owned\x07") << 2
+        << "ebbmark: --ampm must be AM or PM, not '\\x{1B}]0;owned\\x{7}'\n"
+        << true;
+    QTest::newRow("colour in --days") << QStringList{"--table", "--days", "\x1b[31m"} << 2
+                                      << "ebbmark: --days must be a whole number from 1 to 366, "
+                                         "not '\\x{1B}[31m'\n"
+                                      << true;
+    QTest::newRow("escape sequence in a file name")
+        << QStringList{render, "no\x1b[2Jdir/out.png"} << 1
+        << "ebbmark: cannot write no\\x{1B}[2Jdir/out.png: No such file or directory\n"
+        << true;
+    // Bytes that are not UTF-8 reach the program as replacement characters.
+    QTest::newRow("place not UTF-8") << setHighTide("Caf\uFFFD", "3/4/94", "5:07", "AM") << 2
+                                     << "ebbmark: --place: not valid UTF-8\n"
+                                     << true;
+    QTest::newRow("station not UTF-8") << QStringList{"--set-station", "Bost\uFFFDn"} << 2
+                                       << "ebbmark: --set-station: not valid UTF-8\n"
+                                       << true;
 
     for (const char* size : {"0x10", "10x0", "8193x10", "10x8193", "100", "+10x10", " 10x10",
                              "10x10x10", "10x", "x10", "99999999999x10", "-5x5", "10X10"}) {
@@ -856,6 +882,36 @@ void TestCommandLine::upperCasePlace()
 
     const std::string result = UpperCasePlace(std::string_view(place.constData(), place.size()));
     QCOMPARE(QByteArray(result.data(), static_cast<qsizetype>(result.size())), drawn);
+}
+
+void TestCommandLine::oddLocalTimesAreNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // In 2026 the clocks go forward on 8 March and back on 1 November.
+    QTest::newRow("high tide in the skipped hour")
+        << setHighTide("Cove", "3/8/2026", "2:30", "AM")
+        << "ebbmark: 2:30 AM on 3/8/2026 is skipped as the clocks are put forward; the moment "
+           "used is 3:30 AM PDT\n";
+    QTest::newRow("high tide in the repeated hour")
+        << setHighTide("Cove", "11/1/2026", "1:30", "AM")
+        << "ebbmark: 1:30 AM on 11/1/2026 comes twice as the clocks are put back; the moment "
+           "used is 1:30 AM PST\n";
+    QTest::newRow("prediction in the skipped hour")
+        << withTarget({"--json"}, "3/8/2026", "2:59", "AM")
+        << "ebbmark: 2:59 AM on 3/8/2026 is skipped as the clocks are put forward; the moment "
+           "used is 3:59 AM PDT\n";
+    QTest::newRow("an ordinary hour") << setHighTide("Cove", "11/1/2026", "3:30", "AM") << "";
+}
+
+void TestCommandLine::oddLocalTimesAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    writeSettings("[Ondavel]\nLocation=Deep Run\nDate=12/12/92\nTime=12:21\nAMPM=1\n");
+    const Run result = run(arguments);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, message);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

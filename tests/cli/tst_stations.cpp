@@ -48,6 +48,10 @@ private slots:
     void init();
 
     void refusals_data();
+    void nearestStations_data();
+    void nearestStations();
+    void unitsInTableJsonAndCalendar_data();
+    void unitsInTableJsonAndCalendar();
     void refusals();
     void weekOfTidesInTheStationsZone();
     void presentAndPredictionAtAStation();
@@ -108,7 +112,22 @@ void TestStations::refusals_data()
     QTest::newRow("ambiguous station")
         << QStringList{"--station", "boston", "--table"} << 5
         << "'boston' matches 14 tide stations; give one name in full:\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts\n";
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (sub) (offsets from "
+           "Boston, Boston Harbor, Massachusetts, 0.0 km)\n"
+           "  Charlestown, Charles River entrance, Boston Harbor, Massachusetts (offsets from "
+           "Boston, Boston Harbor, Massachusetts, 3.1 km)\n";
+    QTest::newRow("near no place") << QStringList{"--near", "Boston"} << 2 << "--near must be";
+    QTest::newRow("near out of range")
+        << QStringList{"--near", "42.35,-191"} << 2 << "--near must be";
+    QTest::newRow("count of none")
+        << QStringList{"--near", "42,-71", "--count", "0"} << 2 << "--count must be";
+    QTest::newRow("count without near")
+        << QStringList{"--stations", "--count", "3"} << 2 << "--count goes only with --near";
+    QTest::newRow("units unknown") << atSanFrancisco({"--table", "--units", "yards"}) << 2
+                                   << "--units must be feet or metres, not 'yards'";
+    QTest::newRow("units with the clock's texts")
+        << QStringList{"--print", "--units", "feet"} << 2 << "--units goes only with";
     QTest::newRow("a current station")
         << QStringList{"--station", "Golden Gate Point, off, Sarasota Bay, Florida Current",
                        "--json"}
@@ -158,6 +177,129 @@ void TestStations::refusals_data()
         << "Invalid date or time.";
 }
 
+void TestStations::nearestStations_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // the first lines, or the JSON objects' names
+
+    const QString boston = QStringLiteral("Boston, Boston Harbor, Massachusetts");
+    QTest::newRow("decimal degrees")
+        << QStringList{"--near", "42.35,-71.05", "--count", "2"}
+        << QStringList{boston + "\t0.4 km\tharmonic",
+                       "Charlestown, Charles River entrance, Boston Harbor, Massachusetts\t"
+                       "2.4 km\toffsets from " +
+                           boston};
+    QTest::newRow("degrees and minutes, in miles")
+        << QStringList{"--near", "42°21'N, 71°03'W", "--count", "1", "--units", "feet"}
+        << QStringList{boston + "\t0.3 mi\tharmonic"};
+    // A harmonic record and its "(sub)" twin at the same place: the harmonic one first.
+    QTest::newRow("twins") << QStringList{"--near", "42.3867,-71.0233", "--count", "2"}
+                           << QStringList{"Chelsea St. Bridge, Chelsea River, Boston Harbor, "
+                                          "Massachusetts\t0.0 km\tharmonic",
+                                          "Chelsea St. Bridge, Chelsea River, Boston Harbor, "
+                                          "Massachusetts (sub)\t0.0 km\toffsets from " +
+                                              boston};
+    QTest::newRow("json") << QStringList{"--near", "42.35,-71.05", "--json"}
+                          << QStringList{boston, "Charlestown, Charles River entrance, Boston "
+                                                 "Harbor, Massachusetts"};
+}
+
+void TestStations::nearestStations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    const CommandRun result = run(arguments);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    if (!arguments.contains("--json")) {
+        const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), arguments.value(arguments.indexOf("--count") + 1).toInt());
+        QCOMPARE(lines.mid(0, expected.size()), expected);
+        return;
+    }
+    const QJsonArray stations = QJsonDocument::fromJson(result.out.toUtf8()).array();
+    QCOMPARE(stations.size(), 10);
+    double before = 0;
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        const QJsonObject station = stations[i].toObject();
+        if (i < expected.size()) {
+            QCOMPARE(station.value("name").toString(), expected[i]);
+        }
+        const double distance = station.value("distance_km").toDouble(-1);
+        QVERIFY(distance >= before);
+        before = distance;
+    }
+}
+
+// Heights in the setting's unit, else the locale's, unless --units says otherwise; JSON
+// keeps metres and names the unit and the datum.
+void TestStations::unitsInTableJsonAndCalendar_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("feet");
+    QTest::newRow("no setting, C locale") << QByteArray() << QStringList{} << "C.UTF-8" << false;
+    QTest::newRow("no setting, US locale")
+        << QByteArray() << QStringList{} << "en_US.UTF-8" << true;
+    QTest::newRow("setting feet") << QByteArray("Units=feet\n") << QStringList{} << "C.UTF-8"
+                                  << true;
+    QTest::newRow("setting metres in the US")
+        << QByteArray("Units=Metres\n") << QStringList{} << "en_US.UTF-8" << false;
+    QTest::newRow("--units over the setting")
+        << QByteArray("Units=feet\n") << QStringList{"--units", "metres"} << "C.UTF-8" << false;
+}
+
+void TestStations::unitsInTableJsonAndCalendar()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QStringList, option);
+    QFETCH(QString, locale);
+    QFETCH(bool, feet);
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(kSettings + setting) > 0);
+    file.close();
+    const auto inLocale = [this, &locale](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("UTC"), false,
+                          [&locale](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("LC_ALL"), locale);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    // Low water at 12:52:24 AM, 0.7676 m or 2.52 ft.
+    const QStringList day =
+        at(atSanFrancisco(QStringList{"--days", "1"} + option), "12/20/2026", "12:00", "AM");
+
+    const CommandRun text = inLocale(QStringList{day} << "--table");
+    QCOMPARE(text.status, 0);
+    const QStringList lines = text.out.split(u'\n');
+    QCOMPARE(lines[0], kSanFrancisco + "; times in America/Los_Angeles; " +
+                           (feet ? "feet" : "metres") + " above Mean Lower Low Water");
+    QCOMPARE(lines[1], feet ? QStringLiteral("Sun 12-20-2026  12:52 AM  Low   2.5 ft")
+                            : QStringLiteral("Sun 12-20-2026  12:52 AM  Low   0.77 m"));
+
+    const CommandRun json = inLocale(QStringList{day} << "--table"
+                                                      << "--json");
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(document.value("units").toString(), feet ? "feet" : "metres");
+    QCOMPARE(document.value("datum").toString(), QStringLiteral("Mean Lower Low Water"));
+    const QJsonObject low = document.value("events").toArray().first().toObject();
+    QCOMPARE(low.value("level").toDouble(), 0.768);
+    QCOMPARE(low.value("time").toString(), QStringLiteral("2026-12-20T00:52:00-08:00"));
+
+    const QString path = m_config->filePath(QStringLiteral("day.ics"));
+    QCOMPARE(inLocale(QStringList{day} << "--ical" << path).status, 0);
+    QFile calendar(path);
+    QVERIFY(calendar.open(QIODevice::ReadOnly));
+    const QByteArray summary = feet ? "SUMMARY:Low water 2.5 ft\\, San Francisco\r\n"
+                                    : "SUMMARY:Low water 0.77 m\\, San Francisco\r\n";
+    QVERIFY2(calendar.readAll().contains(summary), summary.constData());
+}
+
 void TestStations::refusals()
 {
     QFETCH(QStringList, arguments);
@@ -173,18 +315,22 @@ void TestStations::refusals()
 }
 
 // The highs and lows worked out from the station's constants (see the prediction layer's
-// tests): low 08:52:24Z 0.7676 m, high 15:25:50Z 1.9434 m, low 22:31:34Z -0.0844 m.
+// tests): low 08:52:24Z 0.7676 m, high 15:25:50Z 1.9434 m, low 22:31:34Z -0.0844 m, each
+// shown to the nearest minute after a line naming station, zone and datum.
 void TestStations::weekOfTidesInTheStationsZone()
 {
     const CommandRun result =
         run(at(atSanFrancisco({"--table", "--days", "7"}), "12/20/2026", "12:00", "AM"));
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
-    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() >= 24 && lines.size() <= 30, qPrintable(result.out));
+    QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 25 && lines.size() <= 31, qPrintable(result.out));
+    QCOMPARE(lines.takeFirst(),
+             kSanFrancisco + QStringLiteral("; times in America/Los_Angeles; "
+                                            "metres above Mean Lower Low Water"));
     QCOMPARE(lines[0], QStringLiteral("Sun 12-20-2026  12:52 AM  Low   0.77 m"));
-    QCOMPARE(lines[1], QStringLiteral("Sun 12-20-2026   7:25 AM  High  1.94 m"));
-    QCOMPARE(lines[2], QStringLiteral("Sun 12-20-2026   2:31 PM  Low  -0.08 m"));
+    QCOMPARE(lines[1], QStringLiteral("Sun 12-20-2026   7:26 AM  High  1.94 m"));
+    QCOMPARE(lines[2], QStringLiteral("Sun 12-20-2026   2:32 PM  Low  -0.08 m"));
     const QRegularExpression shape(QStringLiteral(
         R"(^(Sun|Mon|Tue|Wed|Thu|Fri|Sat) 12-(2\d|3[01])-2026  [ \d]\d:\d\d [AP]M  (High|Low ) [ -]\d\.\d\d m$)"));
     for (const QString& line : lines) {
@@ -236,7 +382,7 @@ void TestStations::tableAcrossTheEndOfDaylightSaving()
     QCOMPARE(document.value("place").toString(), kSanFrancisco);
     QCOMPARE(document.value("source").toString(), QStringLiteral("harmonics"));
     const QJsonArray events = document.value("events").toArray();
-    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts).mid(1);
     QCOMPARE(lines.size(), events.size());
     QVERIFY(events.size() >= 7);
     int offsetChanges = 0;
@@ -265,16 +411,17 @@ void TestStations::tableAcrossTheEndOfDaylightSaving()
 }
 
 // Without a station the table is the clock's own: the reference, 12/12/92 12:21 PM, and a
-// high or low every 6 h 12 min 30 s after it, with no heights.
+// high or low every 6 h 12 min 30 s after it, to the nearest minute, with no heights.
 void TestStations::referenceModelTable()
 {
     const QStringList table = at({"--table", "--days", "1"}, "12/13/92", "12:00", "AM");
     const CommandRun text = run(table, "PST8PDT");
     QCOMPARE(text.status, 0);
-    QCOMPARE(text.out, QStringLiteral("Sun 12-13-1992  12:46 AM  High\n"
-                                      "Sun 12-13-1992   6:58 AM  Low\n"
+    QCOMPARE(text.out, QStringLiteral("Deep Run; times in PST8PDT; one-tide model, no heights\n"
+                                      "Sun 12-13-1992  12:46 AM  High\n"
+                                      "Sun 12-13-1992   6:59 AM  Low\n"
                                       "Sun 12-13-1992   1:11 PM  High\n"
-                                      "Sun 12-13-1992   7:23 PM  Low\n"));
+                                      "Sun 12-13-1992   7:24 PM  Low\n"));
     const CommandRun json = run(QStringList{table} << "--json", "PST8PDT");
     QCOMPARE(json.status, 0);
     const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -286,6 +433,9 @@ void TestStations::referenceModelTable()
              QStringLiteral("1992-12-13T00:46:00-08:00"));
     QCOMPARE(events[0].toObject().value("type").toString(), QStringLiteral("high"));
     QVERIFY(events[0].toObject().value("level").isNull());
+    QCOMPARE(events[1].toObject().value("time").toString(),
+             QStringLiteral("1992-12-13T06:59:00-08:00"));
+    QVERIFY(document.value("datum").isNull());
 }
 
 void TestStations::calendarReadByAParser()

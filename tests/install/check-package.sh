@@ -38,7 +38,7 @@ fail=0
 [ "$(field Package)" = ebbmark ] || { echo "Package: $(field Package)"; fail=1; }
 [ "$(field Version)" = "$version" ] || { echo "Version: $(field Version), expected $version"; fail=1; }
 for relation in Depends:libc6 Depends:libqt6core6 Depends:qt6-qpa-plugins Depends:xtide-data \
-    Recommends:qt6-wayland; do
+    Recommends:qt6-wayland Suggests:nodejs Suggests:npm; do
     name=${relation%%:*}
     package=${relation#*:}
     case ", $(field "$name")," in

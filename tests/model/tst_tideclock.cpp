@@ -263,10 +263,14 @@ void TestTideClock::targetNotLater_data()
     QTest::newRow("a year earlier") << qint64(-365 * 86400);
 }
 
+// A target at or before the reference is predicted as the same moment a whole number of
+// tides later, moved back by as many tides: the model is periodic both ways.
 void TestTideClock::targetNotLater()
 {
     QFETCH(qint64, elapsed);
     const CTime target = kReference + CTimeSpan(elapsed);
+    constexpr qint64 kTide = 2 * kHalfPeriodSeconds;
+    const qint64 tides = -elapsed / kTide + 1;
 
     for (const BOOL presentMode : {TRUE, FALSE}) {
         CTideClock clock;
@@ -274,16 +278,20 @@ void TestTideClock::targetNotLater()
         clock.m_bUseNow = presentMode;
         clock.m_timeTarget = presentMode ? CTime(5) : target;
         const FakeClock fakeClock(presentMode ? target : kFarFuture);
-        fillWithMarkers(clock);
-        const Prediction before = predictionOf(clock);
-
-        QCOMPARE(clock.Compute(), FALSE);
-        QVERIFY(predictionOf(clock) == before);
+        QCOMPARE(clock.Compute(), TRUE);
         QCOMPARE(clock.m_timeTarget, target);
         QCOMPARE(clock.m_timeHigh, kReference);
 
-        QCOMPARE(clock.Update(), TRUE);
-        QVERIFY(predictionOf(clock) == before);
+        CTideClock later;
+        later.m_timeHigh = kReference;
+        later.m_bUseNow = FALSE;
+        later.m_timeTarget = target + CTimeSpan(tides * kTide);
+        QCOMPARE(later.Compute(), TRUE);
+        QCOMPARE(clock.m_timeNextHigh + CTimeSpan(tides * kTide), later.m_timeNextHigh);
+        QCOMPARE(clock.m_timeNextLow + CTimeSpan(tides * kTide), later.m_timeNextLow);
+        QCOMPARE(clock.m_bRising, later.m_bRising);
+        QCOMPARE(clock.m_dWaterY, later.m_dWaterY);
+        QVERIFY(clock.m_timeNextHigh > target && clock.m_timeNextLow > target);
     }
 }
 

@@ -96,6 +96,7 @@ private slots:
     void symbolicLinkWrittenThrough_data();
     void symbolicLinkWrittenThrough();
     void symbolicLinkLoopRefused();
+    void symbolicLinkToNothingRefused();
     void fileDeletedBeforeStore();
     void fileReplacedBeforeStore();
     void lockHeldByAnotherStore();
@@ -227,23 +228,19 @@ void tst_ProfileFaults::symbolicLinkWrittenThrough_data()
 {
     QTest::addColumn<QString>("linkTarget");
     QTest::addColumn<QString>("realFile");
-    QTest::addColumn<bool>("exists");
-    QTest::newRow("absolute") << u"%1/real/test.INI"_s << u"real/test.INI"_s << true;
-    QTest::newRow("relative") << u"real/test.INI"_s << u"real/test.INI"_s << true;
-    QTest::newRow("chain") << u"%1/hop.INI"_s << u"real/test.INI"_s << true;
-    QTest::newRow("target missing") << u"%1/real/new.INI"_s << u"real/new.INI"_s << false;
+    QTest::newRow("absolute") << u"%1/real/test.INI"_s << u"real/test.INI"_s;
+    QTest::newRow("relative") << u"real/test.INI"_s << u"real/test.INI"_s;
+    QTest::newRow("chain") << u"%1/hop.INI"_s << u"real/test.INI"_s;
 }
 
 void tst_ProfileFaults::symbolicLinkWrittenThrough()
 {
     QFETCH(QString, linkTarget);
     QFETCH(QString, realFile);
-    QFETCH(bool, exists);
     const QString base = m_dir->path();
     QVERIFY(QDir(base).mkdir(u"real"_s));
     QVERIFY(QFile::link(base + u"/real/test.INI"_s, base + u"/hop.INI"_s));
-    if (exists)
-        WriteWholeFile(base + u'/' + realFile, kBefore);
+    WriteWholeFile(base + u'/' + realFile, kBefore);
     const QString target = linkTarget.contains(u"%1"_s) ? linkTarget.arg(base) : linkTarget;
     QCOMPARE(
         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(m_path).constData()), 0);
@@ -256,8 +253,7 @@ void tst_ProfileFaults::symbolicLinkWrittenThrough()
     QCOMPARE(QFile::symLinkTarget(m_path), linkedTo);
     QVERIFY(!QFileInfo(base + u'/' + realFile).isSymLink());
     QCOMPARE(ReadWholeFile(base + u'/' + realFile),
-             exists ? QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n")
-                    : QByteArray("[Ondavel]\nLocation=Harbour\n"));
+             QByteArray("[Ondavel]\nLocation=Harbour\nDate=1/2/93\n"));
     QCOMPARE(profile.GetProfileString("Ondavel", "Location", ""), "Harbour");
 }
 
@@ -270,6 +266,19 @@ void tst_ProfileFaults::symbolicLinkLoopRefused()
     QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
     QVERIFY(QFileInfo(m_path).isSymLink());
     QVERIFY(QFileInfo(other).isSymLink());
+}
+
+// A link to nothing is never followed: it could name any file the user may create.
+void tst_ProfileFaults::symbolicLinkToNothingRefused()
+{
+    const QString target = m_dir->filePath(u"real/new.INI"_s);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"real"_s));
+    QVERIFY(QFile::link(target, m_path));
+    CProfile profile(m_path);
+    QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
+    QCOMPARE(profile.errorString(), u"a symbolic link to a file that does not exist"_s);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(DirectoryEntries(m_dir->filePath(u"real"_s)), QStringList());
 }
 
 void tst_ProfileFaults::fileDeletedBeforeStore()

@@ -81,8 +81,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void clockBackwardsKeepsLastPrediction_data();
-    void clockBackwardsKeepsLastPrediction();
+    void clockBackwardsPredictsBackwards_data();
+    void clockBackwardsPredictsBackwards();
     void clockJumpsForwardByYears_data();
     void clockJumpsForwardByYears();
     void daylightSavingChangeDuringRun_data();
@@ -130,42 +130,46 @@ CEbbmarkView* TestClockFaults::start(std::int64_t now)
     return view;
 }
 
-void TestClockFaults::clockBackwardsKeepsLastPrediction_data()
+void TestClockFaults::clockBackwardsPredictsBackwards_data()
 {
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("predicted");
 
     const qint64 reference = kDefaultReferenceUtc;
     QTest::newRow("one second before the reference") << reference - 1 << "12-12-1992"
-                                                     << "12:20 PM";
+                                                     << "12:20 PM" << true;
     QTest::newRow("the reference itself") << reference << "12-12-1992"
-                                          << "12:21 PM";
+                                          << "12:21 PM" << true;
     QTest::newRow("a year back") << reference - 365 * kDay << "12-13-1991"
-                                 << "12:21 PM";
+                                 << "12:21 PM" << true;
     QTest::newRow("one second before 1970") << qint64(-1) << "12-31-1969"
-                                            << "11:59 PM";
+                                            << "11:59 PM" << true;
     QTest::newRow("1901") << qint64(-2177452800) << "1-1-1901"
-                          << "12:00 AM";
+                          << "12:00 AM" << true;
     QTest::newRow("year 1") << qint64(-62135596800) << "1-1-1"
-                            << "12:00 AM";
-    // No calendar reaches this far; the texts are left out rather than made up.
+                            << "12:00 AM" << true;
+    // No calendar reaches this far: the last prediction stays, the texts are left out rather
+    // than made up.
     QTest::newRow("the earliest count") << std::numeric_limits<qint64>::min() << ""
-                                        << "";
+                                        << "" << false;
 }
 
-void TestClockFaults::clockBackwardsKeepsLastPrediction()
+// The one-tide model is periodic: a clock set back before the reference is predicted as a
+// whole number of tides later would be, moved back by as many tides.
+void TestClockFaults::clockBackwardsPredictsBackwards()
 {
     QFETCH(qint64, now);
     QFETCH(QString, date);
     QFETCH(QString, time);
+    QFETCH(bool, predicted);
 
     const std::int64_t running = kDefaultReferenceUtc + 10 * kHour;
     CEbbmarkView* view = start(running);
     QVERIFY(view);
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), kDefaultReferenceUtc);
     const Prediction last = predictionOf(theTideClock);
-    const QStringList lastTexts = shownTexts();
     QVERIFY(pictureShowsWaterAt(view->grab().toImage(), last.waterY));
 
     m_clock->Set(now);
@@ -173,17 +177,32 @@ void TestClockFaults::clockBackwardsKeepsLastPrediction()
     TimerTick(view);
 
     QCOMPARE(m_paints.paints, paintsBefore + 1);
-    QCOMPARE(theTideClock.Compute(), FALSE);
+    QCOMPARE(theTideClock.Compute(), predicted ? TRUE : FALSE);
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), now);
-    QCOMPARE(predictionOf(theTideClock), last);
     const QStringList texts = shownTexts();
-    QCOMPARE(texts[kHighTime], lastTexts[kHighTime]);
-    QCOMPARE(texts[kLowTime], lastTexts[kLowTime]);
     QCOMPARE(texts[kTargetDate], date);
     QCOMPARE(texts[kTargetTime], time);
-    QCOMPARE(QString::fromStdString(FormatTimeOfDay(CTime(now))), time);
-    QCOMPARE(QString::fromStdString(FormatDate(CTime(now))), date);
-    QVERIFY(pictureShowsWaterAt(view->grab().toImage(), last.waterY));
+    if (!predicted) {
+        QCOMPARE(predictionOf(theTideClock), last);
+    } else {
+        constexpr qint64 kTide = 2 * kHalfPeriodSeconds;
+        const qint64 tides = (kDefaultReferenceUtc - now) / kTide + 1;
+        CTideClock later;
+        later.m_timeHigh = theTideClock.m_timeHigh;
+        later.m_bUseNow = FALSE;
+        later.m_timeTarget = CTime(now + tides * kTide);
+        QCOMPARE(later.Compute(), TRUE);
+        const CTimeSpan back(tides * kTide);
+        QCOMPARE(theTideClock.m_timeNextHigh,
+                 later.m_timeNextHigh + CTimeSpan(-back.GetTotalSeconds()));
+        QCOMPARE(theTideClock.m_timeNextLow,
+                 later.m_timeNextLow + CTimeSpan(-back.GetTotalSeconds()));
+        QCOMPARE(theTideClock.m_bRising, later.m_bRising);
+        QCOMPARE(theTideClock.m_dWaterY, later.m_dWaterY);
+        QVERIFY(theTideClock.m_timeNextHigh.GetTime() > now);
+        QVERIFY(theTideClock.m_timeNextLow.GetTime() > now);
+    }
+    QVERIFY(pictureShowsWaterAt(view->grab().toImage(), theTideClock.m_dWaterY));
 
     // The clock comes right again: the prediction follows it at the next tick.
     m_clock->Set(running + kTickSeconds);

@@ -145,9 +145,10 @@ void TestCommands::startUp_data()
     // A date that does not parse leaves the reference at the epoch, without a word.
     QTest::newRow("date 13/1/93") << QByteArray("[Ondavel]\nLocation=Bay\nDate=13/1/93\n") << "BAY"
                                   << "13/1/93" << std::int64_t(0);
+    // The clock was set back since: the stored reference stays, predicted from backwards.
     QTest::newRow("reference in the future")
         << QByteArray("[Ondavel]\nLocation=Bay\nDate=1/1/99\nTime=1:00\nAMPM=0\n") << "BAY"
-        << "1/1/99" << std::int64_t(0);
+        << "1/1/99" << LocalTime(1999, 1, 1, 1, 0);
 }
 
 void TestCommands::startUp()

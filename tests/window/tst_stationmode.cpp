@@ -92,6 +92,7 @@ private slots:
     void unusableStationLeavesTheReference_data();
     void unusableStationLeavesTheReference();
     void predictsForTheStation();
+    void setHighTideLeavesTheStation_data();
     void setHighTideLeavesTheStation();
     void cancelledSetHighTideKeepsTheStation();
 
@@ -99,6 +100,9 @@ private slots:
     void reloadsWhenTheFileChanges();
     void reloadsThroughASymbolicLink();
     void reloadsWhenTheFirstStoreMakesTheDirectory();
+    void reloadsWhenTheDirectoryLinkChanges_data();
+    void reloadsWhenTheDirectoryLinkChanges();
+    void reloadsDuringAStreamOfChanges();
     void otherFilesLeaveTheWindowAlone();
 
 private:
@@ -239,17 +243,39 @@ void TestStationMode::predictsForTheStation()
     ExpectStation(kSanFrancisco, "SAN FRANCISCO");
 }
 
+void TestStationMode::setHighTideLeavesTheStation_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
 void TestStationMode::setHighTideLeavesTheStation()
 {
+    QFETCH(bool, agreed);
     m_session.WriteSettings(FollowingStation(kSanFrancisco));
     Session::Start();
     QString shownPlace;
     AnswerEntry("Cove", "5/30/95", "7:15", false, IDOK, &shownPlace);
+    // Before the store, a question says that it ends the following.
+    QString question;
+    m_modals->Expect([&question, agreed](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        question = box->text();
+        box->button(agreed ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     // The dialog edits the stored reference, not the station's place.
     QCOMPARE(shownPlace, QString("Harbour"));
+    QVERIFY2(question.contains(QString::fromLatin1(kSanFrancisco)), qPrintable(question));
 
+    if (!agreed) {
+        QCOMPARE(m_session.ReadSettings(), FollowingStation(kSanFrancisco));
+        ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+        return;
+    }
     // An observed high tide replaces the station, in the file and on the clock.
     QCOMPARE(m_session.ReadSettings(),
              QByteArray("[Ondavel]\nLocation=Cove\nDate=5/30/95\nTime=7:15\nAMPM=0\n"));
@@ -370,6 +396,66 @@ void TestStationMode::reloadsWhenTheFirstStoreMakesTheDirectory()
     CProfile other(m_session.SettingsPath());
     QVERIFY(StoreStationName(other, kSanFrancisco));
     QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
+}
+
+void TestStationMode::reloadsWhenTheDirectoryLinkChanges_data()
+{
+    QTest::addColumn<bool>("retargeted"); // else replaced by a real directory
+    QTest::newRow("link retargeted") << true;
+    QTest::newRow("link replaced by a real directory") << false;
+}
+
+void TestStationMode::reloadsWhenTheDirectoryLinkChanges()
+{
+    QFETCH(bool, retargeted);
+    const QTemporaryDir base;
+    const QString link = base.filePath("config");
+    const QString name = QFileInfo(m_session.SettingsPath()).fileName();
+    QVERIFY(QDir(base.path()).mkdir("first") && QDir(base.path()).mkdir("second"));
+    QVERIFY(QFile::link(base.filePath("first"), link));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(link));
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("HARBOUR"));
+
+    // As a dotfile manager switches the whole directory.
+    QString directory = base.filePath("second");
+    if (retargeted) {
+        QVERIFY(QFile::link(directory, base.filePath("config.new")));
+        QCOMPARE(::rename(QFile::encodeName(base.filePath("config.new")).constData(),
+                          QFile::encodeName(link).constData()),
+                 0);
+    } else {
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QDir(base.path()).mkdir("config"));
+        directory = link;
+    }
+    QFile file(directory + u'/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(FollowingStation(kSanFrancisco));
+    file.close();
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("SAN FRANCISCO"));
+
+    // And the new directory is watched in its turn.
+    CProfile other(m_session.SettingsPath());
+    QVERIFY(StoreStationName(other, "Pensacola, Florida"));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QString("PENSACOLA"));
+}
+
+void TestStationMode::reloadsDuringAStreamOfChanges()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    // A change every 150 ms for three seconds, say a script storing in a loop: the window
+    // reloads while the stream goes on, not only once it is over.
+    bool reloaded = false;
+    for (int change = 0; change < 20 && !reloaded; ++change) {
+        m_session.WriteSettings("[Ondavel]\nLocation=Cove " + QByteArray::number(change) +
+                                "\nDate=5/30/95\nTime=7:15\nAMPM=0\n");
+        QTest::qWait(150);
+        reloaded = QString::fromStdString(theTideClock.m_strPlace).startsWith(u"COVE");
+    }
+    QVERIFY(reloaded);
 }
 
 void TestStationMode::otherFilesLeaveTheWindowAlone()

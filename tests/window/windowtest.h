@@ -125,7 +125,7 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Help"};
+inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "&Help"};
 inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Help"};
 
 inline bool Choose(const QString& text)

@@ -1,0 +1,410 @@
+#include "app/dialogs/stationdlg.h"
+
+#include "app/core/stationsource.h"
+#include "app/core/stationkind.h"
+#include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/stationlistmodel.h"
+
+#include "model/tideformat.h"
+#include "res/helpcontexts.h"
+#include "res/resource.h"
+#include "tides/harmonics.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QGeoPositionInfoSource>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+namespace
+{
+
+// How long the location service may take to answer one request.
+constexpr int kLocationTimeoutMs = 30000;
+
+QGeoPositionInfoSource* defaultPositionSource(QObject* parent)
+{
+    return QGeoPositionInfoSource::createDefaultSource(parent);
+}
+
+CStationDlg::PositionSourceFactory positionSourceFactory = defaultPositionSource;
+
+QString coordinatesText(tides::GeoPoint point)
+{
+    return QString::asprintf("%.5f, %.5f", point.latitude, point.longitude);
+}
+
+// "Sun 12-20-2026 7:26 AM", to the nearest minute, in the user's zone.
+QString momentText(CTime time)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::tm fields{};
+    if (!time.GetLocalTm(&fields)) {
+        return {};
+    }
+    return QString::asprintf("%s %02d-%02d-%04d %s", kDays[fields.tm_wday], fields.tm_mon + 1,
+                             fields.tm_mday, fields.tm_year + 1900, FormatTimeOfDay(time).c_str());
+}
+
+QString positionError(QGeoPositionInfoSource::Error error)
+{
+    switch (error) {
+    case QGeoPositionInfoSource::AccessError:
+        return QObject::tr("The location service refused to tell your location.");
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        return QObject::tr("The location service did not find your location in time.");
+    case QGeoPositionInfoSource::ClosedError:
+    case QGeoPositionInfoSource::UnknownSourceError:
+    case QGeoPositionInfoSource::NoError:
+        break;
+    }
+    return QObject::tr("The location service could not tell your location.");
+}
+
+} // namespace
+
+CStationDlg::PositionSourceFactory
+CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
+{
+    return std::exchange(positionSourceFactory, factory
+                                                    ? std::move(factory)
+                                                    : PositionSourceFactory(defaultPositionSource));
+}
+
+CStationDlg::CStationDlg(const tides::Harmonics& harmonics, const std::string& followed,
+                         HeightUnits units, QWidget* parent)
+    : QDialog(parent), m_harmonics(harmonics)
+{
+    std::vector<tides::StationInfo> stations;
+    try {
+        stations = harmonics.stations();
+    } catch (const tides::HarmonicsError& error) {
+        m_readProblem =
+            tr("The tide stations cannot be read: %1").arg(QString::fromUtf8(error.what()));
+    }
+    m_catalogue = std::make_shared<const tides::StationCatalogue>(std::move(stations));
+    for (std::size_t i = 0; i < m_catalogue->stations().size() && !followed.empty(); ++i) {
+        if (m_catalogue->at(i).name == followed) {
+            m_followed = i;
+            break;
+        }
+    }
+    setWindowTitle(tr("Tide Station"));
+    setProperty(kHelpContextProperty, kHelpContextResource + IDD_STATION);
+    buildControls(!followed.empty());
+    m_units->setCurrentIndex(units == HeightUnits::Feet ? 0 : 1);
+    m_model->setUnits(units);
+    if (m_followed) {
+        useFollowedStation();
+    } else {
+        setLocation(std::nullopt, m_readProblem.isEmpty()
+                                      ? tr("Type a place, or use your location, to list the "
+                                           "nearest stations first.")
+                                      : m_readProblem);
+    }
+    m_search->setFocus();
+}
+
+CStationDlg::~CStationDlg() = default;
+
+void CStationDlg::buildControls(bool following)
+{
+    m_model = new StationListModel(m_catalogue, this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    auto* searchLabel = new QLabel(tr("&Search:"), this);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(tr("words of the name, in any order"));
+    m_search->setAccessibleName(tr("Search"));
+    m_search->setAccessibleDescription(tr("Lists the stations whose name holds every word"));
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+    grid->addWidget(searchLabel, 0, 0);
+    grid->addWidget(m_search, 0, 1, 1, 3);
+
+    auto* placeLabel = new QLabel(tr("&Near:"), this);
+    m_place = new QLineEdit(this);
+    m_place->setPlaceholderText(QStringLiteral("42.35, -71.05 or 42°21'N 71°03'W"));
+    m_place->setAccessibleName(tr("Near"));
+    m_place->setAccessibleDescription(tr("A place as latitude and longitude"));
+    placeLabel->setBuddy(m_place);
+    m_useLocation = new QPushButton(tr("Use my &location"), this);
+    m_useLocation->setAutoDefault(false);
+    m_useFollowed = new QPushButton(tr("Followed stat&ion"), this);
+    m_useFollowed->setAutoDefault(false);
+    m_useFollowed->setEnabled(m_followed.has_value());
+    grid->addWidget(placeLabel, 1, 0);
+    grid->addWidget(m_place, 1, 1);
+    grid->addWidget(m_useLocation, 1, 2);
+    grid->addWidget(m_useFollowed, 1, 3);
+
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_status->setAccessibleName(tr("Location"));
+    layout->addWidget(m_status);
+
+    m_list = new QTreeView(this);
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(tr("Tide stations"));
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
+    m_list->setColumnWidth(StationListModel::KindColumn, 300);
+    m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
+    m_list->setMinimumHeight(200);
+    layout->addWidget(m_list, 1);
+
+    auto* unitsRow = new QHBoxLayout;
+    auto* unitsLabel = new QLabel(tr("&Heights in:"), this);
+    m_units = new QComboBox(this);
+    m_units->addItems({tr("feet"), tr("metres")});
+    m_units->setAccessibleName(tr("Heights in"));
+    unitsLabel->setBuddy(m_units);
+    unitsRow->addWidget(unitsLabel);
+    unitsRow->addWidget(m_units);
+    unitsRow->addStretch(1);
+    layout->addLayout(unitsRow);
+
+    m_preview = new QLabel(this);
+    m_preview->setWordWrap(true);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_preview->setFocusPolicy(Qt::StrongFocus);
+    m_preview->setAccessibleName(tr("Next tides"));
+    m_preview->setMinimumHeight(m_preview->fontMetrics().lineSpacing() * 5);
+    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_preview);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_follow = buttons->addButton(tr("&Follow"), QDialogButtonBox::AcceptRole);
+    m_follow->setDefault(true);
+    m_stopFollowing = buttons->addButton(tr("S&top following"), QDialogButtonBox::DestructiveRole);
+    m_stopFollowing->setEnabled(following);
+    m_stopFollowing->setAutoDefault(false);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setAutoDefault(false);
+    layout->addWidget(buttons);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::optional<std::size_t> kept = currentStationIndex();
+        m_model->setQuery(text);
+        selectAfterChange(kept);
+    });
+    connect(m_place, &QLineEdit::textEdited, this, &CStationDlg::typedLocation);
+    connect(m_useLocation, &QPushButton::clicked, this, &CStationDlg::useMyLocation);
+    connect(m_useFollowed, &QPushButton::clicked, this, &CStationDlg::useFollowedStation);
+    connect(m_units, &QComboBox::currentIndexChanged, this, [this] {
+        m_model->setUnits(units());
+        showPreview();
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CStationDlg::showPreview);
+    connect(m_list, &QTreeView::activated, this, [this] { finish(Choice::Follow); });
+    connect(m_follow, &QPushButton::clicked, this, [this] { finish(Choice::Follow); });
+    connect(m_stopFollowing, &QPushButton::clicked, this,
+            [this] { finish(Choice::StopFollowing); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // From the search field, Down goes on into the list.
+    m_search->installEventFilter(this);
+    resize(860, 580);
+}
+
+bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && m_model->rowCount() > 0) {
+            m_list->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+HeightUnits CStationDlg::units() const
+{
+    return m_units->currentIndex() == 0 ? HeightUnits::Feet : HeightUnits::Metres;
+}
+
+std::optional<tides::StationInfo> CStationDlg::selectedStation() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return m_model->stationAt(current.row());
+}
+
+std::optional<std::size_t> CStationDlg::currentStationIndex() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(
+        current.data(StationListModel::kStationIndexRole).toULongLong());
+}
+
+QString CStationDlg::previewText() const
+{
+    return m_preview->text();
+}
+
+QString CStationDlg::locationStatus() const
+{
+    return m_status->text();
+}
+
+void CStationDlg::useMyLocation()
+{
+    // Nothing is asked of the location service before this click.
+    if (!m_positionSource) {
+        m_positionSource = positionSourceFactory(this);
+        if (!m_positionSource) {
+            m_status->setText(tr("No location service is available on this desktop: type a "
+                                 "place instead."));
+            return;
+        }
+        connect(m_positionSource, &QGeoPositionInfoSource::positionUpdated, this,
+                [this](const QGeoPositionInfo& info) {
+                    const QGeoCoordinate where = info.coordinate();
+                    if (!where.isValid()) {
+                        m_status->setText(
+                            positionError(QGeoPositionInfoSource::UnknownSourceError));
+                        return;
+                    }
+                    const tides::GeoPoint point{where.latitude(), where.longitude()};
+                    m_place->setText(coordinatesText(point));
+                    setLocation(point, tr("Your location, from the desktop's location service."));
+                });
+        connect(m_positionSource, &QGeoPositionInfoSource::errorOccurred, this,
+                [this](QGeoPositionInfoSource::Error error) {
+                    m_status->setText(positionError(error));
+                });
+    }
+    m_status->setText(tr("Asking the location service for your location..."));
+    m_positionSource->requestUpdate(kLocationTimeoutMs);
+}
+
+void CStationDlg::useFollowedStation()
+{
+    if (!m_followed) {
+        return;
+    }
+    const tides::StationInfo& station = m_catalogue->at(*m_followed);
+    const tides::GeoPoint point{station.latitude, station.longitude};
+    m_place->setText(coordinatesText(point));
+    setLocation(point,
+                tr("Near the station followed: %1").arg(QString::fromStdString(station.name)));
+    selectAfterChange(m_followed);
+}
+
+void CStationDlg::typedLocation(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        setLocation(std::nullopt, tr("No place: the stations are listed by name."));
+        return;
+    }
+    if (const std::optional<tides::GeoPoint> point = tides::parseCoordinates(text.toStdString())) {
+        setLocation(point, tr("Nearest to %1 first.").arg(coordinatesText(*point)));
+    } else {
+        m_status->setText(tr("Type a place as 42.35, -71.05 or 42°21'N 71°03'W."));
+    }
+}
+
+void CStationDlg::setLocation(std::optional<tides::GeoPoint> location, const QString& status)
+{
+    // A new place brings its nearest station forward; without one the selection stays.
+    const std::optional<std::size_t> kept = location ? std::nullopt : currentStationIndex();
+    m_model->setLocation(location);
+    m_status->setText(status);
+    selectAfterChange(kept);
+}
+
+void CStationDlg::selectAfterChange(std::optional<std::size_t> keep)
+{
+    int row = keep ? m_model->rowOf(*keep) : -1;
+    if (row < 0 && m_model->rowCount() > 0) {
+        row = 0;
+    }
+    if (row >= 0) {
+        const QModelIndex index = m_model->index(row, 0);
+        m_list->setCurrentIndex(index);
+        m_list->scrollTo(index);
+    }
+    showPreview();
+}
+
+void CStationDlg::showPreview()
+{
+    const std::optional<tides::StationInfo> info = selectedStation();
+    m_follow->setEnabled(info.has_value());
+    if (!info) {
+        m_preview->setText(m_readProblem.isEmpty() ? tr("No station matches.") : m_readProblem);
+        return;
+    }
+    QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
+                      StationKindText(*info) + u')'};
+    try {
+        const tides::Station station = m_harmonics.station(*info);
+        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+        const auto extremes = station.extremes(now, now + std::chrono::days{2});
+        const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
+        for (const bool high : {true, false}) {
+            const auto next =
+                std::find_if(extremes.begin(), extremes.end(),
+                             [high](const tides::Extreme& e) { return e.high == high; });
+            if (next == extremes.end()) {
+                continue;
+            }
+            const CTime time = NearestMinute(ToCTime(next->time));
+            QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
+                               .arg(momentText(time), FormatLevel(next->level, units()));
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
+            if (stationZone.isValid() &&
+                stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {
+                line += tr(" (%1 at the station)")
+                            .arg(local.toTimeZone(stationZone).toString(QStringLiteral("h:mm AP")));
+            }
+            lines << line;
+        }
+        lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
+        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
+        if (stationZone.isValid() &&
+            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
+            lines << tr("Times are in your time zone; the station's is %1.")
+                         .arg(QString::fromStdString(station.info().timeZone));
+        }
+    } catch (const tides::HarmonicsError& error) {
+        lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
+        m_follow->setEnabled(false);
+    }
+    m_preview->setText(lines.join(u'\n'));
+}
+
+void CStationDlg::finish(Choice choice)
+{
+    if (choice == Choice::Follow) {
+        m_chosen = selectedStation();
+        if (!m_chosen || !m_follow->isEnabled()) {
+            return;
+        }
+    }
+    m_choice = choice;
+    accept();
+}

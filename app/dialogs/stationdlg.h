@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/heightunits.h"
+#include "tides/stationsearch.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QGeoPositionInfoSource;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class StationListModel;
+
+namespace tides
+{
+class Harmonics;
+}
+
+// Choosing the tide station the window follows: a search field, the list nearest first (from
+// a typed place, the desktop's location on request, or the followed station), a preview of
+// the selected station's next high and low water, and the unit of heights.
+class CStationDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Makes the source "Use my location" asks; null when the desktop has no location service.
+    using PositionSourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+    // Replaces the factory (null restores Qt Positioning's default source); returns the old.
+    static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
+
+    enum class Choice { Cancel, Follow, StopFollowing };
+
+    // `followed`: the full name of the station the window follows, empty for none. The
+    // harmonics file must outlive the dialog.
+    CStationDlg(const tides::Harmonics& harmonics, const std::string& followed, HeightUnits units,
+                QWidget* parent = nullptr);
+    ~CStationDlg() override;
+
+    Choice choice() const { return m_choice; }
+    // The station chosen to follow.
+    const std::optional<tides::StationInfo>& chosenStation() const { return m_chosen; }
+    HeightUnits units() const;
+
+    StationListModel* model() const { return m_model; }
+    // The station selected in the list, if any.
+    std::optional<tides::StationInfo> selectedStation() const;
+    // The preview's text, as the screen reader reads it.
+    QString previewText() const;
+    QString locationStatus() const;
+
+private:
+    void buildControls(bool following);
+    void useMyLocation();
+    void useFollowedStation();
+    void typedLocation(const QString& text);
+    void setLocation(std::optional<tides::GeoPoint> location, const QString& status);
+    // The current row's station, kept in view and selected again after the list changes.
+    std::optional<std::size_t> currentStationIndex() const;
+    void selectAfterChange(std::optional<std::size_t> keep);
+    void showPreview();
+    void finish(Choice choice);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    const tides::Harmonics& m_harmonics;
+    std::shared_ptr<const tides::StationCatalogue> m_catalogue;
+    std::optional<std::size_t> m_followed; // the followed station's index in the catalogue
+    QString m_readProblem;
+    Choice m_choice = Choice::Cancel;
+    std::optional<tides::StationInfo> m_chosen;
+
+    StationListModel* m_model = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLineEdit* m_place = nullptr;
+    QPushButton* m_useLocation = nullptr;
+    QPushButton* m_useFollowed = nullptr;
+    QLabel* m_status = nullptr;
+    QTreeView* m_list = nullptr;
+    QComboBox* m_units = nullptr;
+    QLabel* m_preview = nullptr;
+    QPushButton* m_follow = nullptr;
+    QPushButton* m_stopFollowing = nullptr;
+    QGeoPositionInfoSource* m_positionSource = nullptr;
+};

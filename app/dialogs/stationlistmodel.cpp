@@ -1,0 +1,107 @@
+#include "app/dialogs/stationlistmodel.h"
+
+#include "app/core/stationkind.h"
+
+StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue> catalogue,
+                                   QObject* parent)
+    : QAbstractTableModel(parent), m_catalogue(std::move(catalogue))
+{
+    m_rows = m_catalogue->search({});
+}
+
+void StationListModel::setQuery(const QString& query)
+{
+    std::string text = query.toStdString();
+    if (text != m_query) {
+        m_query = std::move(text);
+        refill();
+    }
+}
+
+void StationListModel::setLocation(std::optional<tides::GeoPoint> location)
+{
+    m_location = location;
+    refill();
+}
+
+void StationListModel::setUnits(HeightUnits units)
+{
+    m_units = units;
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, DistanceColumn), index(rowCount() - 1, DistanceColumn));
+    }
+}
+
+void StationListModel::refill()
+{
+    beginResetModel();
+    m_rows = m_catalogue->search(m_query, m_location);
+    endResetModel();
+}
+
+int StationListModel::rowOf(std::size_t stationIndex) const
+{
+    const auto found = std::find(m_rows.begin(), m_rows.end(), stationIndex);
+    return found == m_rows.end() ? -1 : static_cast<int>(found - m_rows.begin());
+}
+
+const tides::StationInfo& StationListModel::stationAt(int row) const
+{
+    return m_catalogue->at(m_rows[static_cast<std::size_t>(row)]);
+}
+
+int StationListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int StationListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StationListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const tides::StationInfo& station = stationAt(index.row());
+    if (role == kStationIndexRole) {
+        return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
+    }
+    // A kind cut short by its column shows whole as the row's tooltip.
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
+        return {};
+    }
+    switch (index.column()) {
+    case NameColumn:
+        return QString::fromStdString(station.name);
+    case KindColumn:
+        return StationKindText(station);
+    case DistanceColumn:
+        if (m_location) {
+            return FormatDistance(
+                tides::distanceKm(*m_location, {station.latitude, station.longitude}), m_units);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant StationListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (section) {
+    case NameColumn:
+        return tr("Station");
+    case KindColumn:
+        return tr("Kind");
+    case DistanceColumn:
+        return tr("Distance");
+    default:
+        return {};
+    }
+}

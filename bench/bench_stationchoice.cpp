@@ -1,0 +1,99 @@
+// Choosing a station: the list filtered on each keystroke, the 20 nearest stations, and the
+// Station dialog opened and filled with the harmonics file read, all in process.
+
+#include "app/core/heightunits.h"
+#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationlistmodel.h"
+#include "tides/harmonics.h"
+#include "tides/stationsearch.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+// Each keystroke of "boston harbor", then the field cleared.
+const std::vector<QString>& keystrokes()
+{
+    static const std::vector<QString> texts = [] {
+        const QString typed = QStringLiteral("boston harbor");
+        std::vector<QString> all;
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            all.push_back(typed.left(length));
+        }
+        all.emplace_back();
+        return all;
+    }();
+    return texts;
+}
+
+// Every tide station of the file, `copies` times over, as a world database would hold more.
+std::shared_ptr<const tides::StationCatalogue> catalogue(int copies)
+{
+    static const std::vector<tides::StationInfo> stations = tides::Harmonics().stations();
+    std::vector<tides::StationInfo> all;
+    all.reserve(stations.size() * static_cast<std::size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy) {
+        for (tides::StationInfo station : stations) {
+            station.longitude = std::fmod(station.longitude + 180 + copy * 7.0, 360) - 180;
+            all.push_back(std::move(station));
+        }
+    }
+    return std::make_shared<const tides::StationCatalogue>(std::move(all));
+}
+
+// One keystroke in the search field: the model filters and orders the whole list again,
+// nearest first from a place.
+void StationFilterKeystroke(benchmark::State& state)
+{
+    StationListModel model(catalogue(static_cast<int>(state.range(0))));
+    model.setLocation(tides::GeoPoint{42.35, -71.05});
+    std::size_t next = 0;
+    for (auto _ : state) {
+        model.setQuery(keystrokes()[next]);
+        benchmark::DoNotOptimize(model.rowCount());
+        next = (next + 1) % keystrokes().size();
+    }
+    state.counters["stations"] =
+        static_cast<double>(catalogue(1)->stations().size()) * static_cast<double>(state.range(0));
+}
+
+void NearestStations(benchmark::State& state)
+{
+    const auto stations = catalogue(static_cast<int>(state.range(0)));
+    double longitude = -180;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stations->nearest({42.35, longitude}, 20));
+        // A new place each time, as each location does.
+        longitude = longitude >= 179 ? -180 : longitude + 1;
+    }
+}
+
+// From nothing to the dialog on screen with its list and preview: the file read, the
+// catalogue made, the controls built and shown.
+void StationDialogOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const tides::Harmonics harmonics;
+        CStationDlg dialog(harmonics, "Boston, Boston Harbor, Massachusetts", HeightUnits::Feet);
+        dialog.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.previewText());
+    }
+}
+
+void measured(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kNanosecond);
+}
+
+} // namespace
+
+BENCHMARK(StationFilterKeystroke)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(NearestStations)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(StationDialogOpen)->UseRealTime()->Iterations(10)->Apply(measured);

@@ -1,0 +1,344 @@
+#include "tides/stationsearch.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <unordered_map>
+
+namespace tides
+{
+
+namespace
+{
+
+constexpr double kEarthRadiusKm = 6371.0088;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+constexpr std::string_view kSubSuffix = " (sub)";
+
+// The base letters of U+00C0 to U+017F, lower case; a blank for the two signs among them.
+constexpr std::string_view kLatinBases = "aaaaaaaceeeeiiiidnooooo ouuuuyts"
+                                         "aaaaaaaceeeeiiiidnooooo ouuuuyty"
+                                         "aaaaaaccccccccdd"
+                                         "ddeeeeeeeeeegggg"
+                                         "gggghhhhiiiiiiii"
+                                         "iiiijjkkklllllll"
+                                         "lllnnnnnnnnnoooo"
+                                         "oooorrrrrrssssss"
+                                         "ssttttttuuuuuuuu"
+                                         "uuuuwwyyyzzzzzzs";
+
+// One UTF-8 character from text at i, moving i past it; U+FFFD for a broken sequence.
+char32_t nextCharacter(std::string_view text, std::size_t& i)
+{
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    if (byte < 0x80) {
+        return byte;
+    }
+    int length = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+    if (length < 0) {
+        return 0xFFFD;
+    }
+    char32_t c = byte & (0x3F >> length);
+    for (; length > 0; --length) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 0xFFFD;
+        }
+        c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    return c;
+}
+
+void appendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<std::string> words(const std::string& folded)
+{
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while ((start = folded.find_first_not_of(' ', start)) != std::string::npos) {
+        const std::size_t end = std::min(folded.find(' ', start), folded.size());
+        found.push_back(folded.substr(start, end - start));
+        start = end;
+    }
+    return found;
+}
+
+std::string_view baseName(std::string_view name)
+{
+    if (name.ends_with(kSubSuffix)) {
+        name.remove_suffix(kSubSuffix.size());
+    }
+    return name;
+}
+
+// One coordinate: decimal degrees, or degrees, minutes and seconds with or without their
+// marks, and an optional hemisphere letter that gives the sign.
+std::optional<double> parseCoordinate(std::string_view text, char positive, char negative)
+{
+    std::array<double, 3> parts{};
+    std::size_t count = 0;
+    int sign = 1;
+    bool hemisphere = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ') {
+            ++i;
+        } else if (c == '-' && count == 0 && !hemisphere && sign == 1) {
+            sign = -1;
+            ++i;
+        } else if (c == '+' && count == 0 && sign == 1) {
+            ++i;
+        } else if ((c >= '0' && c <= '9') || c == '.') {
+            if (count == parts.size() || hemisphere) {
+                return std::nullopt;
+            }
+            std::size_t end = i;
+            while (end < text.size() &&
+                   ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) {
+                ++end;
+            }
+            const std::string number(text.substr(i, end - i));
+            char* stop = nullptr;
+            parts[count++] = std::strtod(number.c_str(), &stop);
+            if (stop != number.c_str() + number.size()) {
+                return std::nullopt;
+            }
+            i = end;
+        } else if (std::toupper(static_cast<unsigned char>(c)) == positive ||
+                   std::toupper(static_cast<unsigned char>(c)) == negative) {
+            if (hemisphere || sign < 0 || count == 0) {
+                return std::nullopt;
+            }
+            hemisphere = true;
+            if (std::toupper(static_cast<unsigned char>(c)) == negative) {
+                sign = -1;
+            }
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || (count > 1 && (parts[1] >= 60 || parts[2] >= 60))) {
+        return std::nullopt;
+    }
+    return sign * (parts[0] + parts[1] / 60 + parts[2] / 3600);
+}
+
+} // namespace
+
+double distanceKm(GeoPoint from, GeoPoint to)
+{
+    const double lat1 = from.latitude * kRadiansPerDegree;
+    const double lat2 = to.latitude * kRadiansPerDegree;
+    const double dLat = lat2 - lat1;
+    const double dLon = (to.longitude - from.longitude) * kRadiansPerDegree;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+std::optional<GeoPoint> parseCoordinates(std::string_view text)
+{
+    // Degree, minute and second marks, typed or typographic, stand between numbers.
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = nextCharacter(text, i);
+        const bool mark = c == U'°' || c == U'º' || c == U'\'' || c == U'"' || c == U'′' ||
+                          c == U'″' || c == U'’' || c == U'”' || c == U'\t';
+        if (mark) {
+            plain += ' ';
+        } else if (c < 0x80) {
+            plain += static_cast<char>(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    // The two coordinates part at a comma, else after the latitude's hemisphere letter, else
+    // at the one blank between two decimal numbers.
+    std::size_t split = plain.find(',');
+    std::size_t skip = 1;
+    if (split == std::string::npos) {
+        split = plain.find_first_of("NnSs");
+        skip = 0;
+        if (split != std::string::npos) {
+            ++split;
+        }
+    }
+    if (split == std::string::npos) {
+        const std::size_t first = plain.find_first_not_of(' ');
+        const std::size_t gap = plain.find(' ', first == std::string::npos ? 0 : first);
+        if (gap == std::string::npos || plain.find_first_not_of(' ', gap) == std::string::npos ||
+            plain.find(' ', plain.find_first_not_of(' ', gap)) != std::string::npos) {
+            return std::nullopt;
+        }
+        split = gap;
+    }
+    const std::optional<double> latitude =
+        parseCoordinate(std::string_view(plain).substr(0, split), 'N', 'S');
+    const std::optional<double> longitude =
+        parseCoordinate(std::string_view(plain).substr(split + skip), 'E', 'W');
+    if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180) {
+        return std::nullopt;
+    }
+    return GeoPoint{*latitude, *longitude};
+}
+
+std::string searchFolded(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = nextCharacter(text, i);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            folded += static_cast<char>(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            folded += static_cast<char>(c + 0x20);
+        } else if (c < 0xC0) {
+            folded += ' ';
+        } else if (c == U'ß') {
+            folded += "ss";
+        } else if (c == U'æ' || c == U'Æ') {
+            folded += "ae";
+        } else if (c == U'œ' || c == U'Œ') {
+            folded += "oe";
+        } else if (c < 0x180) {
+            folded += kLatinBases[c - 0xC0];
+        } else {
+            // Beyond Latin, a character stands for itself.
+            appendUtf8(folded, c);
+        }
+    }
+    return folded;
+}
+
+StationCatalogue::StationCatalogue(std::vector<StationInfo> stations)
+    : m_stations(std::move(stations))
+{
+    const std::size_t count = m_stations.size();
+    m_folded.reserve(count);
+    std::unordered_map<std::string_view, std::size_t> harmonicByName;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_folded.push_back(' ' + searchFolded(m_stations[i].name) + ' ');
+        if (m_stations[i].reference) {
+            harmonicByName.emplace(m_stations[i].name, i);
+        }
+    }
+    m_twin.assign(count, -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = m_stations[i].name;
+        if (!m_stations[i].reference && name.ends_with(kSubSuffix)) {
+            if (const auto found = harmonicByName.find(baseName(name));
+                found != harmonicByName.end()) {
+                m_twin[i] = static_cast<int>(found->second);
+            }
+        }
+    }
+    m_byName.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_byName[i] = i;
+    }
+    std::sort(m_byName.begin(), m_byName.end(), [this](std::size_t a, std::size_t b) {
+        const std::string_view nameA = baseName(m_stations[a].name);
+        const std::string_view nameB = baseName(m_stations[b].name);
+        if (nameA != nameB) {
+            return m_folded[a] != m_folded[b] ? m_folded[a] < m_folded[b] : nameA < nameB;
+        }
+        // A harmonic record before its "(sub)" twin.
+        return m_stations[a].reference > m_stations[b].reference;
+    });
+    m_rank.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_rank[m_byName[i]] = i;
+    }
+}
+
+void StationCatalogue::order(std::vector<std::size_t>& indices,
+                             std::optional<GeoPoint> location) const
+{
+    if (!location) {
+        std::sort(indices.begin(), indices.end(),
+                  [this](std::size_t a, std::size_t b) { return m_rank[a] < m_rank[b]; });
+        return;
+    }
+    nearestFirst(indices, *location, indices.size());
+}
+
+void StationCatalogue::nearestFirst(std::vector<std::size_t>& indices, GeoPoint location,
+                                    std::size_t count) const
+{
+    struct Keyed {
+        double distance;
+        std::size_t rank;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(indices.size());
+    for (const std::size_t index : indices) {
+        // A "(sub)" twin stands at its harmonic record's place, right after it.
+        const std::size_t place =
+            m_twin[index] >= 0 ? static_cast<std::size_t>(m_twin[index]) : index;
+        const StationInfo& station = m_stations[place];
+        keyed.push_back(
+            {distanceKm(location, {station.latitude, station.longitude}), m_rank[index], index});
+    }
+    const auto nearer = [](const Keyed& a, const Keyed& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.rank < b.rank;
+    };
+    // Only the first `count` need their order: the rest is cut off.
+    count = std::min(count, keyed.size());
+    std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(count),
+                      keyed.end(), nearer);
+    indices.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        indices[i] = keyed[i].index;
+    }
+}
+
+std::vector<std::size_t> StationCatalogue::search(std::string_view query,
+                                                  std::optional<GeoPoint> location) const
+{
+    const std::vector<std::string> wanted = words(searchFolded(query));
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < m_stations.size(); ++i) {
+        const std::string& name = m_folded[i];
+        if (std::all_of(wanted.begin(), wanted.end(), [&name](const std::string& word) {
+                return name.find(word) != std::string::npos;
+            })) {
+            found.push_back(i);
+        }
+    }
+    order(found, location);
+    return found;
+}
+
+std::vector<std::size_t> StationCatalogue::nearest(GeoPoint location, std::size_t count) const
+{
+    std::vector<std::size_t> found(m_stations.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        found[i] = i;
+    }
+    nearestFirst(found, location, count);
+    return found;
+}
+
+} // namespace tides

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tides/station.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tides
+{
+
+struct GeoPoint {
+    double latitude = 0;  // degrees north
+    double longitude = 0; // degrees east
+};
+
+// Great-circle distance in kilometres.
+double distanceKm(GeoPoint from, GeoPoint to);
+
+// "42.35, -71.05", "42.35 -71.05", "42°21'N 71°03'W", "42 21.5 N, 71 3 W" (UTF-8); none when
+// the text is no such pair or a value is out of range.
+std::optional<GeoPoint> parseCoordinates(std::string_view text);
+
+// A UTF-8 text as search words see it: lower case, accents dropped, every character that is
+// neither letter nor digit a blank.
+std::string searchFolded(std::string_view text);
+
+// Every station once, in one list that filters by words and orders by distance or name,
+// fast enough for each keystroke on the world's stations.
+class StationCatalogue
+{
+public:
+    explicit StationCatalogue(std::vector<StationInfo> stations);
+
+    const std::vector<StationInfo>& stations() const { return m_stations; }
+    const StationInfo& at(std::size_t index) const { return m_stations[index]; }
+
+    // The stations whose name holds every word of query, in any order, letter case and
+    // accents ignored (all for a query of no words); nearest first when a location is given,
+    // else by name. A harmonic record comes right before its "(sub)" twin.
+    std::vector<std::size_t> search(std::string_view query,
+                                    std::optional<GeoPoint> location = std::nullopt) const;
+    // The count nearest stations, nearest first, twins as search() places them.
+    std::vector<std::size_t> nearest(GeoPoint location, std::size_t count) const;
+    // The catalogue's indices in order, as search() orders them.
+    void order(std::vector<std::size_t>& indices, std::optional<GeoPoint> location) const;
+
+private:
+    // The `count` nearest of indices, nearest first; the others are dropped.
+    void nearestFirst(std::vector<std::size_t>& indices, GeoPoint location,
+                      std::size_t count) const;
+
+    std::vector<StationInfo> m_stations;
+    std::vector<std::string> m_folded;
+    std::vector<std::size_t> m_byName; // every index, by name
+    std::vector<std::size_t> m_rank;   // each index's place in m_byName
+    std::vector<int> m_twin;           // the harmonic record of a "(sub)" twin, else -1
+};
+
+} // namespace tides

@@ -1,0 +1,260 @@
+#include "tides/tcdwriter.h"
+
+#include <tcd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tides
+{
+
+namespace
+{
+
+// The largest amplitude the file's default encoding holds (19 bits at 1/10000), in metres.
+constexpr double kLargestAmplitude = 52;
+
+// Characters outside ISO 8859-1 become '?'.
+std::string latin1Lossy(std::string_view utf8)
+{
+    std::string latin1;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = 1;
+        char32_t code = byte;
+        if (byte >= 0xC0 && byte < 0xE0) {
+            length = 2;
+            code = byte & 0x1F;
+        } else if (byte >= 0xE0 && byte < 0xF0) {
+            length = 3;
+            code = byte & 0x0F;
+        } else if (byte >= 0xF0) {
+            length = 4;
+            code = byte & 0x07;
+        }
+        bool valid = byte < 0x80 || (length > 1 && i + length <= utf8.size());
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        latin1 += valid && code < 0x100 ? static_cast<char>(code) : '?';
+        i += valid ? length : 1;
+    }
+    return latin1;
+}
+
+void copyText(char* field, std::size_t size, std::string_view utf8)
+{
+    const std::string latin1 = latin1Lossy(utf8);
+    std::strncpy(field, latin1.c_str(), size - 1);
+    field[size - 1] = '\0';
+}
+
+// Minutes as hours·100 + minutes, signed.
+NV_INT32 hoursMinutes(int minutes)
+{
+    const int magnitude = std::abs(minutes);
+    const int encoded = (magnitude / 60) * 100 + magnitude % 60;
+    return minutes < 0 ? -encoded : encoded;
+}
+
+float degrees360(float degrees)
+{
+    const float wrapped = std::fmod(degrees, 360.0F);
+    return wrapped < 0 ? wrapped + 360.0F : wrapped;
+}
+
+// What makes a record one libtcd would refuse or stop the process on; empty when none.
+std::string problemOf(const StationRecord& station, std::size_t index, std::size_t constituents)
+{
+    const std::string which = "station " + station.name + ": ";
+    if (station.name.empty() || latin1Lossy(station.name).size() > TcdLimits::kName) {
+        return which + "its name is empty or too long";
+    }
+    if (!(std::abs(station.latitude) <= 90) || !(std::abs(station.longitude) <= 180)) {
+        return which + "its position is out of range";
+    }
+    if (station.timeZone.empty() || station.timeZone.size() + 1 > TcdLimits::kTimeZone) {
+        return which + "its time zone name is empty or too long";
+    }
+    if (latin1Lossy(station.country).size() > TcdLimits::kCountry ||
+        latin1Lossy(station.datum).size() > TcdLimits::kDatum ||
+        latin1Lossy(station.restriction).size() > TcdLimits::kRestriction) {
+        return which + "its country, datum or licence is too long";
+    }
+    if (station.reference >= 0) {
+        if (static_cast<std::size_t>(station.reference) >= index) {
+            return which + "its reference does not come before it";
+        }
+        return {};
+    }
+    if (station.amplitude.size() != constituents || station.phase.size() != constituents) {
+        return which + "it has not one amplitude and phase per constituent";
+    }
+    for (const float amplitude : station.amplitude) {
+        if (!(amplitude >= 0 && amplitude < kLargestAmplitude)) {
+            return which + "an amplitude is out of range";
+        }
+    }
+    return {};
+}
+
+std::string problemOf(int firstYear, const std::vector<ConstituentTable>& constituents,
+                      const std::vector<StationRecord>& stations)
+{
+    if (constituents.empty() || constituents.size() > MAX_CONSTITUENTS) {
+        return "a file holds 1 to " + std::to_string(MAX_CONSTITUENTS) + " constituents";
+    }
+    const std::size_t years = constituents.front().equilibrium.size();
+    for (const ConstituentTable& table : constituents) {
+        if (years == 0 || table.equilibrium.size() != years || table.nodeFactor.size() != years) {
+            return "constituent " + table.name + " has not one value per year";
+        }
+    }
+    if (firstYear < 1 || years > 1000) {
+        return "the years of the tables are out of range";
+    }
+    std::vector<std::string> restrictions;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        if (std::string problem = problemOf(stations[i], i, constituents.size());
+            !problem.empty()) {
+            return problem;
+        }
+        if (std::find(restrictions.begin(), restrictions.end(), stations[i].restriction) ==
+            restrictions.end()) {
+            restrictions.push_back(stations[i].restriction);
+        }
+    }
+    // The default table holds two already.
+    if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
+        return "the stations name too many licences";
+    }
+    return {};
+}
+
+NV_INT32 tableIndex(NV_INT32 (*findOrAdd)(NV_CHAR*, DB_HEADER_PUBLIC*), std::string_view text,
+                    DB_HEADER_PUBLIC& header)
+{
+    std::string latin1 = latin1Lossy(text);
+    return findOrAdd(latin1.data(), &header);
+}
+
+bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECORD& record)
+{
+    std::memset(&record, 0, sizeof record);
+    copyText(record.header.name, sizeof record.header.name, station.name);
+    record.header.latitude = station.latitude;
+    record.header.longitude = station.longitude;
+    record.header.tzfile =
+        static_cast<NV_INT16>(tableIndex(find_or_add_tzfile, ":" + station.timeZone, header));
+    record.country = static_cast<NV_INT16>(
+        station.country.empty() ? 0 : tableIndex(find_or_add_country, station.country, header));
+    copyText(record.source, sizeof record.source, station.source);
+    record.restriction =
+        static_cast<NV_U_BYTE>(tableIndex(find_or_add_restriction, station.restriction, header));
+    copyText(record.notes, sizeof record.notes, station.notes);
+    copyText(record.station_id_context, sizeof record.station_id_context, station.stationIdContext);
+    copyText(record.station_id, sizeof record.station_id, station.stationId);
+    record.date_imported = station.dateImported;
+    char meters[] = "meters";
+    record.level_units = static_cast<NV_U_BYTE>(find_level_units(meters));
+    if (station.reference < 0) {
+        record.header.record_type = REFERENCE_STATION;
+        record.header.reference_station = -1;
+        record.datum = static_cast<NV_INT16>(tableIndex(find_or_add_datum, station.datum, header));
+        record.datum_offset = static_cast<NV_FLOAT32>(station.datumOffset);
+        record.zone_offset = 0;
+        if (station.tables == NodalTables::BetweenMidYears) {
+            copyText(record.xfields, sizeof record.xfields, kBetweenMidYearsField);
+        }
+        for (std::size_t i = 0; i < station.amplitude.size(); ++i) {
+            record.amplitude[i] = station.amplitude[i];
+            record.epoch[i] = station.amplitude[i] > 0 ? degrees360(station.phase[i]) : 0;
+        }
+    } else {
+        record.header.record_type = SUBORDINATE_STATION;
+        record.header.reference_station = station.reference;
+        record.max_time_add = hoursMinutes(station.highMinutes);
+        record.min_time_add = hoursMinutes(station.lowMinutes);
+        record.max_level_multiply = static_cast<NV_FLOAT32>(station.highMultiply);
+        record.min_level_multiply = static_cast<NV_FLOAT32>(station.lowMultiply);
+        record.max_level_add = static_cast<NV_FLOAT32>(station.highAdd);
+        record.min_level_add = static_cast<NV_FLOAT32>(station.lowAdd);
+        record.flood_begins = NULLSLACKOFFSET;
+        record.ebb_begins = NULLSLACKOFFSET;
+    }
+    return add_tide_record(&record, &header);
+}
+
+} // namespace
+
+std::optional<std::string> latin1FromUtf8(std::string_view utf8)
+{
+    const std::string latin1 = latin1Lossy(utf8);
+    // Each '?' of the result must stand for a '?' of the text.
+    const auto marks = [](std::string_view text) {
+        return std::count(text.begin(), text.end(), '?');
+    };
+    if (marks(latin1) != marks(utf8)) {
+        return std::nullopt;
+    }
+    return latin1;
+}
+
+std::string writeTcd(const std::string& path, int firstYear,
+                     const std::vector<ConstituentTable>& constituents,
+                     const std::vector<StationRecord>& stations)
+{
+    if (std::string problem = problemOf(firstYear, constituents, stations); !problem.empty()) {
+        return problem;
+    }
+    std::vector<std::string> names;
+    std::vector<char*> namePointers;
+    std::vector<double> speeds;
+    std::vector<std::vector<float>> equilibria;
+    std::vector<std::vector<float>> nodeFactors;
+    std::vector<float*> equilibriumPointers;
+    std::vector<float*> nodeFactorPointers;
+    names.reserve(constituents.size());
+    equilibria.reserve(constituents.size());
+    nodeFactors.reserve(constituents.size());
+    for (const ConstituentTable& table : constituents) {
+        names.push_back(latin1Lossy(table.name));
+        namePointers.push_back(names.back().data());
+        speeds.push_back(table.speed);
+        equilibria.emplace_back(table.equilibrium.size());
+        std::transform(table.equilibrium.begin(), table.equilibrium.end(),
+                       equilibria.back().begin(), degrees360);
+        nodeFactors.push_back(table.nodeFactor);
+        equilibriumPointers.push_back(equilibria.back().data());
+        nodeFactorPointers.push_back(nodeFactors.back().data());
+    }
+    std::string file = path;
+    std::remove(path.c_str());
+    if (!create_tide_db(file.data(), static_cast<NV_U_INT32>(constituents.size()),
+                        namePointers.data(), speeds.data(), firstYear,
+                        static_cast<NV_U_INT32>(constituents.front().equilibrium.size()),
+                        equilibriumPointers.data(), nodeFactorPointers.data())) {
+        std::remove(path.c_str());
+        return "cannot create " + path;
+    }
+    DB_HEADER_PUBLIC header = get_tide_db_header();
+    // TIDE_RECORD is large; keep it off the stack.
+    const auto record = std::make_unique<TIDE_RECORD>();
+    for (const StationRecord& station : stations) {
+        if (!addRecord(station, header, *record)) {
+            close_tide_db();
+            std::remove(path.c_str());
+            return "cannot write the record of " + station.name;
+        }
+    }
+    close_tide_db();
+    return {};
+}
+
+} // namespace tides

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tides/referencemodel.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tides
+{
+
+// A constituent of a file's own tables: its speed and, per year from the file's first year,
+// the equilibrium argument (V0 at 1 January 00:00 UTC plus u at mid-year) and the node factor
+// (at mid-year).
+struct ConstituentTable {
+    std::string name;
+    double speed = 0;               // degrees per hour
+    std::vector<float> equilibrium; // degrees
+    std::vector<float> nodeFactor;
+};
+
+// One tide station as a file record, levels in metres, texts in UTF-8 (written as ISO 8859-1).
+struct StationRecord {
+    std::string name;
+    double latitude = 0;
+    double longitude = 0;
+    std::string timeZone; // IANA, e.g. "Europe/Paris"
+    std::string country;
+    std::string source;
+    std::string restriction; // the licence, in a few words
+    std::string stationIdContext;
+    std::string stationId;
+    std::string notes;
+    unsigned dateImported = 0; // year·10000 + month·100 + day, 0 for none
+    // A reference station: the chart datum, the level of mean sea level above it, and an
+    // amplitude (metres) and Greenwich phase (degrees) per constituent of the tables.
+    std::string datum;
+    double datumOffset = 0;
+    std::vector<float> amplitude;
+    std::vector<float> phase;
+    // How the tables hold between years; said in the record's expansion fields.
+    NodalTables tables = NodalTables::Yearly;
+    // A subordinate station: its reference's index among the records, which comes first, and
+    // offsets at high and low water (minutes, a ratio, metres).
+    int reference = -1;
+    int highMinutes = 0;
+    int lowMinutes = 0;
+    double highMultiply = 1;
+    double lowMultiply = 1;
+    double highAdd = 0;
+    double lowAdd = 0;
+};
+
+// The expansion field of a record whose tables hold between mid-years.
+inline constexpr std::string_view kBetweenMidYearsField = "Nodal tables:between mid-years\n";
+
+// The longest texts the file's tables hold: libtcd ends the process on a longer one.
+struct TcdLimits {
+    static constexpr std::size_t kName = 89;
+    static constexpr std::size_t kTimeZone = 29; // with its leading ':'
+    static constexpr std::size_t kCountry = 49;
+    static constexpr std::size_t kDatum = 69;
+    static constexpr std::size_t kRestriction = 29;
+    static constexpr std::size_t kNotes = 9999;
+    static constexpr std::size_t kRestrictions = 16;
+};
+
+// Writes a harmonics file through libtcd: the tables, then the records in their order.
+// Returns an empty text when it is written, else why not (nothing is left at path). libtcd
+// keeps one open file for the whole process: it is closed on return, so read the file
+// afterwards through a Harmonics made after this call.
+std::string writeTcd(const std::string& path, int firstYear,
+                     const std::vector<ConstituentTable>& constituents,
+                     const std::vector<StationRecord>& stations);
+
+// The ISO 8859-1 form of a UTF-8 text, or nothing when a character lies outside that set.
+std::optional<std::string> latin1FromUtf8(std::string_view utf8);
+
+} // namespace tides
