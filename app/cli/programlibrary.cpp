@@ -20,6 +20,8 @@ struct LibraryEntry {
 LibraryEntry entryOf(ProgramLibrary library)
 {
     switch (library) {
+    case ProgramLibrary::CommandLine:
+        return {"ebbmark-command-line.so", "ebbmark_command_line_main", "start"};
     case ProgramLibrary::Window:
         return {"ebbmark-window.so", "ebbmark_window_main", "open a window"};
     case ProgramLibrary::Picture:
