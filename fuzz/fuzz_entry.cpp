@@ -101,8 +101,18 @@ std::optional<Fields> readEntry(const std::string& date, const std::string& time
     Fields fields{};
     fields.month = readNumber(date);
     fields.day = readNumber(rest);
-    fields.year = readNumber(rest.substr(secondSlash + 1));
-    if (fields.year >= 70 && fields.year <= 99) {
+    const std::string yearText = rest.substr(secondSlash + 1);
+    fields.year = readNumber(yearText);
+    // Two digits: 00 to 59 this century, 70 to 99 the last; a year of no digits is none.
+    const std::size_t digit = yearText.find_first_not_of(" \t\n\v\f\r");
+    const std::size_t afterSign =
+        digit != std::string::npos && (yearText[digit] == '+' || yearText[digit] == '-') ? digit + 1
+                                                                                         : digit;
+    const bool hasDigits =
+        afterSign < yearText.size() && yearText[afterSign] >= '0' && yearText[afterSign] <= '9';
+    if (fields.year >= 0 && fields.year <= 59 && hasDigits) {
+        fields.year += 2000;
+    } else if (fields.year >= 70 && fields.year <= 99) {
         fields.year += 1900;
     }
     if (fields.year < 1970 || fields.year > 2059 || fields.month < 1 || fields.month > 12) {

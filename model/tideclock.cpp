@@ -38,6 +38,18 @@ int dayLimit(int month, int year)
     }
 }
 
+// Whether a number's text, as AtoiShort reads it, holds any digit.
+bool hasDigits(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) {
+        ++text;
+    }
+    if (*text == '+' || *text == '-') {
+        ++text;
+    }
+    return *text >= '0' && *text <= '9';
+}
+
 // The calendar fields of one typed entry.
 struct Entry {
     int year = 0;
@@ -47,7 +59,13 @@ struct Entry {
     int minute = 0;
 };
 
-bool parseEntry(const std::string& date, const std::string& time, std::int16_t amPm, Entry* entry)
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+bool parseDate(const std::string& date, Date* parsed)
 {
     const char* dayText = nullptr;
     if (!splitAtFirst(date.c_str(), '/', &dayText)) {
@@ -66,7 +84,12 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
     if (month != 2 && day > dayLimit(month, 0)) {
         return false;
     }
-    if (year >= 70 && year <= 99) {
+    // Two digits stand for the years the full form accepts, this century's included; 60 to
+    // 69 would be 2060 to 2069 or 1960 to 1969, neither of which is accepted written out.
+    // A year with no digits reads as 0 but stands for none.
+    if (year >= 0 && year <= 59 && hasDigits(yearText)) {
+        year += 2000;
+    } else if (year >= 70 && year <= 99) {
         year += 1900;
     } else if (year < 1970 || year > 2059) {
         return false;
@@ -74,7 +97,16 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
     if (month == 2 && day > dayLimit(2, year)) {
         return false;
     }
+    *parsed = {year, month, day};
+    return true;
+}
 
+bool parseEntry(const std::string& date, const std::string& time, std::int16_t amPm, Entry* entry)
+{
+    Date parsed;
+    if (!parseDate(date, &parsed)) {
+        return false;
+    }
     const char* minuteText = nullptr;
     if (!splitAtFirst(time.c_str(), ':', &minuteText)) {
         return false;
@@ -91,7 +123,7 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
     } else if (hour == 12) {
         hour = 0;
     }
-    *entry = {year, month, day, hour, minute};
+    *entry = {parsed.year, parsed.month, parsed.day, hour, minute};
     return true;
 }
 
@@ -250,4 +282,10 @@ BOOL CTideClock::SetEntryTimes(BOOL bPredict, bool orderRule)
     m_bOrderError = inOrder ? FALSE : TRUE;
     replaced = m_timeSaved;
     return FALSE;
+}
+
+bool IsValidDateText(const std::string& date)
+{
+    Date parsed;
+    return parseDate(date, &parsed);
 }

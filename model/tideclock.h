@@ -83,3 +83,7 @@ private:
 };
 
 extern CTideClock theTideClock;
+
+// Whether a date text passes SetTimes' rules for dates, which tells the field at fault when an
+// entry is refused as invalid.
+bool IsValidDateText(const std::string& date);

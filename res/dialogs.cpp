@@ -12,7 +12,6 @@ constexpr std::uint32_t kDefaultButton = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr std::uint32_t kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
 // Each radio button starts its own group, so the dialogs keep the pair in step themselves.
 constexpr std::uint32_t kRadioTabStop = kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr std::uint32_t kRadio = kChild | BS_AUTORADIOBUTTON | WS_GROUP;
 
 // No title bar and no system menu: the entry dialogs cannot be moved.
 constexpr std::uint32_t kEntryFrame = WS_POPUP | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
@@ -40,8 +39,9 @@ constexpr DialogControl setHighTideControls[] = {
 constexpr DialogControl predictControls[] = {
     {ControlClass::Edit, IDC_DATE, {}, {30, 22, 47, 12}, kEdit},
     {ControlClass::Edit, IDC_TIME, {}, {30, 41, 27, 12}, kEdit},
-    {ControlClass::Button, IDC_AM, "AM", {61, 38, 26, 9}, kRadio},
-    {ControlClass::Button, IDC_PM, "PM", {61, 48, 26, 10}, kRadio},
+    // Tab stops, as in Set High Tide: the keyboard reaches PM too.
+    {ControlClass::Button, IDC_AM, "AM", {61, 38, 26, 9}, kRadioTabStop},
+    {ControlClass::Button, IDC_PM, "PM", {61, 48, 26, 10}, kRadioTabStop},
     {ControlClass::Button, IDOK, "OK", {13, 65, 29, 14}, kDefaultButton},
     {ControlClass::Button, IDCANCEL, "Cancel", {54, 65, 29, 14}, kButton},
     {ControlClass::Static, IDC_STATIC, "PREDICT TIDE", {24, 5, 50, 12}, kLabel},

@@ -24,12 +24,14 @@ constexpr MenuItem mainMenu[] = {
     {MenuItemKind::Command, "Set     ", ID_SET_HIGH_TIDE},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
     {MenuItemKind::Command, "&Station...", ID_STATION},
+    {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsMain},
 };
 
 constexpr MenuItem predictMenu[] = {
     {MenuItemKind::Command, "&Reset", ID_RESET},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
+    {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsPredict},
 };
 

@@ -9,6 +9,10 @@
 // end of the bar, and that character is not shown.
 inline constexpr char kMenuRightJustify = '\b';
 
+// The item that opens the Preferences dialog. It stands on both bars, after their commands and
+// before Help, as a choice that holds in either mode.
+inline constexpr std::string_view kPreferencesItemText = "Pre&ferences...";
+
 enum class MenuItemKind { Command, Popup, Separator };
 
 struct MenuItem {

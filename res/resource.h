@@ -10,6 +10,7 @@ inline constexpr int ID_NOTIFY_ORDER = 113;
 inline constexpr int ID_NOTIFY_INVALID = 114;
 inline constexpr int ID_STATION = 120;
 inline constexpr int ID_RESET = 32772;
+inline constexpr int ID_PREFERENCES = 32773;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_HELP_INDEX = 57666;
 inline constexpr int ID_HELP_USING = 57667;
@@ -25,6 +26,7 @@ inline constexpr int IDD_PREDICT = 102;
 inline constexpr int IDR_PREDICT_MENU = 103;
 inline constexpr int IDI_TIDE = 104;
 inline constexpr int IDD_STATION = 105;
+inline constexpr int IDD_PREFERENCES = 106;
 
 // Dialog controls
 inline constexpr int IDOK = 1;

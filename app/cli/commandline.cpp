@@ -7,6 +7,7 @@
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/heightunits.h"
+#include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
 #include "display/clocktexts.h"
@@ -222,6 +223,8 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
                    QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
+    // Times and dates are written as the window writes them.
+    ApplyPreferences(LoadPreferences(profile));
     const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;

@@ -88,13 +88,12 @@ QString readTime(const QString& value, Request& request)
 
 QString readAmPm(const QString& value, Request& request)
 {
-    if (value.compare(u"AM", Qt::CaseInsensitive) == 0) {
-        request.amPm = 0;
-    } else if (value.compare(u"PM", Qt::CaseInsensitive) == 0) {
-        request.amPm = 1;
-    } else {
+    if (value.compare(u"AM", Qt::CaseInsensitive) != 0 &&
+        value.compare(u"PM", Qt::CaseInsensitive) != 0) {
         return QStringLiteral("--ampm must be AM or PM, not '%1'").arg(value);
     }
+    // Read with the date and time, which it must not contradict.
+    request.halfOfDay = value;
     return {};
 }
 
@@ -202,7 +201,7 @@ std::vector<OptionSpec> optionTable()
         {.names = {QStringLiteral("set-high-tide")},
          .description = QStringLiteral("Check and store a new reference high tide."),
          .mode = Mode::SetHighTide,
-         .needs = {QStringLiteral("place"), date, time, ampm},
+         .needs = {QStringLiteral("place"), date, time},
          .needsUnless = QStringLiteral("station")},
         {.names = {QStringLiteral("place")},
          .valueName = QStringLiteral("place"),
@@ -213,21 +212,24 @@ std::vector<OptionSpec> optionTable()
          .read = readPlace},
         {.names = {date},
          .valueName = date,
-         .description = QStringLiteral("Date as month/day/year."),
+         .description = QStringLiteral("Date as month/day/year (two-digit years 00 to 59 are "
+                                       "2000 to 2059, 70 to 99 1970 to 1999) or as "
+                                       "year-month-day (ISO)."),
          .cannotGoWith = {setStation},
-         .needs = {time, ampm},
+         .needs = {time},
          .read = readDate},
         {.names = {time},
          .valueName = time,
-         .description = QStringLiteral("Time of day as hour:minute, 12-hour clock."),
+         .description = QStringLiteral("Time of day as hour:minute: on the 12-hour clock with AM "
+                                       "or PM after it or in --ampm, else on the 24-hour clock."),
          .cannotGoWith = {setStation},
-         .needs = {date, ampm},
+         .needs = {date},
          .read = readTime},
         {.names = {ampm},
          .valueName = QStringLiteral("AM|PM"),
-         .description = QStringLiteral("AM or PM, any letter case."),
+         .description = QStringLiteral("AM or PM, any letter case, for a 12-hour --time."),
          .cannotGoWith = {setStation},
-         .needs = {date, time},
+         .needs = {time},
          .read = readAmPm},
         {.names = {QStringLiteral("stations")},
          .description = QStringLiteral("List the tide stations whose name contains the text "
@@ -351,8 +353,8 @@ QString CommandLineSynopsis()
     return QStringLiteral(
                "A tide clock. Without options it opens its window; with them it works headless:\n"
                "  --print | --json | --render FILE.png [--size WxH] [--icon]\n"
-               "      the tide now, or with --date D --time T --ampm AM|PM at that moment\n"
-               "  --set-high-tide --place P --date D --time T --ampm AM|PM\n"
+               "      the tide now, or with --date D --time T [--ampm AM|PM] at that moment\n"
+               "  --set-high-tide --place P --date D --time T [--ampm AM|PM]\n"
                "      check and store a new reference high tide\n"
                "  --table [--json] | --ical FILE.ics  [--days N]\n"
                "      every high and low water for N days from the moment\n"
@@ -362,7 +364,7 @@ QString CommandLineSynopsis()
                "  --station NAME with --print, --json, --render, --table or --ical\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"
-               "  --set-high-tide --station NAME [--date D --time T --ampm AM|PM]\n"
+               "  --set-high-tide --station NAME [--date D --time T [--ampm AM|PM]]\n"
                "      store the station's latest high water before the moment as the reference\n"
                "  --set-station NAME | \"\"\n"
                "      have the window follow that station, or (\"\") stop following one\n"

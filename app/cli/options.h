@@ -30,10 +30,12 @@ enum class Mode {
 // What the options ask for, read and checked against each other.
 struct Request {
     Mode mode = Mode::Print;
-    // The --date, --time and --ampm entry, when given.
+    // The --date, --time and --ampm entry, when given; once read, in the form the settings
+    // file keeps (month/day/year, the 12-hour clock and amPm).
     bool hasEntry = false;
     QString date;
     QString time;
+    std::optional<QString> halfOfDay; // --ampm as given
     std::int16_t amPm = 0;
     QString place;
     QString renderPath;

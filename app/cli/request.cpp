@@ -1,12 +1,16 @@
 #include "app/cli/request.h"
 
 #include "app/cli/toolkitoptions.h"
+#include "model/tideformat.h"
 #include "tides/harmonics.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -162,6 +166,31 @@ QString checkCompanions(const QCommandLineParser& parser)
     return {};
 }
 
+// The date, time and AM or PM read together into the form the settings file keeps.
+QString readEntry(Request* request)
+{
+    if (!request->hasEntry) {
+        return {};
+    }
+    const std::string halfOfDay = request->halfOfDay.value_or(QString()).toStdString();
+    const CommandLineEntry read = ReadCommandLineEntry(
+        request->date.toStdString(), request->time.toStdString(),
+        request->halfOfDay ? std::optional<std::string_view>(halfOfDay) : std::nullopt);
+    switch (read.problem) {
+    case CommandLineEntry::Problem::None:
+        break;
+    case CommandLineEntry::Problem::BadHalfOfDay:
+        return QStringLiteral("--ampm must be AM or PM, not '%1'").arg(*request->halfOfDay);
+    case CommandLineEntry::Problem::Contradiction:
+        return QStringLiteral("--time '%1' and --ampm %2 disagree")
+            .arg(request->time, *request->halfOfDay);
+    }
+    request->date = QString::fromStdString(read.entry.date);
+    request->time = QString::fromStdString(read.entry.time);
+    request->amPm = read.entry.amPm;
+    return {};
+}
+
 QString readRequest(const QCommandLineParser& parser, Request* request)
 {
     for (const QCommandLineOption& option : ToolkitOptions()) {
@@ -190,6 +219,9 @@ QString readRequest(const QCommandLineParser& parser, Request* request)
     }
     if (problem.isEmpty()) {
         problem = readValues(parser, request);
+    }
+    if (problem.isEmpty()) {
+        problem = readEntry(request);
     }
     return problem;
 }

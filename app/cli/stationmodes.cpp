@@ -150,8 +150,9 @@ void writeText(const Table& table, HeightUnits units, QTextStream& out)
         if (!event.time.GetLocalTm(&fields)) {
             continue;
         }
-        QString line = QString::asprintf("%s %02d-%02d-%04d  %8s  %s", kDays[fields.tm_wday],
-                                         fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900,
+        // Two-digit days and months keep the columns straight in every date order.
+        QString line = QString::asprintf("%s %s  %8s  %s", kDays[fields.tm_wday],
+                                         FormatDate(event.time, true).c_str(),
                                          FormatTimeOfDay(event.time).c_str(),
                                          event.high ? "High" : (event.level ? "Low " : "Low"));
         if (event.level) {

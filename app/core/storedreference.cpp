@@ -48,6 +48,12 @@ HighTideEntry LoadStoredEntry(const CProfile& profile)
     return StoredEntry(profile.Load());
 }
 
+StoredTide LoadStoredTide(const CProfile& profile)
+{
+    const CProfile::CSnapshot file = profile.Load();
+    return {StoredEntry(file), file.GetProfileString(kSection, kStationKey, "")};
+}
+
 bool StoreReference(CProfile& profile, const HighTideEntry& entry)
 {
     const std::string amPm = std::to_string(entry.amPm);

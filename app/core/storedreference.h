@@ -14,6 +14,8 @@ struct HighTideEntry {
     std::string date;
     std::string time;
     std::int16_t amPm = 0;
+
+    bool operator==(const HighTideEntry&) const = default;
 };
 
 // Fills the clock's place, date, time and AM/PM flag from section "Ondavel", all four from one
@@ -24,6 +26,16 @@ std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* p
 
 // The reference as LoadReference reads it, all four from one reading of the file.
 HighTideEntry LoadStoredEntry(const CProfile& profile);
+
+// What the clock's tide comes from in the file: the reference and the followed station's full
+// name (empty for none), from one reading.
+struct StoredTide {
+    HighTideEntry reference;
+    std::string station;
+
+    bool operator==(const StoredTide&) const = default;
+};
+StoredTide LoadStoredTide(const CProfile& profile);
 
 // Writes Location, Date, Time and AMPM in that order and removes Station (a stored reference
 // ends the following of a station), all or (false) none; the profile's errorString() says why

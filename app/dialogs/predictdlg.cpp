@@ -8,6 +8,6 @@ CPredictDlg::~CPredictDlg() = default;
 
 void CPredictDlg::DoDataExchange(CDataExchange& dx)
 {
-    DDX_Text(dx, IDC_DATE, m_strDate);
-    DDX_Text(dx, IDC_TIME, m_strTime);
+    DDX_Text(dx, IDC_DATE, m_typed.date);
+    DDX_Text(dx, IDC_TIME, m_typed.time);
 }

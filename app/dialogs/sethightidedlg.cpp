@@ -10,11 +10,11 @@ CSetHighTideDlg::~CSetHighTideDlg() = default;
 
 void CSetHighTideDlg::DoDataExchange(CDataExchange& dx)
 {
-    DDX_Text(dx, IDC_DATE, m_strDate);
-    DDV_OneLine(dx, m_strDate);
+    DDX_Text(dx, IDC_DATE, m_typed.date);
+    DDV_OneLine(dx, m_typed.date);
     DDX_Text(dx, IDC_PLACE, m_strPlace);
     DDV_OneLine(dx, m_strPlace);
     DDV_MaxChars(dx, m_strPlace, kMaxPlaceCharacters);
-    DDX_Text(dx, IDC_TIME, m_strTime);
-    DDV_OneLine(dx, m_strTime);
+    DDX_Text(dx, IDC_TIME, m_typed.time);
+    DDV_OneLine(dx, m_typed.time);
 }

@@ -1,7 +1,7 @@
 #include "app/dialogs/stationdlg.h"
 
-#include "app/core/stationsource.h"
 #include "app/core/stationkind.h"
+#include "app/core/stationsource.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/stationlistmodel.h"
 
@@ -52,8 +52,9 @@ QString momentText(CTime time)
     if (!time.GetLocalTm(&fields)) {
         return {};
     }
-    return QString::asprintf("%s %02d-%02d-%04d %s", kDays[fields.tm_wday], fields.tm_mon + 1,
-                             fields.tm_mday, fields.tm_year + 1900, FormatTimeOfDay(time).c_str());
+    // The date and time by the user's clock preference, the date in columns.
+    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
+                             FormatTimeOfDay(time).c_str());
 }
 
 QString positionError(QGeoPositionInfoSource::Error error)

@@ -1,6 +1,7 @@
 #include "app/window/ebbmarkapp.h"
 
 #include "app/core/followedstation.h"
+#include "app/core/preferences.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
@@ -214,6 +215,8 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
+    ApplyPreferences(LoadPreferences(m_profile));
+    m_storedTide = LoadStoredTide(m_profile);
     // The record follows the new station before the old one goes.
     m_pStation = LoadTideRecord(m_profile, theTideClock);
     m_units = LoadHeightUnits(m_profile);
@@ -222,6 +225,14 @@ void CEbbmarkApp::LoadSettings()
 
 void CEbbmarkApp::OnSettingsChanged()
 {
+    // A change of the preferences alone keeps the prediction shown, in the new format.
+    if (LoadStoredTide(m_profile) == m_storedTide) {
+        ApplyPreferences(LoadPreferences(m_profile));
+        if (m_pMainWnd) {
+            m_pMainWnd->OnPreferencesChanged();
+        }
+        return;
+    }
     LoadSettings();
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();

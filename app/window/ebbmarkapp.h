@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/storedreference.h"
 #include "app/window/helpviewer.h"
 
 #include "app/core/heightunits.h"
@@ -35,9 +36,10 @@ public:
     void ExitInstance();
 
     // The reference and the station it follows, from the settings file into the record,
-    // checked as at start-up.
+    // checked as at start-up, and the preferences.
     void LoadSettings();
-    // The settings file changed on disk: its tide, in present mode.
+    // The settings file changed on disk: its preferences, and when its tide changed, that
+    // tide in present mode.
     void OnSettingsChanged();
     // Tells the user that the settings file could not be written, and why.
     void ReportStoreFailure();
@@ -74,6 +76,8 @@ private:
     int ActiveHelpContext() const;
 
     CProfile m_profile;
+    // The tide as the file held it at the last load.
+    StoredTide m_storedTide;
     std::unique_ptr<StationTideSource> m_pStation;
     HeightUnits m_units = HeightUnits::Metres;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;

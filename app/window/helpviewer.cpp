@@ -7,10 +7,12 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -103,6 +105,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     auto* find = new QAction(tr("Find in page"), this);
     find->setShortcut(QKeySequence::Find);
     connect(find, &QAction::triggered, this, [this] {
+        m_pFindBar->show();
         m_pFind->setFocus(Qt::ShortcutFocusReason);
         m_pFind->selectAll();
     });
@@ -148,12 +151,14 @@ QWidget* HelpViewer::CreateFindBar()
     // it; Enter and Next go on to the following match, Previous back. A layout rather than a
     // tool bar, so that nothing of it hides in an overflow menu when the window is narrow.
     auto* findBar = new QWidget(this);
+    m_pFindBar = findBar;
     auto* findLayout = new QHBoxLayout(findBar);
     findLayout->setContentsMargins(4, 2, 4, 2);
     auto* findLabel = new QLabel(tr("Find:"), findBar);
     m_pFind = new QLineEdit(findBar);
     m_pFind->setClearButtonEnabled(true);
     m_pFind->setAccessibleName(tr("Find in page"));
+    m_pFind->installEventFilter(this);
     findLabel->setBuddy(m_pFind);
     auto* previous = new QPushButton(tr("Previous"), findBar);
     auto* next = new QPushButton(tr("Next"), findBar);
@@ -275,6 +280,25 @@ void HelpViewer::OpenLink(const QUrl& link)
     }
 }
 
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc in the find field closes the find bar, not the viewer: the field claims the key
+    // before the viewer's Close can take it.
+    const bool escape =
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+    if (watched != m_pFind || !escape) {
+        return QWidget::eventFilter(watched, event);
+    }
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        m_pFindBar->hide();
+        m_pBrowser->setFocus();
+    }
+    return true;
+}
+
 void HelpViewer::FindInPage(bool backward)
 {
     FindInPage(backward, m_pBrowser->textCursor());
@@ -295,10 +319,19 @@ void HelpViewer::FindInPage(bool backward, const QTextCursor& from)
             otherEnd.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
             match = page->find(text, otherEnd, flags);
         }
-        // Where nothing is found, the page and the last match stay as the reader left them.
+        // Where nothing is found, the page stays where the reader left it, and the last
+        // match is no longer marked: it is not what the field now asks for.
         found = !match.isNull();
         if (found) {
             m_pBrowser->setTextCursor(match);
+        } else {
+            const int across = m_pBrowser->horizontalScrollBar()->value();
+            const int down = m_pBrowser->verticalScrollBar()->value();
+            QTextCursor place = m_pBrowser->textCursor();
+            place.clearSelection();
+            m_pBrowser->setTextCursor(place);
+            m_pBrowser->horizontalScrollBar()->setValue(across);
+            m_pBrowser->verticalScrollBar()->setValue(down);
         }
     }
     m_pNotFound->setVisible(!found);

@@ -12,8 +12,9 @@ class QTextCursor;
 class QToolBar;
 
 // The program's own help window: the help page at a topic, with Back, Forward, Home (the
-// page's index) and Find in page. It is not modal, keeps nothing on disk, opens links to
-// other pages in the desktop's browser and goes away when it is closed or its owner does.
+// page's index) and Find in page (Esc in its field closes the find bar, Ctrl+F opens it
+// again). It is not modal, keeps nothing on disk, opens links to other pages in the desktop's
+// browser and goes away when it is closed or its owner does.
 class HelpViewer : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     // edge; always within `area`.
     static QRect PlaceBeside(const QRect& owner, const QRect& area, QSize wanted, int minimumWidth);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QToolBar* CreateNavigationBar();
     QWidget* CreateFindBar();
@@ -47,6 +51,7 @@ private:
     void FindInPage(bool backward, const QTextCursor& from);
 
     QTextBrowser* m_pBrowser = nullptr;
+    QWidget* m_pFindBar = nullptr;
     QLineEdit* m_pFind = nullptr;
     QLabel* m_pNotFound = nullptr;
     bool m_bPlaced = false;

@@ -1,9 +1,11 @@
 #include "app/window/mainframe.h"
 
+#include "app/core/preferences.h"
 #include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/predictdlg.h"
+#include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
 #include "app/window/ebbmarkapp.h"
 
@@ -283,6 +285,9 @@ void CMainFrame::OnCommand(int id)
     case ID_STATION:
         OnStation();
         break;
+    case ID_PREFERENCES:
+        OnPreferences();
+        break;
     default:
         theApp.OnCommand(id);
         break;
@@ -295,19 +300,42 @@ void CMainFrame::OnPredict()
     dlg.m_strDate = theTideClock.m_strPredictDate;
     dlg.m_strTime = theTideClock.m_strPredictTime;
     dlg.m_nAmPm = theTideClock.m_nPredictAmPm;
-    if (dlg.DoModal() == IDOK) {
+    // A refused entry comes back as typed until it is accepted or cancelled.
+    while (dlg.DoModal() == IDOK) {
         theTideClock.m_strPredictDate = dlg.m_strDate;
         theTideClock.m_strPredictTime = dlg.m_strTime;
         theTideClock.m_nPredictAmPm = dlg.m_nAmPm;
         if (theTideClock.SetTimes(TRUE)) {
             theTideClock.m_bUseNow = FALSE;
             InstallMenu(m_menuPredict);
-        } else {
-            SendErrorNotice(*theApp.Document(), theTideClock);
-            theTideClock.m_bUseNow = TRUE;
-            InstallMenu(m_menuMain);
+            break;
         }
+        dlg.ReopenAtFault(theTideClock.m_bOrderError == 1);
+        SendErrorNotice(*theApp.Document(), theTideClock);
+        theTideClock.m_bUseNow = TRUE;
+        InstallMenu(m_menuMain);
+        RepaintWindow();
     }
+    RepaintWindow();
+}
+
+void CMainFrame::OnPreferences()
+{
+    CPreferencesDlg dlg;
+    dlg.m_preferences = LoadPreferences(theApp.Profile());
+    if (dlg.DoModal() != IDOK) {
+        return;
+    }
+    // Kept for this run even when the file cannot keep it; the user is told.
+    ApplyPreferences(dlg.m_preferences);
+    if (!StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+        theApp.ReportStoreFailure();
+    }
+    OnPreferencesChanged();
+}
+
+void CMainFrame::OnPreferencesChanged()
+{
     RepaintWindow();
 }
 

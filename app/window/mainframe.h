@@ -55,6 +55,10 @@ public:
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
     void OnStation();
+    // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
+    void OnPreferences();
+    // Shows the window's texts again in the format now chosen.
+    void OnPreferencesChanged();
 
     // Both bars live as long as the frame; switching installs one and hides the other.
     QMenuBar* m_menuMain = nullptr;

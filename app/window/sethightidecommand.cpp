@@ -1,8 +1,8 @@
 // The view's Set High Tide command. It lives with the application shell because it runs a
 // dialog and writes the settings file, which the drawing layer knows nothing of.
 
-#include "app/core/stationsource.h"
 #include "app/core/accepthightide.h"
+#include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
@@ -53,23 +53,29 @@ void CEbbmarkView::OnSetHighTide()
     dlg.m_strDate = reference.date;
     dlg.m_strTime = reference.time;
     dlg.m_nAmPm = reference.amPm;
-    if (dlg.DoModal() == IDOK && EndsTheFollowingAgreed()) {
-        const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
-        switch (AcceptHighTide(theTideClock, theApp.Profile(), entry)) {
-        case SetHighTideOutcome::Stored:
+    // A refused entry comes back as typed until it is accepted or cancelled; the end of the
+    // following is asked about once.
+    bool followingEndAgreed = false;
+    for (;;) {
+        if (dlg.DoModal() != IDOK ||
+            !(followingEndAgreed = followingEndAgreed || EndsTheFollowingAgreed())) {
+            theApp.LoadSettings();
             break;
-        case SetHighTideOutcome::StoreFailed:
+        }
+        const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
+        const SetHighTideOutcome outcome = AcceptHighTide(theTideClock, theApp.Profile(), entry);
+        if (outcome == SetHighTideOutcome::Invalid || outcome == SetHighTideOutcome::OrderError) {
+            dlg.ReopenAtFault(outcome == SetHighTideOutcome::OrderError);
+            SendErrorNotice(*theApp.Document(), theTideClock);
+            update();
+            continue;
+        }
+        if (outcome == SetHighTideOutcome::StoreFailed) {
             // The new reference is in use, but the next start would quietly go back to the
             // old one: say so rather than let the user believe it was kept.
             theApp.ReportStoreFailure();
-            break;
-        case SetHighTideOutcome::Invalid:
-        case SetHighTideOutcome::OrderError:
-            SendErrorNotice(*theApp.Document(), theTideClock);
-            break;
         }
-    } else {
-        theApp.LoadSettings();
+        break;
     }
     update();
 }

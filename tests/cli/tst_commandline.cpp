@@ -93,6 +93,7 @@ private slots:
     void jsonPredictionWithoutSettingsFile();
     void presentMomentShape();
     void setHighTideStoresTheFourKeys();
+    void setHighTideTakesTheOtherForms();
     void failedStoreIsReported();
     void placeFromSettingsFileIsDrawnInCapitals();
     void renders_data();
@@ -184,7 +185,10 @@ void TestCommandLine::refusals_data()
         << QStringList{"--ical", ""} << 2 << "--ical" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
-    QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--date" << false;
+    QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--time" << false;
+    QTest::newRow("typed PM, --ampm AM: both named")
+        << withTarget({"--print"}, "1/1/95", "6:00 PM", "AM") << 2
+        << "--time '6:00 PM' and --ampm AM disagree" << false;
     QTest::newRow("am/pm not AM or PM")
         << withTarget({"--print"}, "1/1/95", "6:00", "noon") << 2 << "--ampm" << false;
     QTest::newRow("place without set")
@@ -317,6 +321,14 @@ void TestCommandLine::printsTheWindowTexts_data()
     QTest::newRow("rising, just after midnight")
         << QStringList{"--date", "1/2/95", "--time", "12:00", "--ampm", "Am"}
         << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:08 AM\nRising\n";
+    const QString falling =
+        "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+    QTest::newRow("PM typed after the time, no --ampm")
+        << QStringList{"--date", "1/1/95", "--time", "6:00 PM"} << falling;
+    QTest::newRow("PM typed, --ampm agreeing")
+        << QStringList{"--date", "1/1/95", "--time", "6:00pm", "--ampm", "PM"} << falling;
+    QTest::newRow("ISO date, 24-hour time")
+        << QStringList{"--date", "1995-01-01", "--time", "18:00"} << falling;
 }
 
 void TestCommandLine::printsTheWindowTexts()
@@ -425,6 +437,32 @@ void TestCommandLine::setHighTideStoresTheFourKeys()
     const QJsonObject tide = QJsonDocument::fromJson(json.out.toUtf8()).object();
     QCOMPARE(tide.value("place").toString(), QStringLiteral("HARBOUR"));
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1994-03-04T05:07:00-08:00"));
+}
+
+// This century's two-digit year, an ISO date and a 24-hour time are stored in the form the
+// dialogs use; with the 24-hour preference the texts follow it, the settings file does not.
+void TestCommandLine::setHighTideTakesTheOtherForms()
+{
+    writeSettings("[Preferences]\nClock=24\n");
+    const auto german = [](QProcess& process) {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        process.setProcessEnvironment(environment);
+    };
+    const Run set =
+        run({"--set-high-tide", "--place", "Harbour", "--date", "2026-12-19", "--time", "17:05"},
+            false, german);
+    QCOMPARE(set.err, QString());
+    QCOMPARE(set.status, 0);
+    QCOMPARE(readSettings(), QByteArray("[Preferences]\nClock=24\n[Ondavel]\nLocation=Harbour\n"
+                                        "Date=12/19/2026\nTime=5:05\nAMPM=1\n"));
+
+    const Run print =
+        run({"--print", "--date", "12/21/26", "--time", "5:05", "--ampm", "AM"}, false, german);
+    QCOMPARE(print.err, QString());
+    QCOMPARE(print.status, 0);
+    QCOMPARE(print.out, QString("HARBOUR\nHigh Tide: 06:20\n21.12.2026\n05:05\n"
+                                "Low Tide: 12:32\nRising\n"));
 }
 
 void TestCommandLine::failedStoreIsReported()

@@ -342,7 +342,8 @@ void TestDialogs::tabOrder_data()
     QTest::newRow("Set High Tide")
         << IDD_SET_HIGH_TIDE
         << QList<int>{IDC_PLACE, IDC_DATE, IDC_TIME, IDC_AM, IDC_PM, IDOK, IDCANCEL};
-    QTest::newRow("Predict Tide") << IDD_PREDICT << QList<int>{IDC_DATE, IDC_TIME, IDOK, IDCANCEL};
+    QTest::newRow("Predict Tide") << IDD_PREDICT
+                                  << QList<int>{IDC_DATE, IDC_TIME, IDC_AM, IDC_PM, IDOK, IDCANCEL};
     QTest::newRow("About") << IDD_ABOUTBOX << QList<int>{IDOK};
 }
 

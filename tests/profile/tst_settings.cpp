@@ -1,3 +1,4 @@
+#include "app/core/preferences.h"
 #include "app/core/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
@@ -31,6 +32,10 @@ private slots:
     void storeFailureIsReported();
     void storingTheReferenceRemovesTheStation();
     void storesAndRemovesTheStation();
+    void preferencesKeepTheirOwnSection_data();
+    void preferencesKeepTheirOwnSection();
+    void clockFormatFollowsTheLocale_data();
+    void clockFormatFollowsTheLocale();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -164,6 +169,68 @@ void tst_Settings::storesAndRemovesTheStation()
     QVERIFY(StoreStationName(profile, ""));
     QCOMPARE(LoadReference(profile, clock), "");
     QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
+}
+
+void tst_Settings::preferencesKeepTheirOwnSection_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("twentyFourHour");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray reference = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
+    QTest::newRow("24-hour beside the reference")
+        << reference << true << reference + "[Preferences]\nClock=24\n";
+    QTest::newRow("back to 12-hour") << reference + "[Preferences]\nClock=24\n"
+                                     << false << reference + "[Preferences]\nClock=12\n";
+    QTest::newRow("no file yet") << QByteArray() << true << QByteArray("[Preferences]\nClock=24\n");
+}
+
+// The preferences go into their own section; the reference keeps its form, whatever the clock.
+void tst_Settings::preferencesKeepTheirOwnSection()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, twentyFourHour);
+    QFETCH(QByteArray, after);
+
+    if (!before.isEmpty()) {
+        WriteWholeFile(m_path, before);
+    }
+    CProfile profile(m_path);
+    QCOMPARE(LoadPreferences(profile).twentyFourHourClock, before.contains("Clock=24"));
+    Preferences preferences;
+    preferences.twentyFourHourClock = twentyFourHour;
+    QVERIFY(StorePreferences(profile, preferences));
+    QCOMPARE(ReadWholeFile(m_path), after);
+    QCOMPARE(LoadPreferences(profile), preferences);
+}
+
+void tst_Settings::clockFormatFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("twentyFourHour");
+    QTest::addColumn<QString>("written"); // 21 December 2026, 17:05
+
+    QTest::newRow("12-hour in German") << "de_DE" << false << "5:05 PM 12-21-2026";
+    QTest::newRow("24-hour in German") << "de_DE" << true << "17:05 21.12.2026";
+    QTest::newRow("24-hour in French") << "fr_FR" << true << "17:05 21/12/2026";
+    QTest::newRow("24-hour in British English") << "en_GB" << true << "17:05 21/12/2026";
+    QTest::newRow("24-hour in American English") << "en_US" << true << "17:05 12/21/2026";
+    QTest::newRow("24-hour in Swedish") << "sv_SE" << true << "17:05 2026-12-21";
+}
+
+void tst_Settings::clockFormatFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, twentyFourHour);
+    QFETCH(QString, written);
+
+    Preferences preferences;
+    preferences.twentyFourHourClock = twentyFourHour;
+    const ClockFormat format = ClockFormatOf(preferences, QLocale(locale));
+    const CTime moment(2026, 12, 21, 17, 5, 0);
+    QCOMPARE(
+        QString::fromStdString(FormatTimeOfDay(moment, format) + ' ' + FormatDate(moment, format)),
+        written);
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

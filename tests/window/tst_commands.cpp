@@ -218,6 +218,7 @@ void TestCommands::predictRefused_data()
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("fault"); // the field selected when the dialog comes back
 
     const Entry atReference{"12/12/92", "12:21", true};
     const Entry beforeReference{"1/1/92", "6:00", false};
@@ -226,11 +227,11 @@ void TestCommands::predictRefused_data()
     for (const auto& [name, mode] :
          {std::pair{"present", Mode::Present}, std::pair{"prediction", Mode::Prediction}}) {
         QTest::addRow("%s mode, target at the reference", name)
-            << mode << atReference << kOrderNotice;
+            << mode << atReference << kOrderNotice << IDC_DATE;
         QTest::addRow("%s mode, target before the reference", name)
-            << mode << beforeReference << kOrderNotice;
-        QTest::addRow("%s mode, 2/30/95", name) << mode << noSuchDay << kInvalidNotice;
-        QTest::addRow("%s mode, hour 13", name) << mode << noSuchHour << kInvalidNotice;
+            << mode << beforeReference << kOrderNotice << IDC_DATE;
+        QTest::addRow("%s mode, 2/30/95", name) << mode << noSuchDay << kInvalidNotice << IDC_DATE;
+        QTest::addRow("%s mode, hour 13", name) << mode << noSuchHour << kInvalidNotice << IDC_TIME;
     }
 }
 
@@ -239,6 +240,7 @@ void TestCommands::predictRefused()
     QFETCH(Mode, mode);
     QFETCH(Entry, entry);
     QFETCH(QString, notice);
+    QFETCH(int, fault);
 
     Session::Start();
     if (mode == Mode::Prediction) {
@@ -251,7 +253,15 @@ void TestCommands::predictRefused()
     QString text;
     AnswerEntry(entry);
     m_modals->ExpectBox(&caption, &text);
+    EntryShown again;
+    int selected = 0;
+    ExpectReopened(*m_modals, &again, &selected);
     QVERIFY(Choose("&Predict"));
+    // The same dialog came back at once with the entry as typed, the field at fault selected.
+    QCOMPARE(again.date, entry.date);
+    QCOMPARE(again.time, entry.time);
+    QCOMPARE(again.pm, entry.pm);
+    QCOMPARE(selected, fault);
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
     QCOMPARE(text, notice);
@@ -448,15 +458,20 @@ void TestCommands::setHighTideRefused_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QString>("notice");
 
-    QTest::newRow("later than the present") << Entry{"1/1/96", "1:00", true} << kOrderNotice;
-    QTest::newRow("2/29/93") << Entry{"2/29/93", "1:00", true} << kInvalidNotice;
-    QTest::newRow("empty date") << Entry{"", "1:00", true} << kInvalidNotice;
+    QTest::addColumn<int>("fault"); // the field selected when the dialog comes back
+
+    QTest::newRow("later than the present")
+        << Entry{"1/1/96", "1:00", true} << kOrderNotice << IDC_DATE;
+    QTest::newRow("2/29/93") << Entry{"2/29/93", "1:00", true} << kInvalidNotice << IDC_DATE;
+    QTest::newRow("empty date") << Entry{"", "1:00", true} << kInvalidNotice << IDC_DATE;
+    QTest::newRow("hour 13") << Entry{"3/4/93", "13:00", false} << kInvalidNotice << IDC_TIME;
 }
 
 void TestCommands::setHighTideRefused()
 {
     QFETCH(Entry, entry);
     QFETCH(QString, notice);
+    QFETCH(int, fault);
 
     m_session.WriteSettings(kHarbourSettings);
     Session::Start();
@@ -467,7 +482,16 @@ void TestCommands::setHighTideRefused()
     QString text;
     AnswerEntry(entry, IDOK, nullptr, "Elsewhere");
     m_modals->ExpectBox(&caption, &text);
+    EntryShown again;
+    int selected = 0;
+    ExpectReopened(*m_modals, &again, &selected);
     QVERIFY(Choose("Set     "));
+    // The same dialog came back at once with everything as typed, the field at fault selected.
+    QCOMPARE(again.place, QString("Elsewhere"));
+    QCOMPARE(again.date, entry.date);
+    QCOMPARE(again.time, entry.time);
+    QCOMPARE(again.pm, entry.pm);
+    QCOMPARE(selected, fault);
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
     QCOMPARE(text, notice);
@@ -477,12 +501,12 @@ void TestCommands::setHighTideRefused()
     QCOMPARE(theTideClock.m_bOrderError, FALSE);
     ExpectPresentMode();
 
-    // The rejected date and time come back, with the place from before.
+    // Cancel in the dialog that came back returned to what is stored.
     const EntryShown next = SetHighTide({}, {}, IDCANCEL);
-    QCOMPARE(next.place, QString("HARBOUR"));
-    QCOMPARE(next.date, entry.date);
-    QCOMPARE(next.time, entry.time);
-    QCOMPARE(next.pm, entry.pm);
+    QCOMPARE(next.place, QString("Harbour"));
+    QCOMPARE(next.date, QString("3/4/94"));
+    QCOMPARE(next.time, QString("5:07"));
+    QVERIFY(next.am);
 }
 
 void TestCommands::setHighTideCancelled_data()
@@ -514,9 +538,17 @@ void TestCommands::setHighTideCancelled()
     QString text;
     AnswerEntry({"2/29/93", "9:30", !fromFile.pm}, IDOK, nullptr, "Elsewhere");
     m_modals->ExpectBox(&caption, &text);
+    // Cancel in the dialog that comes back, as later in a dialog of its own, returns to the
+    // file.
+    QString dateWhileBack;
+    m_modals->Expect([&dateWhileBack](QWidget* dialog) {
+        dateWhileBack = QString::fromStdString(theTideClock.m_strDate);
+        Click(dialog, IDCANCEL);
+    });
     QVERIFY(Choose("Set     "));
     QCOMPARE(text, kInvalidNotice);
-    QCOMPARE(QString::fromStdString(theTideClock.m_strDate), QString("2/29/93"));
+    QCOMPARE(dateWhileBack, QString("2/29/93"));
+    QCOMPARE(QString::fromStdString(theTideClock.m_strDate), fromFile.date);
 
     PaintCounter counter;
     Frame()->GetActiveView()->installEventFilter(&counter);

@@ -326,12 +326,12 @@ void TestHelp::everyContextHasATopic_data()
             }
         }
     }
-    QCOMPARE(commands.size(), 7);
+    QCOMPARE(commands.size(), 8);
     for (const int command : commands) {
         QTest::addRow("command %d", command) << kHelpContextCommand + command;
     }
-    for (const int resource :
-         {IDR_MAINFRAME, IDD_ABOUTBOX, IDD_SET_HIGH_TIDE, IDD_PREDICT, IDD_STATION}) {
+    for (const int resource : {IDR_MAINFRAME, IDD_ABOUTBOX, IDD_SET_HIGH_TIDE, IDD_PREDICT,
+                               IDD_STATION, IDD_PREFERENCES}) {
         QTest::addRow("window %d", resource) << kHelpContextResource + resource;
     }
     // Every string the program shows in a message box.
@@ -522,6 +522,8 @@ void TestHelp::entryPoints()
             Click(dialog, IDOK);
         });
         m_modals->Expect(f1Then(IDOK));
+        // The dialog comes back after the notice.
+        m_modals->Expect([](QWidget* dialog) { Click(dialog, IDCANCEL); });
         if (asked == HelpAsked::F1InInvalidNotice) {
             QVERIFY(Choose("&Predict"));
         } else {
@@ -731,19 +733,33 @@ void TestHelp::findInPage()
     QTest::keyClick(FindField(), Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(page->textCursor().selectionStart(), first);
 
-    // Nothing found, typed or with Enter: the page and the last match stay where they were.
+    // Nothing found, typed or with Enter: the page stays where it was, and the last match is
+    // no longer marked.
     const int scrolled = page->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
     QTest::keyClicks(FindField(), "zzq");
     QVERIFY(NotFoundShown());
+    QVERIFY(!page->textCursor().hasSelection());
     QTest::keyClick(FindField(), Qt::Key_Return);
     QVERIFY(NotFoundShown());
-    QCOMPARE(page->textCursor().selectionStart(), first);
-    QCOMPARE(page->textCursor().selectedText(), QString("twelfths"));
+    QVERIFY(!page->textCursor().hasSelection());
     QCOMPARE(page->verticalScrollBar()->value(), scrolled);
     FindField()->clear();
     QTest::keyClicks(FindField(), "Ondavel");
     QVERIFY(!NotFoundShown());
+
+    // Esc in the find field closes the find bar, not the viewer; Ctrl+F brings it back, and
+    // Esc in the page then closes the viewer.
+    QTest::keyClick(FindField(), Qt::Key_Escape);
+    QVERIFY(ViewerActive());
+    QVERIFY(!FindField()->isVisible());
+    QVERIFY(page->hasFocus());
+    QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(FindField()->isVisible());
+    QVERIFY(FindField()->hasFocus());
+    QTest::keyClick(FindField(), Qt::Key_Escape);
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTRY_VERIFY(!Viewer());
 }
 
 void TestHelp::pageReadsOnEveryTheme_data()

@@ -58,6 +58,18 @@ inline EntryShown ShownIn(QWidget* dialog)
     return shown;
 }
 
+// The edit field that has the focus with all its text selected, 0 for none.
+inline int SelectedField(QWidget* dialog)
+{
+    for (const int id : {IDC_PLACE, IDC_DATE, IDC_TIME}) {
+        QLineEdit* edit = Edit(dialog, id);
+        if (edit && edit == dialog->focusWidget() && edit->selectedText() == edit->text()) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 // Types into an entry dialog as a user would: the fields replaced, a click on AM or PM.
 inline void TypeEntry(QWidget* dialog, const QString& date, const QString& time, bool pm)
 {
@@ -82,6 +94,17 @@ inline void TypePlace(QWidget* dialog, const QString& place)
 inline void Click(QWidget* dialog, int id)
 {
     QTest::mouseClick(Button(dialog, id), Qt::LeftButton);
+}
+
+// Notes what the entry dialog that comes back after a notice shows and which field is
+// selected, then cancels it.
+inline void ExpectReopened(ModalAnswers& modals, EntryShown* shown, int* selected)
+{
+    modals.Expect([=](QWidget* dialog) {
+        *shown = ShownIn(dialog);
+        *selected = SelectedField(dialog);
+        Click(dialog, IDCANCEL);
+    });
 }
 
 inline CMainFrame* Frame()
@@ -125,8 +148,9 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "&Help"};
-inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Help"};
+inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "Pre&ferences...",
+                                         "&Help"};
+inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "Pre&ferences...", "&Help"};
 
 inline bool Choose(const QString& text)
 {

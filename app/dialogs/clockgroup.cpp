@@ -1,0 +1,45 @@
+#include "app/dialogs/clockgroup.h"
+
+#include "model/tideformat.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// "5:05 PM, 12-21-2026": an afternoon late in the month, so that day and month tell apart.
+QString Example(const Preferences& preferences)
+{
+    const CTime sample(2026, 12, 21, 17, 5, 0);
+    const ClockFormat format = ClockFormatOf(preferences);
+    return QString::fromStdString(FormatTimeOfDay(sample, format) + ", " +
+                                  FormatDate(sample, format));
+}
+
+} // namespace
+
+ClockGroup::ClockGroup(QWidget* parent) : PreferencesGroup(tr("Clock"), parent)
+{
+    Preferences twelveHour;
+    Preferences twentyFourHour;
+    twentyFourHour.twentyFourHourClock = true;
+    m_pTwelveHour =
+        new QRadioButton(tr("&12-hour clock, month-day-year (%1)").arg(Example(twelveHour)), this);
+    m_pTwentyFourHour = new QRadioButton(
+        tr("&24-hour clock, dates as your language writes them (%1)").arg(Example(twentyFourHour)),
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pTwelveHour);
+    layout->addWidget(m_pTwentyFourHour);
+}
+
+void ClockGroup::Show(const Preferences& preferences)
+{
+    (preferences.twentyFourHourClock ? m_pTwentyFourHour : m_pTwelveHour)->setChecked(true);
+}
+
+void ClockGroup::Store(Preferences& preferences) const
+{
+    preferences.twentyFourHourClock = m_pTwentyFourHour->isChecked();
+}
