@@ -28,6 +28,9 @@ constexpr double kUnusedHarmonicsNs = 1e3;
 constexpr double kFilterKeystrokeNs = 5e6;
 constexpr double kNearestTwentyNs = 2e6;
 constexpr double kStationDialogNs = 150e6;
+// The tide window's goals.
+constexpr double kTideChartWeekNs = 3e6;
+constexpr double kTideWindowOpenNs = 150e6;
 
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -86,6 +89,10 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
         {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
          kUnusedHarmonicsNs},
         {"HarmonicsFirstStation/", "  the file read at its first station (no goal)", 0},
+        {"TideChartWeekPaint/", "tide chart of 7 days with its marks at 1000 x 400: at most 3 ms",
+         kTideChartWeekNs},
+        {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
+         kTideWindowOpenNs},
     };
     for (const auto& entry : stations) {
         const double ns = medians.MedianNs(entry.name);
@@ -155,7 +162,7 @@ int main(int argc, char* argv[])
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 2;
     }
-    // The Station dialog is measured too, so widgets are needed.
+    // The Station dialog and the tide window are measured too, so widgets are needed.
     QApplication application(count, arguments.data());
 
     MedianReporter reporter;

@@ -4,7 +4,7 @@
 // two NULs in a row starts with a settings file: the bytes before them are the file, the rest
 // the arguments. Each run starts in a private XDG_CONFIG_HOME holding that file or none, in
 // UTC, at a fixed present moment. So that nothing is written outside that directory, the
-// value of every --render and --ical is replaced by a file in it, and the working directory
+// value of every --render, --plot and --ical is replaced by a file in it, and the working directory
 // is that directory too.
 //
 // The exit status is always one of 0 to 5. A refusal says why on standard error, and a run
@@ -41,7 +41,7 @@ namespace
 {
 
 // Pictures are drawn in this process, as the picture library draws them.
-constexpr PictureDrawing kDrawing{&RenderTidePicture};
+constexpr PictureDrawing kDrawing{&RenderTidePicture, &RenderTideChartPicture};
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;
@@ -76,6 +76,7 @@ QStringList argumentsOf(const QByteArray& pieces)
         }
         outputNext = nullptr;
         for (const auto& [option, path] : {std::pair{QStringLiteral("--render"), &picturePath},
+                                           std::pair{QStringLiteral("--plot"), &picturePath},
                                            std::pair{QStringLiteral("--ical"), &calendarPath}}) {
             if (argument.startsWith(option + u'=')) {
                 argument = option + u'=' + *path;

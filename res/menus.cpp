@@ -24,6 +24,7 @@ constexpr MenuItem mainMenu[] = {
     {MenuItemKind::Command, "Set     ", ID_SET_HIGH_TIDE},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
     {MenuItemKind::Command, "&Station...", ID_STATION},
+    {MenuItemKind::Command, "&Tides...", ID_TIDES},
     {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsMain},
 };
@@ -31,6 +32,7 @@ constexpr MenuItem mainMenu[] = {
 constexpr MenuItem predictMenu[] = {
     {MenuItemKind::Command, "&Reset", ID_RESET},
     {MenuItemKind::Command, "&Predict", ID_PREDICT},
+    {MenuItemKind::Command, "&Tides...", ID_TIDES},
     {MenuItemKind::Command, kPreferencesItemText, ID_PREFERENCES},
     {MenuItemKind::Popup, "\b&Help", 0, helpItemsPredict},
 };

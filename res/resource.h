@@ -9,6 +9,7 @@ inline constexpr int ID_PREDICT = 110;
 inline constexpr int ID_NOTIFY_ORDER = 113;
 inline constexpr int ID_NOTIFY_INVALID = 114;
 inline constexpr int ID_STATION = 120;
+inline constexpr int ID_TIDES = 121;
 inline constexpr int ID_RESET = 32772;
 inline constexpr int ID_PREFERENCES = 32773;
 inline constexpr int ID_APP_ABOUT = 57664;
@@ -27,6 +28,7 @@ inline constexpr int IDR_PREDICT_MENU = 103;
 inline constexpr int IDI_TIDE = 104;
 inline constexpr int IDD_STATION = 105;
 inline constexpr int IDD_PREFERENCES = 106;
+inline constexpr int IDD_TIDES = 107;
 
 // Dialog controls
 inline constexpr int IDOK = 1;

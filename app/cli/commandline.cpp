@@ -10,7 +10,9 @@
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/core/storedreference.h"
+#include "app/core/tidedays.h"
 #include "display/clocktexts.h"
+#include "display/tidechart.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
@@ -33,6 +35,7 @@ namespace
 
 constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
+constexpr QSize kPlotSize(1000, 400);
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
@@ -187,16 +190,47 @@ int writeVersion(bool verbose, QTextStream& out)
     return kExitDone;
 }
 
+// A picture asked of a command line run without the drawing.
+int withoutPictureLibrary(const Request& request, QTextStream& err)
+{
+    err << "ebbmark: cannot draw " << EscapedText(request.renderPath) << ": no picture library\n";
+    return kExitFailed;
+}
+
 int render(const Request& request, const PictureDrawing* drawing, QTextStream& err)
 {
     if (!drawing) {
-        err << "ebbmark: cannot draw " << EscapedText(request.renderPath)
-            << ": no picture library\n";
-        return kExitFailed;
+        return withoutPictureLibrary(request, err);
     }
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
     if (QString error; !drawing->render(request.renderPath, size, request.icon, &error)) {
         // The message names the file as given.
+        err << "ebbmark: " << EscapedText(error) << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+// --plot and --table --csv: the tide window's whole days from the target's midnight, a day
+// unless asked for a plot, a week for a table.
+int writeTideDays(const Request& request, const tides::Station* station, HeightUnits units,
+                  const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    const bool plot = request.mode == Mode::Plot;
+    const int count = plot && !request.daysGiven ? 1 : request.days;
+    const CTime moment = theTideClock.m_timeTarget;
+    const TideDays days =
+        ComputeTideDays(theTideClock, station, DayOf(moment, TideZone(station)), count, units);
+    if (!plot) {
+        out << TideTableCsv(days);
+        return kExitDone;
+    }
+    if (!drawing) {
+        return withoutPictureLibrary(request, err);
+    }
+    const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
+    if (QString error; !drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                                      MakeTideChart(days, moment, label), &error)) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
     }
@@ -262,15 +296,20 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     }
     // As every paint of the window does.
     theTideClock.Update();
+    // Without --station, the station the window follows, as the clock's record does.
+    const tides::Station* tableStation = station           ? &station->station()
+                                         : followedStation ? &followedStation->station()
+                                                           : nullptr;
     switch (request.mode) {
     case Mode::SetHighTide:
         return storeStationHigh(request, *station, profile, err);
+    case Mode::Plot:
+        return writeTideDays(request, tableStation, units, drawing, out, err);
     case Mode::Table:
     case Mode::Calendar: {
-        // Without --station, the station the window follows, as the clock's record does.
-        const tides::Station* tableStation = station           ? &station->station()
-                                             : followedStation ? &followedStation->station()
-                                                               : nullptr;
+        if (request.csv) {
+            return writeTideDays(request, tableStation, units, drawing, out, err);
+        }
         return WriteTideTable(theTideClock, tableStation,
                               {request.days, request.json, request.calendarPath, units}, out, err);
     }
@@ -291,7 +330,8 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
 bool WantsPicture(const QStringList& arguments)
 {
     Request request;
-    return ReadRequest(arguments, &request).isEmpty() && request.mode == Mode::Render;
+    return ReadRequest(arguments, &request).isEmpty() &&
+           (request.mode == Mode::Render || request.mode == Mode::Plot);
 }
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,

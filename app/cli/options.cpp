@@ -13,6 +13,7 @@ namespace
 {
 
 constexpr int kMaxImageSide = 8192;
+constexpr int kMostPlotDays = 7;
 
 bool allDigits(QStringView text)
 {
@@ -108,9 +109,14 @@ QString readStation(const QString& value, Request& request)
 
 QString readDays(const QString& value, Request& request)
 {
+    request.daysGiven = true;
     request.days = allDigits(value) && !value.isEmpty() && value.size() <= 3 ? value.toInt() : 0;
-    if (request.days < 1 || request.days > 366) {
-        return QStringLiteral("--days must be a whole number from 1 to 366, not '%1'").arg(value);
+    // A curve of more days would be too dense to read.
+    const int most = request.mode == Mode::Plot ? kMostPlotDays : 366;
+    if (request.days < 1 || request.days > most) {
+        return QStringLiteral("--days must be a whole number from 1 to %1, not '%2'")
+            .arg(most)
+            .arg(value);
     }
     return {};
 }
@@ -184,11 +190,21 @@ std::vector<OptionSpec> optionTable()
                  request.renderPath = value;
                  return QString();
              }},
+        {.names = {QStringLiteral("plot")},
+         .valueName = QStringLiteral("file"),
+         .description = QStringLiteral("Draw the tide window's curve of the days into a PNG "
+                                       "file."),
+         .mode = Mode::Plot,
+         .read =
+             [](const QString& value, Request& request) {
+                 request.renderPath = value;
+                 return QString();
+             }},
         {.names = {QStringLiteral("size")},
          .valueName = QStringLiteral("WxH"),
          .description = QStringLiteral("Size of the picture in pixels (default 875x570, "
-                                       "32x32 with --icon)."),
-         .goesOnlyWith = {QStringLiteral("render")},
+                                       "32x32 with --icon, 1000x400 with --plot)."),
+         .goesOnlyWith = {QStringLiteral("render"), QStringLiteral("plot")},
          .read = readSize},
         {.names = {QStringLiteral("icon")},
          .description = QStringLiteral("Draw the minimised picture instead of the window's."),
@@ -250,10 +266,21 @@ std::vector<OptionSpec> optionTable()
         {.names = {QStringLiteral("table")},
          .description = QStringLiteral("Print every high and low water from the moment."),
          .mode = Mode::Table},
+        {.names = {QStringLiteral("csv")},
+         .description = QStringLiteral("With --table, the tide window's table of whole days as "
+                                       "CSV with a header line."),
+         .cannotGoWith = {QStringLiteral("json")},
+         .goesOnlyWith = {QStringLiteral("table")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.csv = true;
+                 return QString();
+             }},
         {.names = {QStringLiteral("days")},
          .valueName = QStringLiteral("N"),
-         .description = QStringLiteral("Days of --table or --ical, 1 to 366 (default 7)."),
-         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .description = QStringLiteral("Days of --table or --ical, 1 to 366 (default 7), or of "
+                                       "--plot, 1 to 7 (default 1)."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical"), QStringLiteral("plot")},
          .read = readDays},
         {.names = {QStringLiteral("ical")},
          .valueName = QStringLiteral("file"),
@@ -287,7 +314,7 @@ std::vector<OptionSpec> optionTable()
                                        "command (default: the setting Units, else the "
                                        "locale's)."),
          .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical"), QStringLiteral("near"),
-                          QStringLiteral("station"), setStation},
+                          QStringLiteral("plot"), QStringLiteral("station"), setStation},
          .read = readUnits},
         {.names = {QStringLiteral("harmonics")},
          .valueName = QStringLiteral("file"),
@@ -358,16 +385,19 @@ QString CommandLineSynopsis()
                "      check and store a new reference high tide\n"
                "  --table [--json] | --ical FILE.ics  [--days N]\n"
                "      every high and low water for N days from the moment\n"
+               "  --table --csv [--days N] | --plot FILE.png [--days N] [--size WxH]\n"
+               "      the tide window's table or curve of N days from the moment's midnight\n"
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
                "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
-               "  --station NAME with --print, --json, --render, --table or --ical\n"
+               "  --station NAME with --print, --json, --render, --plot, --table or --ical\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"
                "  --set-high-tide --station NAME [--date D --time T [--ampm AM|PM]]\n"
                "      store the station's latest high water before the moment as the reference\n"
                "  --set-station NAME | \"\"\n"
                "      have the window follow that station, or (\"\") stop following one\n"
-               "  --units feet|metres   heights and distances of --table, --ical and --near\n") +
+               "  --units feet|metres   heights and distances of --table, --ical, --plot and "
+               "--near\n") +
            exitStatusParagraph();
 }

@@ -16,6 +16,7 @@ enum class Mode {
     Print,
     Json,
     Render,
+    Plot,
     SetHighTide,
     Table,
     Calendar,
@@ -38,7 +39,7 @@ struct Request {
     std::optional<QString> halfOfDay; // --ampm as given
     std::int16_t amPm = 0;
     QString place;
-    QString renderPath;
+    QString renderPath;        // --render's or --plot's file
     std::optional<QSize> size; // the picture's default when none
     bool icon = false;
     // Real stations: --station, --harmonics, --stations' text, --table or --stations with
@@ -47,7 +48,9 @@ struct Request {
     QString harmonics;
     QString stationsText;
     bool json = false;
+    bool csv = false;
     int days = 7;
+    bool daysGiven = false;
     QString calendarPath;
     // --set-station's name; empty to stop following a station.
     QString followed;

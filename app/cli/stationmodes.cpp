@@ -6,6 +6,7 @@
 #include "app/core/stationkind.h"
 #include "app/core/unusablestation.h"
 #include "model/tideclock.h"
+#include "model/tidecurve.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"
@@ -109,11 +110,8 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     Table table;
     table.place = QString::fromStdString(clock.m_strPlace);
     table.shortPlace = table.place;
-    const std::int64_t since = (from - clock.m_timeHigh).GetTotalSeconds();
-    std::int64_t step = since <= 0 ? 0 : (since + kHalfPeriodSeconds - 1) / kHalfPeriodSeconds;
-    for (CTime time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * step; time < to;
-         time = clock.m_timeHigh + CTimeSpan(kHalfPeriodSeconds) * ++step) {
-        table.events.push_back({NearestMinute(time), step % 2 == 0, std::nullopt});
+    for (const ModelTide& tide : ModelTides(clock.m_timeHigh, from, to)) {
+        table.events.push_back({NearestMinute(tide.time), tide.high, std::nullopt});
     }
     return table;
 }

@@ -16,6 +16,6 @@ int ebbmark_picture_main(int argc, char* argv[])
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     QGuiApplication application(toolkitArgc, toolkitArgv);
-    static constexpr PictureDrawing drawing{&RenderTidePicture};
+    static constexpr PictureDrawing drawing{&RenderTidePicture, &RenderTideChartPicture};
     return RunCommandLineProgram(ProgramArguments(argc, argv), &drawing);
 }

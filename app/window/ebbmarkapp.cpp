@@ -9,6 +9,7 @@
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
 #include "app/window/settingswatcher.h"
+#include "app/window/tidewindow.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
@@ -332,6 +333,9 @@ int CEbbmarkApp::ActiveHelpContext() const
         if (QAction* action = bar->activeAction(); action && action->data().toInt() != 0) {
             return kHelpContextCommand + action->data().toInt();
         }
+    }
+    if (qobject_cast<TideWindow*>(QApplication::activeWindow())) {
+        return kHelpContextResource + IDD_TIDES;
     }
     return kHelpContextResource + IDR_MAINFRAME;
 }

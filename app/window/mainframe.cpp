@@ -8,11 +8,13 @@
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
 #include "app/window/ebbmarkapp.h"
+#include "app/window/tidewindow.h"
 
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -25,10 +27,13 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeySequence>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -74,18 +79,6 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The place, the next high and low tide and the direction, one a line.
-QString TideSummary()
-{
-    const ClockTextList texts = ClockTexts(theTideClock);
-    const auto text = [&texts](ClockTextIndex index) {
-        return QString::fromStdString(texts[index].text);
-    };
-    return text(kPlaceText) + u'\n' + text(kHighTideLabel) + u' ' + text(kHighTideTime) + u'\n' +
-           text(kLowTideLabel) + u' ' + text(kLowTideTime) + u'\n' +
-           QString::fromLatin1(TideDirection(theTideClock));
-}
-
 // The followed station in full, the water's height now and how to change the station.
 QString FollowingToolTip(const StationTideSource& followed)
 {
@@ -113,7 +106,10 @@ CMainFrame::CMainFrame()
     m_menuPredict = LoadMenu(IDR_PREDICT_MENU);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    delete m_pTideWindow;
+}
 
 QRect CMainFrame::FrameGeometry(QSize screen)
 {
@@ -164,6 +160,8 @@ bool CMainFrame::Create()
     m_pLayout->addWidget(m_pView);
     m_pView->installEventFilter(this);
     InstallMenu(m_menuMain);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
+            [this] { OnCommand(ID_TIDES); });
 
     // Until the window manager tells its frame's extents, if it ever does, the client area
     // takes the whole size.
@@ -285,6 +283,9 @@ void CMainFrame::OnCommand(int id)
     case ID_STATION:
         OnStation();
         break;
+    case ID_TIDES:
+        OnTides();
+        break;
     case ID_PREFERENCES:
         OnPreferences();
         break;
@@ -347,6 +348,61 @@ void CMainFrame::OnReset()
     RepaintWindow();
 }
 
+void CMainFrame::OnTides()
+{
+    if (!m_pTideWindow) {
+        // A window of its own, not one kept in front of the clock: the user puts the two
+        // side by side or one above the other. The frame still ends it.
+        m_pTideWindow = new TideWindow([]() -> const tides::Station* {
+            const StationTideSource* followed = theApp.FollowedStation();
+            return followed ? &followed->station() : nullptr;
+        });
+        m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_pTideWindow->show();
+    m_pTideWindow->raise();
+    m_pTideWindow->activateWindow();
+}
+
+TideWindow* CMainFrame::TidesWindow() const
+{
+    return m_pTideWindow;
+}
+
+QString CMainFrame::TideSummary(const CTideClock& clock)
+{
+    const ClockTextList texts = ClockTexts(clock);
+    const auto text = [&texts](ClockTextIndex index) {
+        return QString::fromStdString(texts[index].text);
+    };
+    std::tm target{};
+    const bool known = clock.m_timeTarget.GetLocalTm(&target);
+    // "tomorrow", a weekday within the week, else the date.
+    const auto day = [&](CTime time) -> QString {
+        std::tm fields{};
+        if (!known || !time.GetLocalTm(&fields)) {
+            return {};
+        }
+        const QDate from(target.tm_year + 1900, target.tm_mon + 1, target.tm_mday);
+        const QDate to(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+        const qint64 days = from.daysTo(to);
+        if (days == 0) {
+            return {};
+        }
+        if (days == 1) {
+            return QStringLiteral(" tomorrow");
+        }
+        return days > 1 && days < 7 ? u' ' + QLocale::c().toString(to, QStringLiteral("dddd"))
+                                    : u' ' + QString::fromStdString(FormatDate(time));
+    };
+    const QString high =
+        text(kHighTideLabel) + u' ' + text(kHighTideTime) + day(clock.m_timeNextHigh);
+    const QString low = text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(clock.m_timeNextLow);
+    const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
+    return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
+           u'\n' + QString::fromLatin1(TideDirection(clock));
+}
+
 void CMainFrame::OnStation()
 {
     const tides::Harmonics harmonics;
@@ -383,6 +439,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::RepaintWindow()
 {
+    if (m_pTideWindow) {
+        m_pTideWindow->Refresh();
+    }
     update();
     if (m_pView) {
         m_pView->update();
@@ -440,7 +499,7 @@ void CMainFrame::ShowStatusIndicator(const QIcon& picture)
                 });
     }
     m_pStatusIndicator->setIcon(picture);
-    m_pStatusIndicator->setToolTip(TideSummary());
+    m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
     m_pStatusIndicator->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -12,6 +13,8 @@ class QIcon;
 class QMenuBar;
 class QSystemTrayIcon;
 class QVBoxLayout;
+class TideWindow;
+class CTideClock;
 
 // The program's only top-level window: a fixed place and size worked out from the screen,
 // the clock view as its client area, and the two menu bars that go with the two modes.
@@ -59,6 +62,14 @@ public:
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
     void OnPreferencesChanged();
+    // Opens the tide window, or brings it to the front.
+    void OnTides();
+    // The tide window while it is open, else nullptr.
+    TideWindow* TidesWindow() const;
+
+    // The status indicator's tooltip: the place, the next high and low water in time order,
+    // each with its day when that is not the target's, and rising or falling.
+    static QString TideSummary(const CTideClock& clock);
 
     // Both bars live as long as the frame; switching installs one and hides the other.
     QMenuBar* m_menuMain = nullptr;
@@ -92,4 +103,5 @@ private:
     QMenuBar* m_pInstalledMenu = nullptr;
     QSystemTrayIcon* m_pStatusIndicator = nullptr;
     bool m_bFittedToFrame = false;
+    QPointer<TideWindow> m_pTideWindow;
 };

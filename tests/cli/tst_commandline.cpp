@@ -858,9 +858,13 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QVERIFY(!QFile::exists(path));
 
     const PictureDrawing drawing{[](const QString& to, QSize size, bool icon, QString*) {
-        lastDrawing = {to, size, icon};
-        return true;
-    }};
+                                     lastDrawing = {to, size, icon};
+                                     return true;
+                                 },
+                                 [](const QString& to, QSize size, const TideChart&, QString*) {
+                                     lastDrawing = {to, size, false};
+                                     return true;
+                                 }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);
     QCOMPARE(lastDrawing.size, QSize(875, 570));
@@ -868,6 +872,8 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path, "--icon"}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.size, QSize(32, 32));
     QVERIFY(lastDrawing.icon);
+    QCOMPARE(RunCommandLine({"ebbmark", "--plot", path}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.size, QSize(1000, 400));
     out.flush();
     QCOMPARE(outText, QString());
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Each mode loads only the part of Qt it uses: the headless modes Qt Core alone, never Qt Gui,
-# Qt Widgets or OpenGL; a picture Qt Gui but not Qt Widgets. The dynamic linker lists every
-# library it loads (LD_DEBUG=files).
+# Qt Widgets or OpenGL; a picture or a plot Qt Gui but not Qt Widgets. The dynamic linker
+# lists every library it loads (LD_DEBUG=files).
 set -eu
 program=$1
 
@@ -26,13 +26,15 @@ for mode in "--print" "--json" "--table --days 7" "--version" "--help"; do
     fi
 done
 
-picture=$(loaded --render "$work/tide.png")
-if ! printf '%s\n' "$picture" | grep -q '^libQt6Gui'; then
-    echo "ebbmark --render does not load Qt Gui: $(echo $picture)"
-    status=1
-fi
-if printf '%s\n' "$picture" | grep -q '^libQt6Widgets'; then
-    echo "ebbmark --render loads Qt Widgets"
-    status=1
-fi
+for mode in --render --plot; do
+    picture=$(loaded $mode "$work/tide.png")
+    if ! printf '%s\n' "$picture" | grep -q '^libQt6Gui'; then
+        echo "ebbmark $mode does not load Qt Gui: $(echo $picture)"
+        status=1
+    fi
+    if printf '%s\n' "$picture" | grep -q '^libQt6Widgets'; then
+        echo "ebbmark $mode loads Qt Widgets"
+        status=1
+    fi
+done
 exit $status

@@ -326,12 +326,12 @@ void TestHelp::everyContextHasATopic_data()
             }
         }
     }
-    QCOMPARE(commands.size(), 8);
+    QCOMPARE(commands.size(), 9);
     for (const int command : commands) {
         QTest::addRow("command %d", command) << kHelpContextCommand + command;
     }
     for (const int resource : {IDR_MAINFRAME, IDD_ABOUTBOX, IDD_SET_HIGH_TIDE, IDD_PREDICT,
-                               IDD_STATION, IDD_PREFERENCES}) {
+                               IDD_STATION, IDD_PREFERENCES, IDD_TIDES}) {
         QTest::addRow("window %d", resource) << kHelpContextResource + resource;
     }
     // Every string the program shows in a message box.

@@ -148,9 +148,10 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Station...", "Pre&ferences...",
-                                         "&Help"};
-inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "Pre&ferences...", "&Help"};
+inline const QStringList kPresentMenu = {"Set     ",  "&Predict",        "&Station...",
+                                         "&Tides...", "Pre&ferences...", "&Help"};
+inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Tides...", "Pre&ferences...",
+                                            "&Help"};
 
 inline bool Choose(const QString& text)
 {

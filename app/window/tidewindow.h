@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/core/tidedays.h"
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QTableWidget;
+class TideChartView;
+
+namespace tides
+{
+class Station;
+}
+
+// The tide window: the curve of one, three or seven days from a midnight, their highs and
+// lows in a table, sunrise, sunset and the moon's quarters, for the station the clock follows
+// or for its one-tide model. While shown it refreshes itself once a minute.
+class TideWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The station the clock follows at the moment, null for none.
+    using StationProvider = std::function<const tides::Station*()>;
+    static constexpr int kRefreshMilliseconds = 60 * 1000;
+    static constexpr int kDayChoices[] = {1, 3, 7};
+
+    explicit TideWindow(StationProvider station, QWidget* parent = nullptr);
+
+    // Computes the days again from the clock and the station, keeping the days asked for.
+    void Refresh();
+    void ShowPreviousDay();
+    void ShowNextDay();
+    void ShowToday();
+    void SetDayCount(int days);
+
+    int DayCount() const { return m_dayCount; }
+    const TideDays& Days() const { return m_days; }
+    TideChartView* Chart() const { return m_chart; }
+    QTableWidget* Table() const { return m_table; }
+    QLabel* Caption() const { return m_caption; }
+    // The table's selected rows as text, as Copy puts them on the clipboard.
+    QString SelectedText() const;
+    bool IsRefreshing() const { return m_refreshTimer.isActive(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // The present moment, or the one predicted for while the clock is in prediction mode.
+    CTime Moment() const;
+    void CopySelection() const;
+
+    StationProvider m_station;
+    int m_dayOffset = 0; // from the moment's own day
+    int m_dayCount = 1;
+    TideDays m_days;
+    std::vector<TideTableRow> m_rows;
+    QComboBox* m_dayChoice = nullptr;
+    TideChartView* m_chart = nullptr;
+    QLabel* m_caption = nullptr;
+    QTableWidget* m_table = nullptr;
+    QBasicTimer m_refreshTimer;
+};

@@ -1,0 +1,298 @@
+#include "tidechart.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr int kPad = 6;
+constexpr int kMarkRadius = 3;
+
+// Opaque where large areas are filled: blending them costs several times as much.
+struct Colours {
+    QColor background;
+    QColor text;
+    QColor grid;
+    QColor night;
+    QColor water;
+    QColor waterFill;
+    QColor nightWaterFill;
+    QColor marker;
+    QColor moonLit;
+    QColor moonDark;
+};
+
+QColor mixed(const QColor& ground, const QColor& paint, double share)
+{
+    const auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    return QColor(channel(ground.red(), paint.red()), channel(ground.green(), paint.green()),
+                  channel(ground.blue(), paint.blue()));
+}
+
+Colours coloursOf(const QPalette& palette)
+{
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    Colours colours;
+    colours.background = palette.color(QPalette::Base);
+    colours.text = palette.color(QPalette::Text);
+    colours.grid = mixed(colours.background, colours.text, 0.25);
+    colours.water = dark ? QColor(110, 170, 255) : QColor(0, 80, 200);
+    colours.night =
+        mixed(colours.background, dark ? QColor(0, 0, 0) : QColor(30, 40, 90), dark ? 0.45 : 0.16);
+    colours.waterFill = mixed(colours.background, colours.water, dark ? 0.28 : 0.2);
+    colours.nightWaterFill = mixed(colours.night, colours.water, dark ? 0.28 : 0.2);
+    colours.marker = dark ? QColor(255, 120, 90) : QColor(200, 30, 30);
+    colours.moonLit = QColor(250, 230, 140);
+    colours.moonDark = dark ? QColor(40, 40, 50) : QColor(70, 70, 80);
+    return colours;
+}
+
+// One pixel wide at any scale: the cosmetic stroker draws it many times faster than a pen of
+// width 1 in user space.
+QPen thinPen(const QColor& colour)
+{
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// A step of 1, 2 or 5 times a power of ten that gives about `count` lines over `span`.
+double gridStep(double span, int count)
+{
+    const double raw = span / std::max(count, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw) {
+            return factor * power;
+        }
+    }
+    return 10 * power;
+}
+
+// The water below the curve between two places across, the curve cut at both.
+QPolygonF waterWithin(const QPolygonF& curve, double left, double right, double bottom)
+{
+    const auto levelAt = [&curve](double x) {
+        const auto after = std::lower_bound(curve.begin(), curve.end(), x,
+                                            [](const QPointF& p, double at) { return p.x() < at; });
+        if (after == curve.begin()) {
+            return curve.front().y();
+        }
+        if (after == curve.end()) {
+            return curve.back().y();
+        }
+        const QPointF& before = *(after - 1);
+        const double share = (x - before.x()) / (after->x() - before.x());
+        return before.y() + (after->y() - before.y()) * share;
+    };
+    QPolygonF water;
+    water << QPointF(left, bottom) << QPointF(left, levelAt(left));
+    for (const QPointF& point : curve) {
+        if (point.x() > left && point.x() < right) {
+            water << point;
+        }
+    }
+    water << QPointF(right, levelAt(right)) << QPointF(right, bottom);
+    return water;
+}
+
+void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quarter quarter,
+              const Colours& colours)
+{
+    const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    painter.setPen(thinPen(colours.text));
+    const bool full = quarter == TideChart::Quarter::Full;
+    painter.setBrush(full ? colours.moonLit : colours.moonDark);
+    painter.drawEllipse(disc);
+    if (quarter == TideChart::Quarter::FirstQuarter || quarter == TideChart::Quarter::LastQuarter) {
+        // As seen from the northern hemisphere: the right half lit as the moon waxes.
+        const int start = quarter == TideChart::Quarter::FirstQuarter ? -90 * 16 : 90 * 16;
+        painter.setBrush(colours.moonLit);
+        painter.drawPie(disc, start, 180 * 16);
+    }
+}
+
+} // namespace
+
+void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
+                    const QPalette& palette)
+{
+    const Colours colours = coloursOf(palette);
+    painter.save();
+    painter.fillRect(area, colours.background);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int line = metrics.height();
+
+    double low = 0.0;
+    double high = chart.datumZero ? 0.0 : 1.0;
+    for (const QPointF& point : chart.curve) {
+        low = std::min(low, point.y());
+        high = std::max(high, point.y());
+    }
+    if (high - low < 1e-9) {
+        high = low + 1;
+    }
+    const double step = gridStep(high - low, 6);
+    const QString widest = QString::number(-std::max(std::abs(low), std::abs(high)), 'f', 1);
+    const int left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
+    const QRect band(left, area.top() + kPad, area.right() - kPad - left, 3 * line);
+    const QRect plot(left, band.bottom() + kPad, band.width(),
+                     area.bottom() - kPad - line - band.bottom() - 2 * kPad);
+    if (plot.width() < 10 || plot.height() < 4 * line || chart.length <= 0) {
+        painter.restore();
+        return;
+    }
+    // The curve keeps two lines above and below for the marks' texts.
+    const double curveTop = plot.top() + 2.0 * line + kPad;
+    const double curveBottom = plot.bottom() - 2.0 * line - kPad;
+    const auto x = [&](double at) { return plot.left() + at / chart.length * plot.width(); };
+    const auto y = [&](double level) {
+        return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);
+    };
+
+    // Night, then the water below the curve, darker where it is night; all opaque and without
+    // antialiasing, the curve itself drawn smooth on top later.
+    std::vector<QRectF> nights;
+    for (const auto& [from, to] : chart.nights) {
+        const double start = std::max(x(from), double(plot.left()));
+        const double end = std::min(x(to), double(plot.right()));
+        if (end > start) {
+            nights.emplace_back(start, plot.top(), end - start, plot.height());
+            painter.fillRect(nights.back(), colours.night);
+        }
+    }
+    QPolygonF curve;
+    curve.reserve(qsizetype(chart.curve.size()) + 2);
+    for (const QPointF& point : chart.curve) {
+        curve << QPointF(x(point.x()), y(point.y()));
+    }
+    if (!curve.isEmpty()) {
+        QPolygonF water = curve;
+        water << QPointF(curve.back().x(), plot.bottom())
+              << QPointF(curve.front().x(), plot.bottom());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.waterFill);
+        painter.drawPolygon(water);
+        painter.setBrush(colours.nightWaterFill);
+        for (const QRectF& night : nights) {
+            painter.drawPolygon(waterWithin(curve, night.left(), night.right(), plot.bottom()));
+        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+
+    // Level grid with its figures on the left. Straight lines along the pixels need no
+    // antialiasing, which would cost more than all the rest of the chart.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(thinPen(colours.grid));
+    for (double level = std::ceil(low / step) * step; level <= high + 1e-9; level += step) {
+        painter.drawLine(QPointF(plot.left(), y(level)), QPointF(plot.right(), y(level)));
+        painter.setPen(colours.text);
+        painter.drawText(
+            QRectF(area.left(), y(level) - line / 2.0, left - area.left() - kPad, line),
+            Qt::AlignRight | Qt::AlignVCenter,
+            QString::number(std::abs(level) < 1e-9 ? 0.0 : level, 'f', step < 1 ? 1 : 0));
+        painter.setPen(thinPen(colours.grid));
+    }
+    if (chart.datumZero) {
+        QPen zero = thinPen(colours.text);
+        zero.setStyle(Qt::DashLine);
+        painter.setPen(zero);
+        painter.drawLine(QPointF(plot.left(), y(0)), QPointF(plot.right(), y(0)));
+    }
+
+    // Days: a line at each midnight, the day's name, its sun and its moon above the plot.
+    for (std::size_t i = 0; i < chart.days.size(); ++i) {
+        const TideChart::Day& day = chart.days[i];
+        const double start = x(day.at);
+        const double end = i + 1 < chart.days.size() ? x(chart.days[i + 1].at) : plot.right();
+        painter.setPen(thinPen(colours.grid));
+        painter.drawLine(QPointF(start, band.top()), QPointF(start, plot.bottom()));
+        painter.setPen(colours.text);
+        const QRectF cell(start + kPad, band.top(), end - start - 2 * kPad, line);
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(day.label, Qt::ElideRight, int(cell.width())));
+        const QString& sun =
+            metrics.horizontalAdvance(day.sun) <= cell.width() ? day.sun : day.sunShort;
+        painter.drawText(cell.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(sun, Qt::ElideRight, int(cell.width())));
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const TideChart::Moon& moon : chart.moons) {
+        const double radius = line * 0.4;
+        const QPointF centre(x(moon.at), band.top() + 2.5 * line);
+        drawMoon(painter, centre, radius, moon.quarter, colours);
+        painter.setPen(colours.text);
+        const int width = metrics.horizontalAdvance(moon.label);
+        const double textLeft = std::min(centre.x() + radius + 3, double(band.right() - width));
+        painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1), moon.label);
+    }
+    // Times of day along the bottom, each where it leaves room for the one before.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    double tickRight = -1e9;
+    for (const auto& [at, label] : chart.ticks) {
+        painter.setPen(thinPen(colours.grid));
+        painter.drawLine(QPointF(x(at), plot.bottom()), QPointF(x(at), plot.bottom() + 3));
+        const int width = metrics.horizontalAdvance(label);
+        if (x(at) - width / 2.0 < tickRight + 2 * kPad) {
+            continue;
+        }
+        tickRight = x(at) + width / 2.0;
+        painter.setPen(colours.text);
+        painter.drawText(QRectF(x(at) - width / 2.0, plot.bottom() + 2, width, line),
+                         Qt::AlignCenter, label);
+    }
+    painter.setPen(colours.text);
+    painter.drawText(QRectF(area.left(), plot.top(), left - area.left() - kPad, line),
+                     Qt::AlignRight | Qt::AlignVCenter, chart.unit);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Each high and low: a dot, its time and height above a high and below a low, unless the
+    // text would run into the last one of its kind.
+    double lastRight[2] = {-1e9, -1e9};
+    for (const TideChart::Mark& mark : chart.marks) {
+        const QPointF point(x(mark.at), y(mark.level));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.water);
+        painter.drawEllipse(point, kMarkRadius, kMarkRadius);
+        const int width =
+            std::max(metrics.horizontalAdvance(mark.time), metrics.horizontalAdvance(mark.height));
+        const double textLeft =
+            std::clamp(point.x() - width / 2.0, double(plot.left()), double(plot.right() - width));
+        double& previous = lastRight[mark.high ? 0 : 1];
+        if (textLeft < previous + kPad) {
+            continue;
+        }
+        previous = textLeft + width;
+        const double top = mark.high ? point.y() - kMarkRadius - 2 * line : point.y() + kMarkRadius;
+        painter.setPen(colours.text);
+        painter.drawText(QRectF(textLeft, top, width, line), Qt::AlignCenter, mark.time);
+        painter.drawText(QRectF(textLeft, top + line, width, line), Qt::AlignCenter, mark.height);
+    }
+    // Two thin smooth lines half a pixel apart: a wide antialiased pen costs twenty times more.
+    painter.setPen(thinPen(colours.water));
+    painter.drawPolyline(curve);
+    painter.translate(0, 0.7);
+    painter.drawPolyline(curve);
+    painter.translate(0, -0.7);
+
+    if (chart.marker && *chart.marker >= 0 && *chart.marker <= chart.length) {
+        const double at = x(*chart.marker);
+        painter.setPen(QPen(colours.marker, 2));
+        painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
+        // Over the marks' texts, on a ground of its own so that it stays readable.
+        const QRectF label(at + 3, plot.top(), metrics.horizontalAdvance(chart.markerLabel) + 4,
+                           line);
+        painter.fillRect(label, colours.background);
+        painter.drawText(label, Qt::AlignCenter, chart.markerLabel);
+    }
+
+    painter.restore();
+}

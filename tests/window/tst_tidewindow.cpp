@@ -1,0 +1,298 @@
+#include "windowtest.h"
+
+#include "app/core/tideformat.h"
+#include "app/window/tidewindow.h"
+#include "display/tidechartview.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextBrowser>
+
+using namespace windowtest;
+
+namespace
+{
+
+const QByteArray kHarbour = "[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n";
+const QByteArray kSanFrancisco =
+    kHarbour + "Station=San Francisco, San Francisco Bay, California\n";
+
+// The offscreen platform leaves activation to the program, as a window manager would.
+bool Activate(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+TideWindow* OpenWithKeys()
+{
+    if (!Activate(Frame())) {
+        return nullptr;
+    }
+    QTest::keyClick(Frame(), Qt::Key_T, Qt::ControlModifier);
+    TideWindow* window = Frame()->TidesWindow();
+    if (!window || !QTest::qWaitForWindowExposed(window)) {
+        return nullptr;
+    }
+    // The offscreen platform leaves activation to the program, as a window manager would.
+    window->activateWindow();
+    const bool active =
+        QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return active ? window : nullptr;
+}
+
+} // namespace
+
+// The tide window opened from the clock: its keys, its table, and what it follows. The clock
+// stands at 6/1/95 noon, Pacific time, as the session sets it.
+class TestTideWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensFromTheMenuAndTheKeys();
+    void keysPageThroughTheDays_data();
+    void keysPageThroughTheDays();
+    void showsOneThreeOrSevenDays();
+    void copiesTheSelectedRows();
+    void followsTheStationAndThePrediction();
+    void refreshesOnlyWhileShown();
+    void tellsScreenReadersTheTable();
+    void helpOpensAtItsTopic();
+    void statusSummaryInTimeOrder_data();
+    void statusSummaryInTimeOrder();
+
+private:
+    Session m_session;
+    std::unique_ptr<ModalAnswers> m_modals;
+};
+
+void TestTideWindow::init()
+{
+    m_session.Begin(m_modals);
+}
+
+void TestTideWindow::cleanup()
+{
+    Session::End(m_modals);
+}
+
+void TestTideWindow::opensFromTheMenuAndTheKeys()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    QVERIFY(Choose("&Tides..."));
+    TideWindow* window = Frame()->TidesWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QString("Tides: San Francisco, San Francisco Bay, California"));
+    // Today from its midnight in the station's zone, the present moment marked.
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
+    QCOMPARE(window->Days().midnights.front().GetTime(), LocalTime(1995, 6, 1, 0, 0));
+    QCOMPARE(window->Chart()->chart().markerLabel, QString("Now"));
+    QCOMPARE(window->Chart()->chart().marker,
+             std::optional<double>(LocalTime(1995, 6, 1, 12, 0) - LocalTime(1995, 6, 1, 0, 0)));
+    // Ctrl+T again brings the same window back instead of another.
+    window->close();
+    QTRY_VERIFY(!Frame()->TidesWindow());
+    QVERIFY(OpenWithKeys());
+    TideWindow* again = OpenWithKeys();
+    QVERIFY(again);
+    QCOMPARE(again, Frame()->TidesWindow());
+}
+
+void TestTideWindow::keysPageThroughTheDays_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<QDate>("firstDay");
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return QKeyCombination(modifiers, key);
+    };
+    QTest::newRow("Alt+Left") << QList{key(Qt::Key_Left, Qt::AltModifier)} << QDate(1995, 5, 31);
+    QTest::newRow("Page Up") << QList{key(Qt::Key_PageUp)} << QDate(1995, 5, 31);
+    QTest::newRow("Alt+Right") << QList{key(Qt::Key_Right, Qt::AltModifier)} << QDate(1995, 6, 2);
+    QTest::newRow("Page Down twice")
+        << QList{key(Qt::Key_PageDown), key(Qt::Key_PageDown)} << QDate(1995, 6, 3);
+    QTest::newRow("Home after paging")
+        << QList{key(Qt::Key_PageDown), key(Qt::Key_PageUp, Qt::NoModifier), key(Qt::Key_PageUp),
+                 key(Qt::Key_Home)}
+        << QDate(1995, 6, 1);
+}
+
+void TestTideWindow::keysPageThroughTheDays()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QDate, firstDay);
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    // The keys work with the table in focus too, which has its own use for them.
+    window->Table()->setFocus();
+    for (const QKeyCombination& key : keys) {
+        QTest::keyClick(window->Table(), key.key(), key.keyboardModifiers());
+    }
+    QCOMPARE(window->Days().firstDay, firstDay);
+    QCOMPARE(window->Table()->item(0, 0)->text(), TideDayText(firstDay));
+}
+
+void TestTideWindow::showsOneThreeOrSevenDays()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QCOMPARE(window->DayCount(), 1);
+    auto* choice = window->findChild<QComboBox*>();
+    for (const int days : {7, 3, 1}) {
+        choice->setCurrentIndex(choice->findData(days));
+        emit choice->activated(choice->currentIndex());
+        QCOMPARE(window->Days().midnights.size(), std::size_t(days + 1));
+        QCOMPARE(std::size_t(window->Table()->rowCount()), window->Days().events.size());
+        QCOMPARE(window->Chart()->chart().days.size(), std::size_t(days));
+        // A station has about four tides a day.
+        QVERIFY(window->Table()->rowCount() >= 3 * days);
+    }
+}
+
+void TestTideWindow::copiesTheSelectedRows()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QTableWidget* table = window->Table();
+    table->setFocus();
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QString expected;
+    for (const int row : {1, 2}) {
+        QStringList fields;
+        for (int column = 0; column < 4; ++column) {
+            fields << table->item(row, column)->text();
+        }
+        expected += fields.join('\t') + '\n';
+    }
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    QVERIFY(expected.contains(" m\n"));
+}
+
+void TestTideWindow::followsTheStationAndThePrediction()
+{
+    m_session.WriteSettings(kHarbour);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    // No station: the one-tide model, said so.
+    QVERIFY(window->Days().simpleModel);
+    QCOMPARE(window->Caption()->text(), SimpleModelCaption());
+    QCOMPARE(window->Table()->horizontalHeaderItem(3)->text(), QString("Level"));
+    // The settings file names a station: the window follows it within a second.
+    m_session.WriteSettings(kSanFrancisco);
+    QTRY_VERIFY(!window->Days().simpleModel);
+    QVERIFY(window->Caption()->text().startsWith("San Francisco"));
+    QCOMPARE(window->Table()->horizontalHeaderItem(3)->text(), QString("Height"));
+    // A prediction moves the line and the days to the moment predicted for.
+    m_modals->Expect([](QWidget* dialog) {
+        TypeEntry(dialog, "6/4/95", "3:00", true);
+        Click(dialog, IDOK);
+    });
+    QVERIFY(Choose("&Predict"));
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 4));
+    QCOMPARE(window->Chart()->chart().markerLabel, QString("Predicted"));
+    QCOMPARE(window->Chart()->chart().marker, std::optional<double>(15 * 3600));
+}
+
+void TestTideWindow::refreshesOnlyWhileShown()
+{
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QVERIFY(window->IsRefreshing());
+    // A minute later the line has moved with the clock.
+    m_session.Clock().Advance(60);
+    QTest::qWait(0);
+    const double before = *window->Chart()->chart().marker;
+    window->Refresh();
+    QCOMPARE(*window->Chart()->chart().marker, before + 60);
+    window->hide();
+    QVERIFY(!window->IsRefreshing());
+    window->close();
+    QTRY_VERIFY(!Frame()->TidesWindow());
+}
+
+void TestTideWindow::tellsScreenReadersTheTable()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QCOMPARE(window->Chart()->accessibleName(), QString("Tide curve"));
+    const QString description = window->Chart()->accessibleDescription();
+    for (int row = 0; row < window->Table()->rowCount(); ++row) {
+        QVERIFY2(description.contains(window->Table()->item(row, 1)->text() + ' ' +
+                                      window->Table()->item(row, 2)->text()),
+                 qPrintable(description));
+    }
+    QCOMPARE(window->Table()->accessibleName(), QString("High and low water"));
+}
+
+void TestTideWindow::helpOpensAtItsTopic()
+{
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QTest::keyClick(window->Table(), Qt::Key_F1);
+    QTRY_VERIFY(theApp.HelpWindow());
+    QCOMPARE(theApp.HelpWindow()->findChild<QTextBrowser*>()->source().fragment(),
+             QString("tides"));
+}
+
+void TestTideWindow::statusSummaryInTimeOrder_data()
+{
+    QTest::addColumn<std::int64_t>("target");
+    QTest::addColumn<std::int64_t>("high");
+    QTest::addColumn<std::int64_t>("low");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("high tonight, low tomorrow")
+        << LocalTime(1995, 6, 1, 20, 0) << LocalTime(1995, 6, 1, 21, 30)
+        << LocalTime(1995, 6, 2, 3, 42)
+        << "HARBOUR\nHigh Tide: 9:30 PM\nLow Tide: 3:42 AM tomorrow\nRising";
+    QTest::newRow("the low comes first")
+        << LocalTime(1995, 6, 1, 12, 0) << LocalTime(1995, 6, 1, 20, 12)
+        << LocalTime(1995, 6, 1, 14, 0) << "HARBOUR\nLow Tide: 2:00 PM\nHigh Tide: 8:12 PM\nRising";
+    QTest::newRow("both tomorrow") << LocalTime(1995, 6, 1, 23, 50) << LocalTime(1995, 6, 2, 2, 0)
+                                   << LocalTime(1995, 6, 2, 8, 12)
+                                   << "HARBOUR\nHigh Tide: 2:00 AM tomorrow\nLow Tide: 8:12 AM "
+                                      "tomorrow\nRising";
+    QTest::newRow("days ahead, as a predicted gap may be")
+        << LocalTime(1995, 6, 1, 12, 0) << LocalTime(1995, 6, 3, 9, 0)
+        << LocalTime(1995, 6, 12, 9, 0)
+        << "HARBOUR\nHigh Tide: 9:00 AM Saturday\nLow Tide: 9:00 AM 6-12-1995\nRising";
+}
+
+void TestTideWindow::statusSummaryInTimeOrder()
+{
+    QFETCH(std::int64_t, target);
+    QFETCH(std::int64_t, high);
+    QFETCH(std::int64_t, low);
+    QFETCH(QString, summary);
+    CTideClock clock;
+    clock.m_strPlace = "Harbour";
+    clock.m_timeTarget = CTime(target);
+    clock.m_timeNextHigh = CTime(high);
+    clock.m_timeNextLow = CTime(low);
+    clock.m_bRising = TRUE;
+    QCOMPARE(CMainFrame::TideSummary(clock), summary);
+}
+
+QTEST_MAIN(TestTideWindow)
+#include "tst_tidewindow.moc"
