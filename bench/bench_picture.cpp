@@ -7,6 +7,7 @@
 #include "benchsetup.h"
 
 #include "display/beach.h"
+#include "display/tideclockdraw.h"
 #include "display/tidepicture.h"
 #include "platform/qtdc.h"
 
@@ -71,7 +72,8 @@ benchsetup::Comparison viewAgainstFill(QSize size, bool tick)
     return benchsetup::Alternate([&image] { fill(image); },
                                  [&] {
                                      QPainter painter(&image);
-                                     PaintClockPicture(painter, size, palette, &texts);
+                                     PaintClockPicture(theTideClock, painter, size, palette,
+                                                       &texts);
                                      painter.end();
                                      benchmark::DoNotOptimize(image.constBits());
                                      benchmark::ClobberMemory();
@@ -99,13 +101,13 @@ benchsetup::Comparison partAgainstFill(Part part)
                                          painter.fillRect(image.rect(), Qt::white);
                                          break;
                                      case Part::WaterAndArrow:
-                                         theTideClock.DrawWater(&dc);
+                                         DrawWater(theTideClock, &dc);
                                          break;
                                      case Part::SandAndFrame:
                                          CBeach().Draw(&dc);
                                          break;
                                      case Part::Texts:
-                                         theTideClock.DrawLabels(&dc);
+                                         DrawLabels(theTideClock, &dc);
                                          break;
                                      }
                                      painter.end();
@@ -119,7 +121,7 @@ benchsetup::Comparison minimisedAgainstFill(QSize size)
     QImage image(size, kBackingStoreFormat);
     return benchsetup::Alternate([&image] { fill(image); },
                                  [size] {
-                                     QImage picture = RenderMinimisedPicture(size);
+                                     QImage picture = RenderMinimisedPicture(theTideClock, size);
                                      benchmark::DoNotOptimize(picture.constBits());
                                  });
 }

@@ -44,6 +44,8 @@ int CEbbmarkView::SetRefreshTimer()
 void CEbbmarkView::OnTimer(int nIDEvent)
 {
     Q_UNUSED(nIDEvent);
+    // The one place the present-moment clock moves on; paints only show the record.
+    UpdateTideClock(theTideClock);
     update();
     emit refreshTimerTicked();
 }
@@ -52,7 +54,7 @@ void CEbbmarkView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    PaintClockPicture(painter, size(), palette(), &m_texts);
+    PaintClockPicture(theTideClock, painter, size(), palette(), &m_texts);
     DescribeForScreenReaders();
 }
 

@@ -16,10 +16,8 @@ public:
     // Starts the refresh timer; 0 to go on, -1 when no timer could be had (the user has been
     // told, and the view must not be used).
     int OnCreate();
+    // Brings theTideClock up to date and repaints.
     void OnTimer(int nIDEvent);
-    // The Set High Tide command; defined by the application shell, which owns its dialog
-    // and the settings file.
-    void OnSetHighTide();
 
 signals:
     // Each tick of the refresh timer, after the view has asked for its paint.

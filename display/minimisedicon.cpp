@@ -13,12 +13,12 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
-QIcon MinimisedPictureIcon()
+QIcon MinimisedPictureIcon(const CTideClock& clock)
 {
     // A new icon every minute: in Qt's shared pixmap cache its pictures would pile up unasked.
     QList<QPixmap> pictures;
     for (const int size : kIconSizes) {
-        pictures << QPixmap::fromImage(RenderMinimisedPicture(QSize(size, size)));
+        pictures << QPixmap::fromImage(RenderMinimisedPicture(clock, QSize(size, size)));
     }
     return CacheFreeIcon(pictures);
 }

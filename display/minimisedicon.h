@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
-// The minimised picture of the tide at this moment, at the sizes desktops show a window's
+class CTideClock;
+
+// The minimised picture of `clock`, at the sizes desktops show a window's
 // icon, as an icon that keeps its own pictures out of Qt's shared pixmap cache.
-QIcon MinimisedPictureIcon();
+QIcon MinimisedPictureIcon(const CTideClock& clock);

@@ -15,66 +15,59 @@
 namespace
 {
 
-QImage clockImage(QSize size)
+QImage clockImage(const CTideClock& clock, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintClockPicture(painter, size, QGuiApplication::palette());
+    PaintClockPicture(clock, painter, size, QGuiApplication::palette());
     return image;
 }
 
-} // namespace
-
-namespace
-{
-
-bool checkedSize(QSize size, QString* error)
+// Why a picture of `size` cannot be drawn; nothing when it can.
+QString sizeProblem(QSize size)
 {
     if (size.isEmpty()) {
-        *error = QStringLiteral("cannot draw a picture of %1 x %2 pixels")
-                     .arg(size.width())
-                     .arg(size.height());
-        return false;
+        return QStringLiteral("cannot draw a picture of %1 x %2 pixels")
+            .arg(size.width())
+            .arg(size.height());
     }
-    return true;
+    return {};
 }
 
-bool writePng(const QString& path, const QImage& image, QString* error)
+QString writePng(const QString& path, const QImage& image)
 {
     // Encoded whole first, so that only the file's own writes can fail, and each is checked.
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        *error = QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
-                     .arg(image.width())
-                     .arg(image.height());
-        return false;
+        return QStringLiteral("cannot encode the picture of %1 x %2 pixels as PNG")
+            .arg(image.width())
+            .arg(image.height());
     }
     if (QString problem; !ReplaceRegularFile(path, png, &problem)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, problem);
-        return false;
+        return QStringLiteral("cannot write %1: %2").arg(path, problem);
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool RenderTidePicture(const QString& path, QSize size, bool icon, QString* error)
+QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize size, bool icon)
 {
-    if (!checkedSize(size, error)) {
-        return false;
+    if (QString problem = sizeProblem(size); !problem.isEmpty()) {
+        return problem;
     }
-    return writePng(path, icon ? RenderMinimisedPicture(size) : clockImage(size), error);
+    return writePng(path, icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size));
 }
 
-bool RenderTideChartPicture(const QString& path, QSize size, const TideChart& chart, QString* error)
+QString RenderTideChartPicture(const QString& path, QSize size, const TideChart& chart)
 {
-    if (!checkedSize(size, error)) {
-        return false;
+    if (QString problem = sizeProblem(size); !problem.isEmpty()) {
+        return problem;
     }
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     PaintTideChart(painter, image.rect(), chart, QGuiApplication::palette());
     painter.end();
-    return writePng(path, image, error);
+    return writePng(path, image);
 }

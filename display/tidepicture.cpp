@@ -3,6 +3,8 @@
 #include "beach.h"
 #include "model/tideclock.h"
 #include "platform/qtdc.h"
+#include "platform/textcase.h"
+#include "tideclockdraw.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -22,12 +24,12 @@ void setPictureMapping(CDC* pDC, QSize client)
     pDC->SetWindowExt(875, 570);
 }
 
-// After Update: the water, the arrow, the sand, the frame and the texts, as the view shows them.
-void drawClockScene(CDC* pDC, CBeach& beach)
+// The water, the arrow, the sand, the frame and the texts, as the view shows them.
+void drawClockScene(const CTideClock& clock, CDC* pDC, CBeach& beach)
 {
-    theTideClock.DrawWater(pDC);
+    DrawWater(clock, pDC);
     beach.Draw(pDC);
-    theTideClock.DrawLabels(pDC);
+    DrawLabels(clock, pDC);
 }
 
 // A convex polygon covers a point, its outline included, unless the point lies left of one of
@@ -63,7 +65,8 @@ constexpr double kWholeFillPixels = 2.5e6;
 // (625,187) to (250,570)) and the water (below its surface, left of its edge from (250,570) to
 // its waterline point) will not paint over it: a third of the picture would be painted twice.
 // The rows above the sand are filled whole, frame and all, in one stretch of memory.
-void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor& colour)
+void fillBackground(const CTideClock& clock, QPainter& painter, const CDC& dc, QSize client,
+                    const QColor& colour)
 {
     const QRect picture(QPoint(0, 0), client);
     // Beyond some ten megabytes a fill in one stretch streams past the processor's caches,
@@ -76,14 +79,14 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
     const int sandLeft = deviceX(dc, 625) + 1;
     const int sandTop = deviceY(dc, 187) + 1;
     const int waterRight = deviceX(dc, 250) - 2;
-    const int waterTop = std::max(sandTop, deviceY(dc, int(theTideClock.m_dWaterY)) + 1);
+    const int waterTop = std::max(sandTop, deviceY(dc, int(clock.m_dWaterY)) + 1);
     painter.fillRect(
         picture.intersected(QRect(QPoint(0, 0), QPoint(client.width() - 1, sandTop - 1))), colour);
     // Below, rows are taken a few at a time, each group as wide as its widest row needs, two
     // pixels to spare on either side of the slopes whatever their rounding.
     const double toLogicalY = 570.0 / client.height();
-    const double waterX = int(theTideClock.m_dWaterX);
-    const double waterY = int(theTideClock.m_dWaterY);
+    const double waterX = int(clock.m_dWaterX);
+    const double waterY = int(clock.m_dWaterY);
     const auto slopeRight = [&dc, toLogicalY](int row) {
         return int(std::ceil(dc.LogicalToDeviceX(625 - (row * toLogicalY - 187) * 375 / 383))) + 2;
     };
@@ -114,48 +117,51 @@ void fillBackground(QPainter& painter, const CDC& dc, QSize client, const QColor
 
 } // namespace
 
+void UpdateTideClock(CTideClock& clock)
+{
+    clock.Update();
+    clock.m_strPlace = UpperCasePlace(clock.m_strPlace);
+}
+
 bool StandsOnGround(const CTideClock& clock, POINT point)
 {
     return convexCovers(kSandCorners, point) || convexCovers(clock.m_ptWater, point);
 }
 
-void DrawClockPicture(CDC* pDC, QSize client)
+void DrawClockPicture(const CTideClock& clock, CDC* pDC, QSize client)
 {
     setPictureMapping(pDC, client);
     CBeach beach;
-    theTideClock.Update();
-    drawClockScene(pDC, beach);
+    drawClockScene(clock, pDC, beach);
 }
 
-void DrawMinimisedPicture(CDC* pDC, QSize client)
+void DrawMinimisedPicture(const CTideClock& clock, CDC* pDC, QSize client)
 {
     setPictureMapping(pDC, client);
     CBeach beach;
     pDC->SelectObject(GetStockObject(WHITE_BRUSH));
     // 870, not 875: the frame's border covers the strip to the right.
     pDC->Rectangle(0, 0, 870, 570);
-    theTideClock.Update();
-    theTideClock.DrawWater(pDC);
+    DrawWater(clock, pDC);
     beach.Draw(pDC);
 }
 
-void PaintClockPicture(QPainter& painter, QSize client, const QPalette& palette,
-                       CQtTextCache* texts)
+void PaintClockPicture(const CTideClock& clock, QPainter& painter, QSize client,
+                       const QPalette& palette, CQtTextCache* texts)
 {
     CQtDC dc(painter, palette.color(QPalette::Text), texts);
     setPictureMapping(&dc, client);
     CBeach beach;
-    theTideClock.Update();
-    fillBackground(painter, dc, client, palette.color(QPalette::Base));
-    drawClockScene(&dc, beach);
+    fillBackground(clock, painter, dc, client, palette.color(QPalette::Base));
+    drawClockScene(clock, &dc, beach);
 }
 
-QImage RenderMinimisedPicture(QSize size)
+QImage RenderMinimisedPicture(const CTideClock& clock, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     CQtDC dc(painter);
-    DrawMinimisedPicture(&dc, size);
+    DrawMinimisedPicture(clock, &dc, size);
     return image;
 }

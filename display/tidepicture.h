@@ -20,15 +20,20 @@ class QPalette;
 // ground, down to the frame, so a text whose top left corner stands on it stands on it whole.
 bool StandsOnGround(const CTideClock& clock, POINT point);
 
+// Brings `clock` up to date for showing: predicts afresh and keeps the place in capitals, as
+// the picture, the minimised title and the Set High Tide dialog show it. The refresh tick,
+// the start and each command call it; the pictures below only read the record.
+void UpdateTideClock(CTideClock& clock);
+
 // The clock view's picture: water and arrow, sand and frame, then the texts.
-void DrawClockPicture(CDC* pDC, QSize client);
+void DrawClockPicture(const CTideClock& clock, CDC* pDC, QSize client);
 // The minimised picture: a white background, water and arrow, sand and frame; no texts.
-void DrawMinimisedPicture(CDC* pDC, QSize client);
+void DrawMinimisedPicture(const CTideClock& clock, CDC* pDC, QSize client);
 
 // The clock view's picture on the palette's base colour, its texts in the text colour that
 // goes with it. Every pixel is painted, so each paint shows one complete, current picture
 // and nothing of the one before. `texts`, when given, keeps the texts' layout between paints.
-void PaintClockPicture(QPainter& painter, QSize client, const QPalette& palette,
-                       CQtTextCache* texts = nullptr);
+void PaintClockPicture(const CTideClock& clock, QPainter& painter, QSize client,
+                       const QPalette& palette, CQtTextCache* texts = nullptr);
 // The minimised picture as an image of `size`, for the window icon.
-QImage RenderMinimisedPicture(QSize size);
+QImage RenderMinimisedPicture(const CTideClock& clock, QSize size);

@@ -127,6 +127,14 @@ bool parseEntry(const std::string& date, const std::string& time, std::int16_t a
     return true;
 }
 
+// The water's surface at the predicted water line: its outline's two upper corners.
+void placeWaterSurface(CTideClock& clock)
+{
+    const auto surfaceY = static_cast<std::int16_t>(clock.m_dWaterY);
+    clock.m_ptWater[2] = {static_cast<std::int16_t>(clock.m_dWaterX), surfaceY};
+    clock.m_ptWater[3] = {0, surfaceY};
+}
+
 } // namespace
 
 CTideClock theTideClock;
@@ -171,7 +179,9 @@ BOOL CTideClock::Compute()
         m_timeTarget = CTime::GetCurrentTime();
     }
     if (m_pSource) {
-        return m_pSource->Predict(*this) ? TRUE : FALSE;
+        const bool predicted = m_pSource->Predict(*this);
+        placeWaterSurface(*this);
+        return predicted ? TRUE : FALSE;
     }
     // The model is periodic, so a target before the reference (a clock set back) is
     // predicted as well: half-periods are counted from the one that holds the target.
@@ -190,17 +200,17 @@ BOOL CTideClock::Compute()
         p = std::floor(187.5 * f);
         break;
     case 1:
-        p = std::floor((f - kTwelfth) * 375);
+        p = std::floor((f - kTwelfth) * kWaterTravel);
         break;
     case 2:
     case 3:
-        p = std::floor((1.5 * f - 0.25) * 375);
+        p = std::floor((1.5 * f - 0.25) * kWaterTravel);
         break;
     case 4:
-        p = std::floor((kTwelfth + f) * 375);
+        p = std::floor((kTwelfth + f) * kWaterTravel);
         break;
     default:
-        p = std::floor((0.5 * f + 0.5) * 375);
+        p = std::floor((0.5 * f + 0.5) * kWaterTravel);
         break;
     }
 
@@ -224,8 +234,9 @@ BOOL CTideClock::Compute()
         m_timeNextLow = t2;
         m_bRising = TRUE;
         m_dWaterX = 260 + p;
-        m_dWaterY = 562 - p;
+        m_dWaterY = kLowWaterY - p;
     }
+    placeWaterSurface(*this);
     return TRUE;
 }
 
@@ -288,4 +299,18 @@ bool IsValidDateText(const std::string& date)
 {
     Date parsed;
     return parseDate(date, &parsed);
+}
+
+std::string DateWithYearInFull(const std::string& date)
+{
+    Date parsed;
+    if (!parseDate(date, &parsed) || parsed.year < 2000) {
+        return date;
+    }
+    const std::size_t yearStart = date.find('/', date.find('/') + 1) + 1;
+    const int writtenYear = AtoiShort(date.c_str() + yearStart);
+    if (writtenYear >= 2000) {
+        return date;
+    }
+    return date.substr(0, yearStart) + std::to_string(parsed.year);
 }

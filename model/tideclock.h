@@ -9,6 +9,11 @@
 
 inline constexpr std::int64_t kHalfPeriodSeconds = 22350; // 6 h 12 min 30 s
 
+// The water line in the picture's drawing space: its surface stands at y = kLowWaterY at low
+// water and kWaterTravel higher at high water, moving as far to the right as it rises.
+inline constexpr double kLowWaterY = 562;
+inline constexpr double kWaterTravel = 375;
+
 class CTideClock;
 
 // Where the prediction comes from when it is not the one-tide model's: a real station's.
@@ -52,9 +57,6 @@ public:
     // Predicts afresh; always TRUE.
     BOOL Update();
 
-    BOOL DrawWater(CDC* pDC);
-    BOOL DrawLabels(CDC* pDC);
-
     std::string m_strDate;
     std::string m_strTime;
     std::string m_strPlace;
@@ -65,6 +67,8 @@ public:
     BOOL m_bUseNow = TRUE;
     BOOL m_bOrderError = FALSE;
     CBrush m_brWater;
+    // The water's outline: the two lower corners fixed, the two upper ones at the predicted
+    // water line, placed by each prediction.
     POINT m_ptWater[4];
     CTime m_timeSaved;
     CTime m_timeHigh;
@@ -87,3 +91,7 @@ extern CTideClock theTideClock;
 // Whether a date text passes SetTimes' rules for dates, which tells the field at fault when an
 // entry is refused as invalid.
 bool IsValidDateText(const std::string& date);
+
+// A date as the settings file keeps it: a two-digit year of 2000 to 2059 written out in full,
+// which copies that read two-digit years 00 to 69 as invalid still accept; else unchanged.
+std::string DateWithYearInFull(const std::string& date);

@@ -12,7 +12,42 @@ std::int64_t systemClock()
 
 CTime::Clock currentClock = systemClock;
 
+// The process's local zone, as the C library keeps it.
+class LocalZone final : public CalendarZone
+{
+public:
+    bool Fields(std::int64_t seconds, std::tm* fields) const override
+    {
+        const auto time = static_cast<std::time_t>(seconds);
+        return localtime_r(&time, fields) != nullptr;
+    }
+    std::int64_t Instant(const std::tm& fields) const override
+    {
+        std::tm copy = fields;
+        return static_cast<std::int64_t>(std::mktime(&copy));
+    }
+    std::string Name() const override { return {}; }
+};
+
+const LocalZone localZone;
+const CalendarZone* calendarZone = &localZone;
+
 } // namespace
+
+const CalendarZone& CurrentCalendarZone()
+{
+    return *calendarZone;
+}
+
+CalendarZoneScope::CalendarZoneScope(const CalendarZone& zone) : m_previous(calendarZone)
+{
+    calendarZone = &zone;
+}
+
+CalendarZoneScope::~CalendarZoneScope()
+{
+    calendarZone = m_previous;
+}
 
 CTime::CTime(int year, int month, int day, int hour, int minute, int second)
 {
@@ -24,7 +59,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second)
     fields.tm_min = minute;
     fields.tm_sec = second;
     fields.tm_isdst = -1;
-    m_time = static_cast<std::int64_t>(std::mktime(&fields));
+    m_time = calendarZone->Instant(fields);
 }
 
 CTime CTime::GetCurrentTime()
@@ -39,8 +74,7 @@ void CTime::SetClock(Clock clock)
 
 bool CTime::GetLocalTm(std::tm* fields) const
 {
-    const auto seconds = static_cast<std::time_t>(m_time);
-    return localtime_r(&seconds, fields) != nullptr;
+    return calendarZone->Fields(m_time, fields);
 }
 
 LocalTimeFit FitOfLocalTime(const CalendarFields& fields, CTime taken)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 // A signed count of seconds.
 class CTimeSpan
@@ -23,6 +24,38 @@ private:
     std::int64_t m_span = 0;
 };
 
+// The calendar in which CTime reads and writes calendar fields. The C library's local zone
+// (the process's TZ) unless a CalendarZoneScope puts another in its place.
+class CalendarZone
+{
+public:
+    virtual ~CalendarZone() = default;
+    // The fields of `seconds` since the epoch, tm_wday, tm_yday, tm_isdst and tm_gmtoff
+    // included; false where the zone has none.
+    virtual bool Fields(std::int64_t seconds, std::tm* fields) const = 0;
+    // The instant of calendar fields given as mktime takes them (tm_isdst -1).
+    virtual std::int64_t Instant(const std::tm& fields) const = 0;
+    // The zone's name ("America/New_York"); empty for the process's own local zone.
+    virtual std::string Name() const = 0;
+};
+
+// The calendar zone in use.
+const CalendarZone& CurrentCalendarZone();
+
+// While it lives, every CTime calendar conversion is made in `zone` (not owned), without
+// touching the process's environment; the zone before it comes back at its end.
+class CalendarZoneScope
+{
+public:
+    explicit CalendarZoneScope(const CalendarZone& zone);
+    ~CalendarZoneScope();
+    CalendarZoneScope(const CalendarZoneScope&) = delete;
+    CalendarZoneScope& operator=(const CalendarZoneScope&) = delete;
+
+private:
+    const CalendarZone* m_previous;
+};
+
 // An absolute instant: signed 64-bit seconds since 1970-01-01 00:00:00 UTC, so the whole
 // window of accepted entries (up to the end of 2059) is representable.
 class CTime
@@ -33,14 +66,14 @@ public:
 
     constexpr CTime() = default;
     constexpr explicit CTime(std::int64_t seconds) : m_time(seconds) {}
-    // Local calendar time through mktime, daylight-saving time left to the zone's rules.
+    // Calendar time in the calendar zone, daylight-saving time left to the zone's rules.
     CTime(int year, int month, int day, int hour, int minute, int second);
 
     static CTime GetCurrentTime();
     static void SetClock(Clock clock);
 
     constexpr std::int64_t GetTime() const { return m_time; }
-    // The local calendar fields; false where the C library cannot give them.
+    // The calendar fields in the calendar zone; false where it cannot give them.
     bool GetLocalTm(std::tm* fields) const;
 
     constexpr CTimeSpan operator-(CTime other) const { return CTimeSpan(m_time - other.m_time); }

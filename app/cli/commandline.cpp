@@ -39,17 +39,13 @@ constexpr QSize kPlotSize(1000, 400);
 
 // The state of the record when the program starts, then the reference from the settings file,
 // checked and predicted for the present moment; as at start-up, a refusal is not reported.
-// Returns the station the record follows, if any. A settings file that cannot be used gives
-// the defaults, and `problem` says why; `stationProblem` says why a station it names is not
-// followed.
-std::unique_ptr<StationTideSource> startAfresh(CTideClock& clock, const CProfile& profile,
-                                               QString* problem, QString* stationProblem)
+// Returns the load: the station the record follows, if any, and what could not be used.
+TideRecordLoad startAfresh(CTideClock& clock, const CProfile& profile)
 {
     clock.Reset();
-    std::unique_ptr<StationTideSource> station =
-        LoadTideRecord(profile, clock, problem, stationProblem);
+    TideRecordLoad load = LoadTideRecord(profile, clock);
     clock.SetStoredTimes();
-    return station;
+    return load;
 }
 
 // The notice the window shows for a refused entry, chosen by the same rule.
@@ -172,7 +168,7 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
-        << "  \"level\": " << JsonNumber((562.0 - y) / 375.0) << ",\n"
+        << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"
         << "  \"minutes_to_next_high\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextHigh)
         << ",\n"
         << "  \"minutes_to_next_low\": " << minutesUntil(clock.m_timeTarget, clock.m_timeNextLow)
@@ -203,7 +199,8 @@ int render(const Request& request, const PictureDrawing* drawing, QTextStream& e
         return withoutPictureLibrary(request, err);
     }
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
-    if (QString error; !drawing->render(request.renderPath, size, request.icon, &error)) {
+    if (const QString error = drawing->render(theTideClock, request.renderPath, size, request.icon);
+        !error.isEmpty()) {
         // The message names the file as given.
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
@@ -229,8 +226,9 @@ int writeTideDays(const Request& request, const tides::Station* station, HeightU
         return withoutPictureLibrary(request, err);
     }
     const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
-    if (QString error; !drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
-                                      MakeTideChart(days, moment, label), &error)) {
+    if (const QString error = drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                                            MakeTideChart(days, moment, label));
+        !error.isEmpty()) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
     }
@@ -262,9 +260,8 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
-    QString loadProblem;
-    QString stationProblem;
-    followedStation = startAfresh(theTideClock, profile, &loadProblem, &stationProblem);
+    TideRecordLoad load = startAfresh(theTideClock, profile);
+    followedStation = std::move(load.station);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
         station =
@@ -277,13 +274,12 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     if (request.mode == Mode::SetHighTide && !station) {
         return setHighTide(request, profile, err);
     }
-    if (!loadProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: cannot read the settings file " << EscapedText(profile.path()) << ": "
-            << loadProblem << "; the default reference is used\n";
+    if (!load.settingsProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
+        err << "ebbmark: "
+            << SettingsProblemReport(EscapedText(profile.path()), load.settingsProblem) << '\n';
     }
-    if (!stationProblem.isEmpty() && !station) {
-        err << "ebbmark: cannot follow the station named in the settings file: " << stationProblem
-            << "; the stored reference is used\n";
+    if (!load.stationProblem.isEmpty() && !station) {
+        err << "ebbmark: " << StationProblemReport(load.stationProblem) << '\n';
     }
     if (request.hasEntry) {
         theTideClock.m_strPredictDate = request.date.toStdString();
@@ -294,7 +290,7 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
         }
         noteOddLocalTime(theTideClock, TRUE, err);
     }
-    // As every paint of the window does.
+    // Once, as each tick and command of the window does.
     theTideClock.Update();
     // Without --station, the station the window follows, as the clock's record does.
     const tides::Station* tableStation = station           ? &station->station()

@@ -5,16 +5,17 @@
 #include <QStringList>
 #include <QTextStream>
 
+class CTideClock;
 struct TideChart;
 
 // The drawing the picture modes need, which lives in a library of its own on Qt Gui so that
 // the other modes never load it: the picture library hands it in.
 struct PictureDrawing {
-    // Draws theTideClock's picture (or, with `icon`, its minimised picture) of `size` into
-    // the PNG file `path`; false with `error` set to a message for the user.
-    bool (*render)(const QString& path, QSize size, bool icon, QString* error);
+    // Draws `clock`'s picture (or, with `icon`, its minimised picture) of `size` into the PNG
+    // file `path`; the message for the user on failure, empty on success.
+    QString (*render)(const CTideClock& clock, const QString& path, QSize size, bool icon);
     // Draws `chart` of `size` into the PNG file `path`, as `render` does.
-    bool (*plot)(const QString& path, QSize size, const TideChart& chart, QString* error);
+    QString (*plot)(const QString& path, QSize size, const TideChart& chart);
 };
 
 // The headless command line: --print, --json, --render, --set-high-tide, --table and --ical

@@ -116,9 +116,12 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
     return table;
 }
 
-// The zone the process shows times in: TZ's zone, else the system's.
+// The zone times are shown in: a station's, else TZ's zone, else the system's.
 QString zoneName()
 {
+    if (const std::string station = CurrentCalendarZone().Name(); !station.empty()) {
+        return fromUtf8(station);
+    }
     QString zone = qEnvironmentVariable("TZ");
     if (zone.startsWith(u':')) {
         zone.remove(0, 1);
@@ -287,12 +290,9 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
 } // namespace
 
 StationSession::StationSession(tides::Station station, CTideClock& clock)
-    : m_source(std::move(station)), m_clock(&clock)
+    : m_source(std::move(station)), m_clock(&clock), m_zone(m_source.station().info().timeZone),
+      m_zoneScope(std::in_place, m_zone)
 {
-    m_zoneWasSet = qEnvironmentVariableIsSet("TZ");
-    m_savedZone = qgetenv("TZ");
-    qputenv("TZ", QByteArray(":") + QByteArray::fromStdString(m_source.station().info().timeZone));
-    tzset();
     clock.m_strPlace = tides::placeOfStation(m_source.station().info().name);
     clock.m_pSource = &m_source;
 }
@@ -309,12 +309,7 @@ void StationSession::leave()
     }
     m_left = true;
     m_clock->m_pSource = nullptr;
-    if (m_zoneWasSet) {
-        qputenv("TZ", m_savedZone);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
+    m_zoneScope.reset();
 }
 
 std::optional<tides::Station> OpenStation(const QString& harmonicsPath, const QString& name,
@@ -397,6 +392,9 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     }
     if (json) {
         out << (stations.empty() ? "]\n" : "\n]\n");
+    }
+    if (stations.empty() && !text.isEmpty()) {
+        err << "ebbmark: " << UnusableStationText(tides::StationLookup{}, text) << '\n';
     }
     return kExitDone;
 }

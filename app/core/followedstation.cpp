@@ -11,20 +11,18 @@
 
 #include <exception>
 
-std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
-                                                  QString* problem, QString* stationProblem)
+TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
 {
-    const std::string name = LoadReference(profile, clock, problem);
+    TideRecordLoad load;
+    const std::string name = LoadReference(profile, clock, &load.settingsProblem);
     clock.m_pSource = nullptr;
     if (name.empty()) {
         // Nothing of the harmonics file is touched for the one-tide model.
-        return nullptr;
+        return load;
     }
     const auto unused = [&](const QString& reason) {
-        if (stationProblem) {
-            *stationProblem = reason;
-        }
-        return nullptr;
+        load.stationProblem = reason;
+        return std::move(load);
     };
     std::unique_ptr<StationTideSource> station;
     try {
@@ -41,5 +39,19 @@ std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTide
     }
     clock.m_pSource = station.get();
     clock.m_strPlace = tides::placeOfStation(station->station().info().name);
-    return station;
+    load.station = std::move(station);
+    return load;
+}
+
+QString SettingsProblemReport(const QString& path, const QString& problem)
+{
+    return QStringLiteral("cannot read the settings file %1: %2; the default reference is used")
+        .arg(path, problem);
+}
+
+QString StationProblemReport(const QString& problem)
+{
+    return QStringLiteral("cannot follow the station named in the settings file: %1; the "
+                          "stored reference is used")
+        .arg(problem);
 }

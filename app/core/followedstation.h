@@ -2,18 +2,30 @@
 
 #include "app/core/stationsource.h"
 
+#include <QString>
+
 #include <memory>
 
 class CProfile;
 class CTideClock;
-class QString;
+
+// What LoadTideRecord did, with what it could not do in words for the user.
+struct TideRecordLoad {
+    // The followed station, which must outlive the record's use of it; null for none.
+    std::unique_ptr<StationTideSource> station;
+    // Why the settings file could not be used (its defaults are); empty when it could.
+    QString settingsProblem;
+    // Why the station the settings file names is not followed; empty when it is or none is.
+    QString stationProblem;
+};
 
 // Loads the reference high tide as LoadReference does; then, while key Station names a tide
 // station of the harmonics file that can be read, the record follows it and shows its place.
-// Otherwise the record keeps the one-tide model and the stored place. Returns the followed
-// station, which must outlive the record's use of it; null for none. A settings file that
-// cannot be used gives the defaults, and `problem` says why; `stationProblem` says why a
-// station the key names is not followed.
-std::unique_ptr<StationTideSource> LoadTideRecord(const CProfile& profile, CTideClock& clock,
-                                                  QString* problem = nullptr,
-                                                  QString* stationProblem = nullptr);
+// Otherwise the record keeps the one-tide model and the stored place.
+TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock);
+
+// The window's and the command line's report of the load's problems, one sentence each:
+// "cannot read the settings file PATH: WHY; the default reference is used" and "cannot follow
+// the station named in the settings file: WHY; the stored reference is used".
+QString SettingsProblemReport(const QString& path, const QString& problem);
+QString StationProblemReport(const QString& problem);

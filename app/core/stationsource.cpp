@@ -8,7 +8,6 @@ namespace
 
 // Wide enough to hold a high and a low on either side at a diurnal station with a stand.
 constexpr std::chrono::hours kSearch{48};
-constexpr double kWaterTravel = 375;
 
 } // namespace
 
@@ -62,7 +61,7 @@ bool StationTideSource::Predict(CTideClock& clock) const
     if (clock.m_bRising) {
         const double p = std::floor(share * kWaterTravel);
         clock.m_dWaterX = 260 + p;
-        clock.m_dWaterY = 562 - p;
+        clock.m_dWaterY = kLowWaterY - p;
     } else {
         const double p = std::floor((1 - share) * kWaterTravel);
         clock.m_dWaterX = 635 - p;

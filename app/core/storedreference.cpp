@@ -57,8 +57,9 @@ StoredTide LoadStoredTide(const CProfile& profile)
 bool StoreReference(CProfile& profile, const HighTideEntry& entry)
 {
     const std::string amPm = std::to_string(entry.amPm);
+    const std::string date = DateWithYearInFull(entry.date);
     const CProfile::ProfileEntry entries[] = {
-        {"Location", entry.place},   {"Date", entry.date}, {"Time", entry.time}, {"AMPM", amPm},
+        {"Location", entry.place},   {"Date", date}, {"Time", entry.time}, {"AMPM", amPm},
         {kStationKey, std::nullopt},
     };
     // One replacement of the file, so a failure never leaves a new place with an old date.

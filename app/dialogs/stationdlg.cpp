@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimeZone>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -222,7 +223,12 @@ void CStationDlg::buildControls(bool following)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // From the search field, Down goes on into the list.
     m_search->installEventFilter(this);
-    resize(860, 580);
+    // The room the list likes, within the screen it opens on (a small or scaled one).
+    QSize size(860, 580);
+    if (const QScreen* screen = (parentWidget() ? parentWidget() : this)->screen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    }
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 bool CStationDlg::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,9 @@
 #include "app/window/ebbmarkapp.h"
 
 #include "app/core/followedstation.h"
+#include "app/core/logging.h"
 #include "app/core/preferences.h"
+#include "app/core/quotedtext.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
@@ -12,6 +14,7 @@
 #include "app/window/tidewindow.h"
 
 #include "display/ebbmarkview.h"
+#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
@@ -218,10 +221,20 @@ void CEbbmarkApp::LoadSettings()
 {
     ApplyPreferences(LoadPreferences(m_profile));
     m_storedTide = LoadStoredTide(m_profile);
-    // The record follows the new station before the old one goes.
-    m_pStation = LoadTideRecord(m_profile, theTideClock);
+    // The record follows the new station before the old one goes. What cannot be used is
+    // reported in the log; the window carries on with the defaults.
+    TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
+    m_pStation = std::move(load.station);
+    if (!load.settingsProblem.isEmpty()) {
+        qCWarning(lcSettings).noquote()
+            << SettingsProblemReport(EscapedText(m_profile.path()), load.settingsProblem);
+    }
+    if (!load.stationProblem.isEmpty()) {
+        qCWarning(lcStations).noquote() << StationProblemReport(load.stationProblem);
+    }
     m_units = LoadHeightUnits(m_profile);
     theTideClock.SetStoredTimes();
+    UpdateTideClock(theTideClock);
 }
 
 void CEbbmarkApp::OnSettingsChanged()
@@ -361,6 +374,12 @@ void CEbbmarkApp::WinHelp(std::string_view anchor)
     const QString path = HelpPagePath();
     QFile page(path);
     if (path.isEmpty() || !page.open(QIODevice::ReadOnly)) {
+        qCWarning(lcHelp).noquote()
+            << (path.isEmpty()
+                    ? QStringLiteral("no help page ebbmark.html beside the program or in its "
+                                     "data folder")
+                    : QStringLiteral("cannot open the help page %1: %2")
+                          .arg(path, page.errorString()));
         AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_ICONEXCLAMATION);
         return;
     }

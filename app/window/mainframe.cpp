@@ -13,6 +13,7 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
+#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "res/menus.h"
@@ -271,7 +272,7 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_SET_HIGH_TIDE:
         if (m_pView) {
-            m_pView->OnSetHighTide();
+            OnSetHighTide();
         }
         break;
     case ID_PREDICT:
@@ -344,7 +345,6 @@ void CMainFrame::OnReset()
 {
     theTideClock.m_bUseNow = TRUE;
     InstallMenu(m_menuMain);
-    theTideClock.Update();
     RepaintWindow();
 }
 
@@ -439,6 +439,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::RepaintWindow()
 {
+    UpdateTideClock(theTideClock);
     if (m_pTideWindow) {
         m_pTideWindow->Refresh();
     }
@@ -468,8 +469,8 @@ void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
-        // Each picture brings the tide up to date before it is drawn.
-        const QIcon picture = MinimisedPictureIcon();
+        // The record as the last tick or command brought it up to date.
+        const QIcon picture = MinimisedPictureIcon(theTideClock);
         setWindowIcon(picture);
         ShowStatusIndicator(picture);
     } else {

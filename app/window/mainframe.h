@@ -51,9 +51,11 @@ public:
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
 
     // Carries out a command of the menus or the accelerators, the way the old command
-    // routing did: view first, then frame, then application.
+    // routing did: frame first, then application.
     void OnCommand(int id);
 
+    // Defined in sethightidecommand.cpp, with the dialog and the store it runs.
+    void OnSetHighTide();
     void OnPredict();
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
@@ -93,6 +95,7 @@ private:
     void ShowStatusIndicator(const QIcon& picture);
     // Restores and activates the window, with the dialog or message box open on it in front.
     void RestoreWithModalWindow();
+    // After a command: brings theTideClock up to date, then repaints frame and view.
     void RepaintWindow();
     // Once the window manager tells the extents of its frame, the client area shrinks by them
     // so that the whole window keeps its place and size.

@@ -1,5 +1,4 @@
-// The view's Set High Tide command. It lives with the application shell because it runs a
-// dialog and writes the settings file, which the drawing layer knows nothing of.
+// The Set High Tide command: it runs a dialog and writes the settings file.
 
 #include "app/core/accepthightide.h"
 #include "app/core/stationsource.h"
@@ -8,8 +7,10 @@
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
 
 #include "display/ebbmarkview.h"
+
 #include "model/tideclock.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -40,7 +41,7 @@ bool EndsTheFollowingAgreed()
 
 } // namespace
 
-void CEbbmarkView::OnSetHighTide()
+void CMainFrame::OnSetHighTide()
 {
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
@@ -67,7 +68,8 @@ void CEbbmarkView::OnSetHighTide()
         if (outcome == SetHighTideOutcome::Invalid || outcome == SetHighTideOutcome::OrderError) {
             dlg.ReopenAtFault(outcome == SetHighTideOutcome::OrderError);
             SendErrorNotice(*theApp.Document(), theTideClock);
-            update();
+            // The record is as it was; the view shows it again behind the dialog.
+            m_pView->update();
             continue;
         }
         if (outcome == SetHighTideOutcome::StoreFailed) {
@@ -77,5 +79,5 @@ void CEbbmarkView::OnSetHighTide()
         }
         break;
     }
-    update();
+    RepaintWindow();
 }

@@ -1,9 +1,10 @@
 #include "app/window/settingswatcher.h"
 
+#include "app/core/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-Q_LOGGING_CATEGORY(lcSettings, "ebbmark.settings")
 
 constexpr int kSettleMs = 200;
 // However long the changes go on, a reload follows the first of them within this.
@@ -126,9 +125,8 @@ void CSettingsWatcher::Watch(bool renewFile)
         }
     }
     for (const QString& directory : std::as_const(directories)) {
-        if (!m_watcher.directories().contains(directory) && !m_watcher.addPath(directory)) {
-            qCWarning(lcSettings) << "cannot watch" << directory
-                                  << "for changes of the settings file";
+        if (!m_watcher.directories().contains(directory)) {
+            AddWatch(directory);
         }
     }
     // A replaced file's watch followed the old file away: watch the path's file afresh.
@@ -136,9 +134,25 @@ void CSettingsWatcher::Watch(bool renewFile)
         m_watcher.removePaths(m_watcher.files());
     }
     for (const QString& watched : std::as_const(files)) {
-        if (!m_watcher.files().contains(watched) && !m_watcher.addPath(watched)) {
-            qCWarning(lcSettings) << "cannot watch the settings file" << watched;
+        if (!m_watcher.files().contains(watched)) {
+            AddWatch(watched);
         }
+    }
+}
+
+void CSettingsWatcher::AddWatch(const QString& path)
+{
+    if (m_watcher.addPath(path)) {
+        m_unwatchable.remove(path);
+        return;
+    }
+    // Said once for each path, not at every look again; the window goes on without it.
+    if (!m_unwatchable.contains(path)) {
+        m_unwatchable.insert(path);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("cannot watch %1: changes to the settings file %2 are not "
+                              "followed until the program starts again")
+                   .arg(path, m_path);
     }
 }
 

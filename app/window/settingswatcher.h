@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -42,10 +43,13 @@ private:
     // Watches the file and the directories it may appear in; `renewFile` watches the file
     // afresh, for after it was replaced.
     void Watch(bool renewFile);
+    // Adds a watch on `path`; one that cannot be had is logged, once.
+    void AddWatch(const QString& path);
     FileState CurrentState() const;
 
     QString m_path;
     QFileSystemWatcher m_watcher;
+    QSet<QString> m_unwatchable;
     // A store writes, renames and unlocks in quick steps; one reload follows all of them.
     QTimer m_settle;
     QDeadlineTimer m_firstChange;

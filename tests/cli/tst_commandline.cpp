@@ -857,13 +857,13 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
     QVERIFY(!QFile::exists(path));
 
-    const PictureDrawing drawing{[](const QString& to, QSize size, bool icon, QString*) {
+    const PictureDrawing drawing{[](const CTideClock&, const QString& to, QSize size, bool icon) {
                                      lastDrawing = {to, size, icon};
-                                     return true;
+                                     return QString();
                                  },
-                                 [](const QString& to, QSize size, const TideChart&, QString*) {
+                                 [](const QString& to, QSize size, const TideChart&) {
                                      lastDrawing = {to, size, false};
-                                     return true;
+                                     return QString();
                                  }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);

@@ -1,5 +1,7 @@
 #include "app/cli/commandline.h"
+#include "app/core/stationzone.h"
 #include "support/commandrun.h"
+#include "support/zoneguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,6 +64,8 @@ private slots:
     void setHighTideFromAStation_data();
     void setHighTideFromAStation();
     void inProcessRunKeepsTheZone();
+    void stationCalendarLeavesTheProcessZone_data();
+    void stationCalendarLeavesTheProcessZone();
     void followsAStation_data();
     void followsAStation();
     void referenceStoresEndTheStation();
@@ -536,6 +540,11 @@ void TestStations::listsStations()
     QVERIFY(!all.out.contains(QStringLiteral("Current")));
     QVERIFY(all.out.contains(QStringLiteral("\tsubordinate\n")));
     QCOMPARE(run({"--stations", "Atlantis", "--json"}).out, QStringLiteral("[]\n"));
+    // An empty list is not left unexplained.
+    const CommandRun none = run({"--stations", "Atlantis"});
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.out, QString());
+    QCOMPARE(none.err, QStringLiteral("ebbmark: no tide station matches 'Atlantis'\n"));
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
@@ -587,6 +596,69 @@ void TestStations::inProcessRunKeepsTheZone()
     qunsetenv("TZ");
     QCOMPARE(RunCommandLine({"ebbmark", "--station", kSanFrancisco, "--print"}, out, err), 0);
     QVERIFY(!qEnvironmentVariableIsSet("TZ"));
+}
+
+void TestStations::stationCalendarLeavesTheProcessZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<qint64>("instant");
+    QTest::addColumn<QString>("shown"); // the station's calendar fields
+    QTest::addColumn<int>("weekday");
+    QTest::addColumn<long>("offset");
+    QTest::addColumn<int>("daylight");
+
+    // 2026-01-15 12:00 UTC, a Thursday, and 2026-07-04 12:00 UTC, a Saturday.
+    QTest::newRow("New York in winter") << QByteArray("America/New_York") << qint64(1768478400)
+                                        << "2026-01-15 07:00" << 4 << -18000L << 0;
+    QTest::newRow("New York in summer") << QByteArray("America/New_York") << qint64(1783166400)
+                                        << "2026-07-04 08:00" << 6 << -14400L << 1;
+    QTest::newRow("Auckland, the next day") << QByteArray("Pacific/Auckland") << qint64(1768478400)
+                                            << "2026-01-16 01:00" << 5 << 46800L << 1;
+    QTest::newRow("unknown zone, as UTC") << QByteArray("Nowhere/Atlantis") << qint64(1768478400)
+                                          << "2026-01-15 12:00" << 4 << 0L << 0;
+}
+
+// A station's times are its zone's through the time layer alone: the process's TZ, and so
+// the C library's local time, stay the user's meanwhile.
+void TestStations::stationCalendarLeavesTheProcessZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, instant);
+    QFETCH(QString, shown);
+    QFETCH(int, weekday);
+    QFETCH(long, offset);
+    QFETCH(int, daylight);
+    const ZoneGuard user("Asia/Kolkata");
+    const auto libraryHour = [instant] {
+        const auto time = static_cast<std::time_t>(instant);
+        std::tm fields{};
+        localtime_r(&time, &fields);
+        return fields.tm_hour;
+    };
+    const StationCalendarZone station(zone.toStdString());
+    {
+        const CalendarZoneScope scope(station);
+        std::tm fields{};
+        QVERIFY(CTime(instant).GetLocalTm(&fields));
+        QCOMPARE(QString::asprintf("%04d-%02d-%02d %02d:%02d", fields.tm_year + 1900,
+                                   fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                                   fields.tm_min),
+                 shown);
+        QCOMPARE(fields.tm_wday, weekday);
+        QCOMPARE(long(fields.tm_gmtoff), offset);
+        QCOMPARE(fields.tm_isdst, daylight);
+        // An entry typed as those fields is read back as the same instant.
+        QCOMPARE(CTime(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                       fields.tm_min, 0)
+                     .GetTime(),
+                 instant);
+        // 12:00 UTC is 17:30 in Kolkata, all year.
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Kolkata"));
+        QCOMPARE(libraryHour(), 17);
+    }
+    std::tm fields{};
+    QVERIFY(CTime(instant).GetLocalTm(&fields));
+    QCOMPARE(fields.tm_hour, 17);
 }
 
 void TestStations::followsAStation_data()

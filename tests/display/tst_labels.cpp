@@ -2,6 +2,7 @@
 #include "recordingdc.h"
 
 #include "display/clocktexts.h"
+#include "display/tideclockdraw.h"
 #include "display/tidepicture.h"
 #include "model/tideclock.h"
 
@@ -69,9 +70,10 @@ void TestLabels::textBlock()
     theTideClock.m_strPlace = "Deep Run";
     theTideClock.m_timeHigh = CTime(1999, 12, 31, 7, 0, 0) + CTimeSpan(-16 * kHalfPeriod);
     theTideClock.m_timeTarget = CTime(1999, 12, 31, 12, 0, 0);
+    UpdateTideClock(theTideClock);
     CRecordingDC dc;
 
-    DrawClockPicture(&dc, QSize(875, 570));
+    DrawClockPicture(theTideClock, &dc, QSize(875, 570));
 
     const std::vector<Text> expected = {
         {312, 25, "DEEP RUN"},    {320, 130, "High Tide:"}, {600, 130, "7:25 PM"},
@@ -118,15 +120,16 @@ void TestLabels::place()
     QFETCH(QByteArray, drawn);
     highWater();
     theTideClock.m_strPlace = stored.toStdString();
+    UpdateTideClock(theTideClock);
     CRecordingDC dc;
 
-    QCOMPARE(theTideClock.DrawLabels(&dc), TRUE);
+    QCOMPARE(DrawLabels(theTideClock, &dc), TRUE);
 
     const std::vector<Text> texts = textsOf(dc);
     QCOMPARE(texts.size(), 7u);
     QCOMPARE(texts[0], (Text{312, 25, drawn.toStdString()}));
     QCOMPARE(texts[1].text, "High Tide:");
-    // Upper-cased in place: every later reader sees the capitals.
+    // Upper-cased in the record by its update: every later reader sees the capitals.
     QCOMPARE(QByteArray::fromStdString(theTideClock.m_strPlace), drawn);
 }
 
@@ -139,7 +142,7 @@ void TestLabels::textsFollowTheZone()
           std::tuple{"Pacific/Auckland", "3-7-1993", "10:45 PM"}}) {
         const ZoneGuard zoneGuard(zone);
         CRecordingDC dc;
-        theTideClock.DrawLabels(&dc);
+        DrawLabels(theTideClock, &dc);
         const std::vector<Text> texts = textsOf(dc);
         QCOMPARE(texts[3].text, date);
         QCOMPARE(texts[4].text, time);

@@ -40,7 +40,7 @@ QImage clockImage(QSize size)
     QPalette palette;
     palette.setColor(QPalette::Base, kBackground);
     palette.setColor(QPalette::Text, kBlack);
-    PaintClockPicture(painter, size, palette);
+    PaintClockPicture(theTideClock, painter, size, palette);
     return image;
 }
 
@@ -191,7 +191,7 @@ void TestRendering::icon()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
     midFalling();
-    const QImage image = RenderMinimisedPicture(QSize(32, 32));
+    const QImage image = RenderMinimisedPicture(theTideClock, QSize(32, 32));
     QCOMPARE(image.size(), QSize(32, 32));
     QCOMPARE(colourAt(image, point.x(), point.y()), colour);
     for (int y = 0; y < 32; ++y) {
@@ -212,7 +212,7 @@ void TestRendering::minimisedShapesMeet()
     for (int step = 0; step < 12; ++step) {
         predictAfterReference(1 + step * kHalfPeriod / 6);
         for (int side = 16; side <= 512; ++side) {
-            const QImage image = RenderMinimisedPicture(QSize(side, side));
+            const QImage image = RenderMinimisedPicture(theTideClock, QSize(side, side));
             bool belowTheSurface = false;
             for (int y = 1; y + 1 < side; ++y) {
                 const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -353,7 +353,7 @@ void TestRendering::paintCoversEveryPixel()
     {
         QPainter painter(&whole);
         CQtDC dc(painter, kBlack);
-        DrawClockPicture(&dc, size);
+        DrawClockPicture(theTideClock, &dc, size);
     }
     CQtTextCache texts;
     for (const QColor& stale : {QColor(1, 2, 3), QColor(250, 0, 250)}) {
@@ -361,7 +361,7 @@ void TestRendering::paintCoversEveryPixel()
         painted.setDevicePixelRatio(ratio);
         painted.fill(stale);
         QPainter painter(&painted);
-        PaintClockPicture(painter, size, palette, &texts);
+        PaintClockPicture(theTideClock, painter, size, palette, &texts);
         painter.end();
         QCOMPARE(painted, whole);
     }
@@ -375,7 +375,7 @@ void TestRendering::keptTextsFollowTheirChanges()
         image.setDevicePixelRatio(ratio);
         QPainter painter(&image);
         painter.setFont(font);
-        PaintClockPicture(painter, QSize(875, 570), palette, texts);
+        PaintClockPicture(theTideClock, painter, QSize(875, 570), palette, texts);
         return image;
     };
     QFont larger;
@@ -413,15 +413,13 @@ void TestRendering::renderFile()
     midFalling();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tide.png"));
-    QString error;
+    const QString error = RenderTidePicture(theTideClock, path, size, icon);
 
-    QVERIFY(RenderTidePicture(path, size, icon, &error));
-
-    QVERIFY(error.isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QImage written;
     QVERIFY(written.load(path, "PNG"));
     QCOMPARE(written.size(), size);
-    const QImage expected = icon ? RenderMinimisedPicture(size) : QImage();
+    const QImage expected = icon ? RenderMinimisedPicture(theTideClock, size) : QImage();
     if (icon) {
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
@@ -440,12 +438,10 @@ void TestRendering::renderFailureWritesNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("kept") == 4);
     file.close();
-    QString error;
-
-    QVERIFY(
-        !RenderTidePicture(blocker + QStringLiteral("/tide.png"), QSize(875, 570), false, &error));
-    QVERIFY(error.contains(QStringLiteral("tide.png")));
-    QVERIFY(!RenderTidePicture(blocker, QSize(0, 570), false, &error));
+    QVERIFY(RenderTidePicture(theTideClock, blocker + QStringLiteral("/tide.png"), QSize(875, 570),
+                              false)
+                .contains(QStringLiteral("tide.png")));
+    QVERIFY(!RenderTidePicture(theTideClock, blocker, QSize(0, 570), false).isEmpty());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));

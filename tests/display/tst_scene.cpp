@@ -3,6 +3,7 @@
 
 #include "display/beach.h"
 #include "display/downarrow.h"
+#include "display/tideclockdraw.h"
 #include "display/tidepicture.h"
 #include "display/uparrow.h"
 #include "model/tideclock.h"
@@ -42,6 +43,33 @@ bool isSolidBrush(const GdiObject& brush, COLORREF colour)
            brush.colour == colour && !brush.stock;
 }
 
+// A source that puts the water line where it is told, as a station's prediction may, fractions
+// and all.
+struct WaterLineSource : CTideSource {
+    double x = 0;
+    double y = 0;
+    BOOL rising = FALSE;
+    bool Predict(CTideClock& clock) const override
+    {
+        clock.m_dWaterX = x;
+        clock.m_dWaterY = y;
+        clock.m_bRising = rising;
+        return true;
+    }
+};
+
+// The record predicted with its water line at (x, y); the source is cleared again.
+void predictWaterLine(double x, double y, BOOL rising)
+{
+    WaterLineSource source;
+    source.x = x;
+    source.y = y;
+    source.rising = rising;
+    theTideClock.m_pSource = &source;
+    theTideClock.Update();
+    theTideClock.m_pSource = nullptr;
+}
+
 // A DC whose pen and brush are a caller's own, to show that a shape puts them back.
 struct ForeignObjects {
     CPen pen;
@@ -77,7 +105,7 @@ private slots:
     void ground();
     void clockPictureOrder();
     void minimisedPictureOrder();
-    void eachPaintUpdatesFirst();
+    void paintsShowTheRecordAsItStands();
     void pictureMapping();
 
 private:
@@ -97,14 +125,12 @@ void TestScene::arrow()
 {
     QFETCH(int, rising);
     QFETCH(Points, points);
-    theTideClock.m_dWaterX = 448;
-    theTideClock.m_dWaterY = 374;
-    theTideClock.m_bRising = BOOL(rising);
+    predictWaterLine(448, 374, BOOL(rising));
     CRecordingDC dc;
     const HBRUSH brushBefore = dc.GetCurrentBrush();
     const int baseline = LiveGdiObjectCount();
 
-    QCOMPARE(theTideClock.DrawWater(&dc), TRUE);
+    QCOMPARE(DrawWater(theTideClock, &dc), TRUE);
 
     QCOMPARE(dc.calls.size(), 2u);
     const auto& arrow = dc.calls[1];
@@ -153,12 +179,10 @@ void TestScene::water()
     QFETCH(double, waterX);
     QFETCH(double, waterY);
     QFETCH(Points, points);
-    theTideClock.m_dWaterX = waterX;
-    theTideClock.m_dWaterY = waterY;
-    theTideClock.m_bRising = FALSE;
+    predictWaterLine(waterX, waterY, FALSE);
     CRecordingDC dc;
 
-    theTideClock.DrawWater(&dc);
+    DrawWater(theTideClock, &dc);
 
     const auto& water = dc.calls.at(0);
     QCOMPARE(water.kind, Kind::Polygon);
@@ -236,7 +260,7 @@ void TestScene::ground()
         lowWater();
     }
     CRecordingDC dc;
-    theTideClock.DrawWater(&dc);
+    DrawWater(theTideClock, &dc);
 
     QCOMPARE(StandsOnGround(theTideClock, {std::int16_t(x), std::int16_t(y)}), onGround);
 }
@@ -248,7 +272,7 @@ void TestScene::clockPictureOrder()
     const HBRUSH brushBefore = dc.GetCurrentBrush();
     const int baseline = LiveGdiObjectCount();
 
-    DrawClockPicture(&dc, QSize(875, 570));
+    DrawClockPicture(theTideClock, &dc, QSize(875, 570));
 
     QCOMPARE(dc.calls.size(), 4u + 7u);
     const auto& water = dc.calls[0];
@@ -279,7 +303,7 @@ void TestScene::minimisedPictureOrder()
     CRecordingDC dc;
     const int baseline = LiveGdiObjectCount();
 
-    DrawMinimisedPicture(&dc, QSize(32, 32));
+    DrawMinimisedPicture(theTideClock, &dc, QSize(32, 32));
 
     QCOMPARE(dc.calls.size(), 5u);
     const auto& background = dc.calls[0];
@@ -300,30 +324,37 @@ void TestScene::minimisedPictureOrder()
     QCOMPARE(dc.LogicalToDeviceY(570), 32.0);
 }
 
-void TestScene::eachPaintUpdatesFirst()
+void TestScene::paintsShowTheRecordAsItStands()
 {
-    // Whatever the record held before, the paint shows the prediction of this moment.
+    // A paint draws the record as the last update left it and changes nothing of it; the
+    // update then shows the prediction of the new moment.
     lowWater();
+    theTideClock.m_strPlace = "Deep Run";
     theTideClock.m_timeTarget = kReference + CTimeSpan(1);
     for (const bool minimised : {false, true}) {
-        theTideClock.m_dWaterX = 0;
-        theTideClock.m_dWaterY = 0;
         CRecordingDC dc;
         if (minimised) {
-            DrawMinimisedPicture(&dc, QSize(32, 32));
+            DrawMinimisedPicture(theTideClock, &dc, QSize(32, 32));
         } else {
-            DrawClockPicture(&dc, QSize(875, 570));
+            DrawClockPicture(theTideClock, &dc, QSize(875, 570));
         }
         const auto& water = dc.calls.at(minimised ? 1 : 0);
-        QCOMPARE(water.points[2], (POINT{635, 187}));
+        QCOMPARE(water.points[2], (POINT{260, 562}));
+        QCOMPARE(theTideClock.m_dWaterY, 562.0);
+        QCOMPARE(theTideClock.m_strPlace, std::string("Deep Run"));
     }
+    UpdateTideClock(theTideClock);
+    CRecordingDC dc;
+    DrawClockPicture(theTideClock, &dc, QSize(875, 570));
+    QCOMPARE(dc.calls.at(0).points[2], (POINT{635, 187}));
+    QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
 }
 
 void TestScene::pictureMapping()
 {
     highWater();
     CRecordingDC dc;
-    DrawClockPicture(&dc, QSize(350, 114));
+    DrawClockPicture(theTideClock, &dc, QSize(350, 114));
     QCOMPARE(dc.GetMapMode(), MM_ANISOTROPIC);
     QCOMPARE(dc.GetWindowExt(), (SIZE{875, 570}));
     QCOMPARE(dc.GetViewportExt(), (SIZE{350, 114}));

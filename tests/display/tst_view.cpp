@@ -104,7 +104,13 @@ void TestView::eachTimerRepaints()
     QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
 
     for (int tick = 1; tick <= 3; ++tick) {
+        // Each tick brings the record up to date before the paint: a half-period on, the
+        // water stands at the other end, and the place is in capitals.
+        predictAfterReference(1 + (tick % 2) * kHalfPeriod);
+        theTideClock.m_timeTarget = kReference + CTimeSpan(1 + ((tick + 1) % 2) * kHalfPeriod);
         view.OnTimer(1);
+        QCOMPARE(theTideClock.m_dWaterY, tick % 2 ? 187.0 : 562.0);
+        QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
         QTRY_COMPARE(counter.paints, tick);
         QCOMPARE(ticks.size(), tick);
     }

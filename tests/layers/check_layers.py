@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a layer of the program includes a higher one, or when a part that must build
-without Qt reaches a Qt header, directly or through the headers it includes.
+"""Fails when a layer of the program includes a higher one, when a part that must build
+without Qt reaches a Qt header, directly or through the headers it includes, or when a layer
+defines a member of a class that another layer declares (which no include shows).
 
 usage: check_layers.py SOURCE_DIR
 """
@@ -24,6 +25,10 @@ QT_FREE_FILES = {"platform/ctime.h", "platform/gdi.h", "platform/wintypes.h", "p
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*|qt\w*)(/|$)")
+# A class or struct with a body, and a member defined outside it: "Class::Name(" on a line
+# that starts at the margin and does not end as a declaration.
+CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\b[^;]*$", re.MULTILINE)
+MEMBER_DEFINITION = re.compile(r"^[A-Za-z_~][^;{}()]*?\b(\w+)::(~?\w+)\s*\(", re.MULTILINE)
 
 
 def includes(root, path):
@@ -41,12 +46,38 @@ def includes(root, path):
     return files, qt
 
 
+def layer_of(root, path):
+    return path.relative_to(root).as_posix().split("/")[0]
+
+
+def misplaced_definitions(root, sources):
+    """Members defined in one layer of a class declared in another."""
+    declared = {}
+    for source in sources:
+        if source.suffix == ".h":
+            for name in CLASS.findall(source.read_text(encoding="utf-8", errors="replace")):
+                declared.setdefault(name, source)
+    problems = []
+    for source in sources:
+        if source.suffix != ".cpp":
+            continue
+        text = source.read_text(encoding="utf-8", errors="replace")
+        for owner, member in MEMBER_DEFINITION.findall(text):
+            header = declared.get(owner)
+            if header and layer_of(root, header) != layer_of(root, source):
+                problems.append(f"{source.relative_to(root).as_posix()} defines {owner}::{member}, "
+                                f"which {header.relative_to(root).as_posix()} declares: a layer "
+                                f"defines only what it declares")
+    return problems
+
+
 def main():
     root = Path(sys.argv[1]).resolve()
+    # Every folder of a layer, its rooms included.
     sources = sorted(
-        p for layer in ALLOWED for p in (root / layer).glob("*") if p.suffix in (".h", ".cpp")
+        p for layer in ALLOWED for p in (root / layer).rglob("*") if p.suffix in (".h", ".cpp")
     )
-    problems = []
+    problems = misplaced_definitions(root, sources)
     for source in sources:
         name = source.relative_to(root).as_posix()
         layer = name.split("/")[0]

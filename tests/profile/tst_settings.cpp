@@ -28,6 +28,8 @@ private slots:
     void loadsInvalidDateSilently();
     void loadsLongPlaceUpTo259Characters();
     void storesTheFourKeysInOrder();
+    void storesYearsOfThisCenturyInFull_data();
+    void storesYearsOfThisCenturyInFull();
     void storeKeepsTheRestOfTheFile();
     void storeFailureIsReported();
     void storingTheReferenceRemovesTheStation();
@@ -119,6 +121,35 @@ void tst_Settings::storesTheFourKeysInOrder()
     QCOMPARE(clock.m_strDate, "3/4/94");
     QCOMPARE(clock.m_strTime, "5:07");
     QCOMPARE(clock.m_nAmPm, 0);
+}
+
+void tst_Settings::storesYearsOfThisCenturyInFull_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    // Copies that read two-digit years 00 to 69 as invalid accept the year written out.
+    QTest::newRow("26") << "12/20/26"
+                        << "12/20/2026";
+    QTest::newRow("00") << "1/1/00"
+                        << "1/1/2000";
+    QTest::newRow("59, one digit after it ignored") << "12/31/59x"
+                                                    << "12/31/2059";
+    QTest::newRow("94 as it was") << "3/4/94"
+                                  << "3/4/94";
+    QTest::newRow("in full already") << "2/29/2028"
+                                     << "2/29/2028";
+    QTest::newRow("invalid as typed") << "13/1/26"
+                                      << "13/1/26";
+}
+
+void tst_Settings::storesYearsOfThisCenturyInFull()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    CProfile profile(m_path);
+    QVERIFY(StoreReference(profile, {"Harbour", typed.toStdString(), "5:07", 0}));
+    QCOMPARE(ReadWholeFile(m_path), "[Ondavel]\nLocation=Harbour\nDate="_ba + stored.toUtf8() +
+                                        "\nTime=5:07\nAMPM=0\n"_ba);
 }
 
 void tst_Settings::storeKeepsTheRestOfTheFile()

@@ -2,6 +2,7 @@
 #include "support/prediction.h"
 
 #include "../display/recordingdc.h"
+#include "display/tideclockdraw.h"
 #include "model/tideformat.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ constexpr std::int64_t kDay = 24 * kHour;
 QStringList shownTexts()
 {
     CRecordingDC dc;
-    theTideClock.DrawLabels(&dc);
+    DrawLabels(theTideClock, &dc);
     QStringList texts;
     for (const auto& call : dc.calls) {
         texts << QString::fromStdString(call.text);

@@ -160,7 +160,7 @@ void TestSoak::aWeekOfTicks()
             if (tickNo == kWarmUpTicks) {
                 QCOMPARE(
                     icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                    RenderMinimisedPicture(QSize(32, 32)));
+                    RenderMinimisedPicture(theTideClock, QSize(32, 32)));
             }
             showIconOnDesktop(icon);
         }

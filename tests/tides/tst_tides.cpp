@@ -1,8 +1,10 @@
 #include "tcdfixture.h"
 
 #include "tides/harmonics.h"
+#include "tides/referencemodel.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -67,6 +69,10 @@ private slots:
     void subordinateOffsets();
     void newYearWithoutJump_data();
     void newYearWithoutJump();
+    void newYearBlendWeights_data();
+    void newYearBlendWeights();
+    void agreesWithAnotherPredictor_data();
+    void agreesWithAnotherPredictor();
 
     void lookup_data();
     void lookup();
@@ -251,6 +257,107 @@ void TestTides::newYearWithoutJump()
     for (std::size_t i = 1; i < extremes.size(); ++i) {
         QVERIFY(extremes[i].high != extremes[i - 1].high);
         QVERIFY(extremes[i].time - extremes[i - 1].time > hours{2});
+    }
+}
+
+// The blend's weight of the next year across its day, read off a station whose one term is a
+// constant (no speed, no argument) of node factor 1 in 2026 and 2 in 2027: its level is then
+// 1 + the weight. A smooth step 3a² − 2a³ of the way a across the day from 12:00 on
+// 31 December to 12:00 on 1 January; outside it one year alone.
+void TestTides::newYearBlendWeights_data()
+{
+    QTest::addColumn<int>("fromNewYear"); // seconds
+    QTest::addColumn<double>("weight");
+    QTest::newRow("13 h before") << -13 * 3600 << 0.0;
+    QTest::newRow("12 h before, where it begins") << -12 * 3600 << 0.0;
+    QTest::newRow("6 h before, a quarter across") << -6 * 3600 << 0.15625;
+    QTest::newRow("midnight, half way") << 0 << 0.5;
+    QTest::newRow("6 h after, three quarters across") << 6 * 3600 << 0.84375;
+    QTest::newRow("a second before its end") << 12 * 3600 - 1 << 1.0;
+    QTest::newRow("12 h after, where it ends") << 12 * 3600 << 1.0;
+}
+
+void TestTides::newYearBlendWeights()
+{
+    QFETCH(int, fromNewYear);
+    QFETCH(double, weight);
+    tides::Constituent constant;
+    constant.amplitude = 1;
+    constant.nodeFactor = {1, 2};
+    constant.equilibrium = {0, 0};
+    const tides::ReferenceModel model(tides::StationInfo{}, 0, 2026, {constant});
+    const double newYear2027 = 1798761600;
+    QCOMPARE_LE(std::abs(model.levelAt(newYear2027 + fromNewYear) - (1 + weight)), 1e-4);
+}
+
+void TestTides::agreesWithAnotherPredictor_data()
+{
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<int>("minutes");   // the times' tolerance
+    QTest::addColumn<double>("metres"); // the levels'
+    // March 2026 (UTC) from tests/tides/neaps: a semidiurnal and a diurnal reference station,
+    // and a subordinate one. The other predictor's node corrections are its own (not the
+    // file's yearly tables), so its levels and times differ by a little.
+    // Found: Boston 92 s and 1.6 cm at worst; Pensacola 19 min (its flat diurnal turns) and
+    // 0.9 cm; Oyster Point Marina 4.2 min and 2.4 cm.
+    QTest::newRow("Boston, semidiurnal") << QByteArray(kBoston) << 3 << 0.025;
+    QTest::newRow("Pensacola, diurnal") << QByteArray(kPensacola) << 25 << 0.015;
+    QTest::newRow("Oyster Point Marina, subordinate")
+        << QByteArray("Oyster Point Marina, San Francisco Bay, California (sub)") << 6 << 0.035;
+}
+
+// Every high and low of the month the other predictor gives has its counterpart here, of
+// the same kind, within the tolerances, and there are no others.
+void TestTides::agreesWithAnotherPredictor()
+{
+    QFETCH(QByteArray, station);
+    QFETCH(int, minutes);
+    QFETCH(double, metres);
+    QFile table(QStringLiteral(NEAPS_EXTREMES));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::vector<Extreme> theirs;
+    table.readLine(); // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().trimmed().split('\t');
+        QCOMPARE(fields.size(), 4);
+        if (fields[0] == station) {
+            theirs.push_back(
+                {utc(fields[1].constData()), fields[2] == "high", fields[3].toDouble()});
+        }
+    }
+    QVERIFY(theirs.size() > 60);
+    const tides::Station tide = m_debian.station(m_debian.find(station.toStdString()).station);
+    const Instant from = utc("2026-03-01T00:00:00Z");
+    const Instant to = utc("2026-04-01T00:00:00Z");
+    std::vector<Extreme> ours = tide.extremes(from - hours{1}, to + hours{1});
+    // Those near the month's ends count only where the other table has them too: it looks
+    // for a subordinate station's from its reference's, up to an hour off.
+    const auto nearEnd = [&](const Extreme& extreme) {
+        return extreme.time < from + 2h || extreme.time > to - 2h;
+    };
+    seconds worstTime{0};
+    double worstLevel = 0;
+    for (const Extreme& their : theirs) {
+        const auto match = std::min_element(ours.begin(), ours.end(), [&](auto& a, auto& b) {
+            return abs(a.time - their.time) < abs(b.time - their.time);
+        });
+        QVERIFY(match != ours.end());
+        QCOMPARE(match->high, their.high);
+        worstTime = std::max(worstTime, abs(match->time - their.time));
+        worstLevel = std::max(worstLevel, std::abs(match->level - their.level));
+        ours.erase(match);
+    }
+    QVERIFY2(worstTime <= minutes * 1min,
+             qPrintable(QStringLiteral("%1 s apart").arg(worstTime.count())));
+    QVERIFY2(worstLevel <= metres, qPrintable(QStringLiteral("%1 m apart").arg(worstLevel)));
+    ours.erase(std::remove_if(ours.begin(), ours.end(), nearEnd), ours.end());
+    // The other leaves out a turn of a stand, a high and a low within a centimetre and a few
+    // hours of each other: only such pairs may be left.
+    QVERIFY2(ours.size() % 2 == 0, qPrintable(describe(ours)));
+    for (std::size_t i = 0; i < ours.size(); i += 2) {
+        QVERIFY2(ours[i].high != ours[i + 1].high && ours[i + 1].time - ours[i].time < 3h &&
+                     std::abs(ours[i + 1].level - ours[i].level) < 0.01,
+                 qPrintable(describe(ours)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "support/logcapture.h"
 #include "support/unusablefile.h"
 
 #include <QDir>
@@ -428,7 +429,18 @@ void TestCommands::setHighTideNotStored()
     const QString path = m_session.SettingsPath();
     QVERIFY(MakeUnusableFile(path, kind));
     const QFileInfo before(path);
-    Session::Start();
+    {
+        const LogCapture log("ebbmark.settings");
+        Session::Start();
+        // The start goes on with the defaults, and the log says why in the same words.
+        QString phrase = cause;
+        phrase[0] = phrase[0].toLower();
+        phrase.chop(1);
+        QCOMPARE(log.Warnings(),
+                 QStringList{QStringLiteral("cannot read the settings file %1: %2; the default "
+                                            "reference is used")
+                                 .arg(path, phrase)});
+    }
     QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     QString caption;
@@ -501,9 +513,10 @@ void TestCommands::setHighTideRefused()
     QCOMPARE(theTideClock.m_bOrderError, FALSE);
     ExpectPresentMode();
 
-    // Cancel in the dialog that came back returned to what is stored.
+    // Cancel in the dialog that came back returned to what is stored, the place in capitals
+    // once the record is brought up to date.
     const EntryShown next = SetHighTide({}, {}, IDCANCEL);
-    QCOMPARE(next.place, QString("Harbour"));
+    QCOMPARE(next.place, QString("HARBOUR"));
     QCOMPARE(next.date, QString("3/4/94"));
     QCOMPARE(next.time, QString("5:07"));
     QVERIFY(next.am);
@@ -556,7 +569,8 @@ void TestCommands::setHighTideCancelled()
     counter.paints = 0;
 
     SetHighTide("Other", {"1/1/94", "1:00", fromFile.pm}, IDCANCEL);
-    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), fromFile.place);
+    // Read back from the file, in capitals once the record is brought up to date.
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), fromFile.place.toUpper());
     QCOMPARE(QString::fromStdString(theTideClock.m_strDate), fromFile.date);
     QCOMPARE(QString::fromStdString(theTideClock.m_strTime), fromFile.time);
     QCOMPARE(theTideClock.m_nAmPm, std::int16_t(fromFile.pm ? 1 : 0));

@@ -319,7 +319,8 @@ void TestDesktop::indicatorInTheStatusArea()
     };
     auto picture = [docked] {
         const int side = std::min(docked->width(), docked->height());
-        return RenderMinimisedPicture(QSize(side, side)).convertToFormat(QImage::Format_RGB32);
+        return RenderMinimisedPicture(theTideClock, QSize(side, side))
+            .convertToFormat(QImage::Format_RGB32);
     };
     QTRY_COMPARE(shown(), picture());
 

@@ -21,7 +21,7 @@ enum class Ending { OkButton, Escape };
 // The minimised picture of the tide at this moment, as the window icon holds it.
 QImage MinimisedPicture()
 {
-    return QPixmap::fromImage(RenderMinimisedPicture(QSize(32, 32))).toImage();
+    return QPixmap::fromImage(RenderMinimisedPicture(theTideClock, QSize(32, 32))).toImage();
 }
 
 } // namespace
@@ -165,7 +165,8 @@ void TestFrame::minimisedTitle_data()
     QTest::addColumn<QString>("title");
 
     QTest::newRow("after the view has painted") << true << "HARBOUR";
-    QTest::newRow("before the view has painted") << false << "Harbour";
+    // The start brings the record up to date itself, before any paint.
+    QTest::newRow("before the view has painted") << false << "HARBOUR";
 }
 
 void TestFrame::minimisedTitle()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -114,6 +115,7 @@ private slots:
     void previewInTheUsersUnits_data();
     void previewInTheUsersUnits();
     void keyboardAndScreenReaders();
+    void fitsTheScreen();
 
 private:
     Session m_session;
@@ -359,6 +361,23 @@ void TestStationDialog::keyboardAndScreenReaders()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.choice(), CStationDlg::Choice::Follow);
     QCOMPARE(dialog.chosenStation()->name, picked->name);
+}
+
+// On a screen narrower than the room the list likes (the offscreen one is 800 wide, as a HiDPI
+// desktop scaled by two can be), Follow and Cancel stay on the screen.
+void TestStationDialog::fitsTheScreen()
+{
+    const tides::Harmonics harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize available = dialog.screen()->availableGeometry().size();
+    QVERIFY2(dialog.width() <= available.width() && dialog.height() <= available.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(dialog.width())
+                            .arg(dialog.height())
+                            .arg(available.width())
+                            .arg(available.height())));
 }
 
 QTEST_MAIN(TestStationDialog)

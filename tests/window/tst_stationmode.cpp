@@ -1,3 +1,4 @@
+#include "support/logcapture.h"
 #include "windowtest.h"
 
 #include "app/core/storedreference.h"
@@ -212,17 +213,29 @@ void TestStationMode::followsTheStation()
 void TestStationMode::unusableStationLeavesTheReference_data()
 {
     QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("unknown") << QByteArray("Atlantis Harbour");
-    QTest::newRow("several match") << QByteArray("San Francisco");
-    QTest::newRow("empty") << QByteArray("");
+    QTest::addColumn<QStringList>("logged"); // in ebbmark.stations
+    const QString report =
+        QStringLiteral("cannot follow the station named in the settings file: %1; the stored "
+                       "reference is used");
+    QTest::newRow("unknown") << QByteArray("Atlantis Harbour")
+                             << QStringList{
+                                    report.arg("no tide station matches 'Atlantis Harbour'")};
+    QTest::newRow("several match")
+        << QByteArray("San Francisco")
+        << QStringList{report.arg("'San Francisco' matches 75 tide stations")};
+    // No station named: nothing to report.
+    QTest::newRow("empty") << QByteArray("") << QStringList{};
 }
 
 void TestStationMode::unusableStationLeavesTheReference()
 {
     QFETCH(QByteArray, stored);
+    QFETCH(QStringList, logged);
     m_session.WriteSettings(FollowingStation(stored));
+    const LogCapture log("ebbmark.stations");
     Session::Start();
     ExpectReference("HARBOUR", LocalTime(1994, 3, 4, 5, 7));
+    QCOMPARE(log.Warnings(), logged);
 }
 
 void TestStationMode::predictsForTheStation()

@@ -1,3 +1,9 @@
 #pragma once
 
 #include <QWidget>
+
+class CView : public QWidget
+{
+public:
+    void OnCommand();
+};

@@ -3,3 +3,9 @@
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "display/view.h"
+
+class CTideClock
+{
+public:
+    void DrawWater();
+};

@@ -1,0 +1,3 @@
+#include "display/view.h"
+
+void CView::OnCommand() {}

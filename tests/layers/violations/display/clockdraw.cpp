@@ -1,0 +1,3 @@
+#include "model/tideclock.h"
+
+void CTideClock::DrawWater() {}
