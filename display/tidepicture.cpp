@@ -156,6 +156,22 @@ void PaintClockPicture(const CTideClock& clock, QPainter& painter, QSize client,
     drawClockScene(clock, &dc, beach);
 }
 
+void DrawBoldArrow(CDC* pDC, BOOL rising)
+{
+    // Within x 62 to 312 and y 25 to 290, over the picture's own arrow and covering it, so no
+    // sliver of that shows beside it: up, the head based on y = 150; down, on y = 95.
+    static constexpr POINT kBoldUp[7] = {{62, 150},  {137, 150}, {137, 290}, {237, 290},
+                                         {237, 150}, {312, 150}, {187, 25}};
+    static constexpr POINT kBoldDown[7] = {{187, 290}, {312, 95}, {237, 95}, {237, 25},
+                                           {137, 25},  {137, 95}, {62, 95}};
+    CBrush red;
+    red.CreateSolidBrush(RGB(255, 0, 0));
+    pDC->SelectObject(GetStockObject(BLACK_PEN));
+    HBRUSH oldBrush = pDC->SelectObject(red);
+    pDC->Polygon(rising == 1 ? kBoldUp : kBoldDown, 7);
+    pDC->SelectObject(oldBrush);
+}
+
 QImage RenderMinimisedPicture(const CTideClock& clock, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -163,5 +179,8 @@ QImage RenderMinimisedPicture(const CTideClock& clock, QSize size)
     QPainter painter(&image);
     CQtDC dc(painter);
     DrawMinimisedPicture(clock, &dc, size);
+    if (size.width() <= kBoldArrowMaxSize && size.height() <= kBoldArrowMaxSize) {
+        DrawBoldArrow(&dc, clock.m_bRising);
+    }
     return image;
 }

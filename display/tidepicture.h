@@ -35,5 +35,10 @@ void DrawMinimisedPicture(const CTideClock& clock, CDC* pDC, QSize client);
 // and nothing of the one before. `texts`, when given, keeps the texts' layout between paints.
 void PaintClockPicture(const CTideClock& clock, QPainter& painter, QSize client,
                        const QPalette& palette, CQtTextCache* texts = nullptr);
+// Up to this size in pixels (the status area's sizes) the minimised picture's arrow is drawn
+// bolder, so that rising or falling can be read; larger pictures keep the scene exact.
+inline constexpr int kBoldArrowMaxSize = 24;
+// The arrow of the small pictures, over the finished picture: up when `rising` is 1.
+void DrawBoldArrow(CDC* pDC, BOOL rising);
 // The minimised picture as an image of `size`, for the window icon.
 QImage RenderMinimisedPicture(const CTideClock& clock, QSize size);

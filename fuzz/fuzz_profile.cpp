@@ -254,8 +254,9 @@ bool holdsLineBreak(const std::string& text)
 // then, or a null array when the store was rightly refused.
 QByteArray storeAndCheck(CProfile& profile, const QByteArray& before, const HighTideEntry& entry)
 {
-    const std::array<std::string, 4> values = {entry.place, entry.date, entry.time,
-                                               std::to_string(entry.amPm)};
+    // A two-digit year of this century is stored written out in full.
+    const std::array<std::string, 4> values = {entry.place, DateWithYearInFull(entry.date),
+                                               entry.time, std::to_string(entry.amPm)};
     const bool storable = std::none_of(values.begin(), values.end(), holdsLineBreak);
 
     const bool stored = StoreReference(profile, entry);

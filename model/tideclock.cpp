@@ -1,5 +1,6 @@
 #include "tideclock.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -312,5 +313,16 @@ std::string DateWithYearInFull(const std::string& date)
     if (writtenYear >= 2000) {
         return date;
     }
-    return date.substr(0, yearStart) + std::to_string(parsed.year);
+    // Only the number is written out: what follows it stays, as it was typed.
+    std::size_t yearEnd = yearStart;
+    while (yearEnd < date.size() && std::isspace(static_cast<unsigned char>(date[yearEnd]))) {
+        ++yearEnd;
+    }
+    if (yearEnd < date.size() && date[yearEnd] == '+') {
+        ++yearEnd;
+    }
+    while (yearEnd < date.size() && std::isdigit(static_cast<unsigned char>(date[yearEnd]))) {
+        ++yearEnd;
+    }
+    return date.substr(0, yearStart) + std::to_string(parsed.year) + date.substr(yearEnd);
 }

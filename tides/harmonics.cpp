@@ -260,6 +260,7 @@ struct Harmonics::Index {
         StationInfo info = entry.info;
         // Offsets move the reference's levels, which stand above the reference's datum.
         info.datum = referenceStation->info().datum;
+        info.source = latin1ToUtf8(station.source);
         const double metres = metresPerUnit(station.level_units);
         if (metres == 0) {
             throw HarmonicsError(entry.info.name + " gives its levels in no unit of height");
@@ -280,6 +281,7 @@ struct Harmonics::Index {
         const TIDE_RECORD& station = record(entry.info.record);
         StationInfo info = entry.info;
         info.datum = latin1ToUtf8(get_datum(station.datum));
+        info.source = latin1ToUtf8(station.source);
         const double metres = metresPerUnit(station.level_units);
         // Epochs are referred to the station's meridian; the sum needs Greenwich phases.
         const double meridianHours =

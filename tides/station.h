@@ -20,7 +20,8 @@ struct StationInfo {
     bool reference = true; // false: a subordinate station, predicted from a reference one
     std::string timeZone;  // IANA zone the station's times are shown in, e.g. "America/Los_Angeles"
     std::string referenceName; // a subordinate station's reference station, else empty
-    std::string datum; // what levels stand above, e.g. "Mean Lower Low Water"; set on a Station
+    std::string datum;  // what levels stand above, e.g. "Mean Lower Low Water"; set on a Station
+    std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"; set on a Station
 };
 
 struct Extreme {

@@ -306,8 +306,10 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
         if (request.csv) {
             return writeTideDays(request, tableStation, units, drawing, out, err);
         }
-        return WriteTideTable(theTideClock, tableStation,
-                              {request.days, request.json, request.calendarPath, units}, out, err);
+        return WriteTideTable(
+            theTideClock, tableStation,
+            {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,
+            err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);

@@ -161,6 +161,18 @@ QString readUnits(const QString& value, Request& request)
     return {};
 }
 
+QString readAlarm(const QString& value, Request& request)
+{
+    const int minutes =
+        allDigits(value) && !value.isEmpty() && value.size() <= 4 ? value.toInt() : -1;
+    if (minutes < 0 || minutes > 1440) {
+        return QStringLiteral("--alarm must be a whole number of minutes from 0 to 1440, not %1")
+            .arg(QuotedText(value));
+    }
+    request.alarmMinutes = minutes;
+    return {};
+}
+
 std::vector<OptionSpec> optionTable()
 {
     const QString date = QStringLiteral("date");
@@ -287,6 +299,12 @@ std::vector<OptionSpec> optionTable()
          .description = QStringLiteral("Write the highs and lows as an iCalendar file."),
          .mode = Mode::Calendar,
          .read = readCalendar},
+        {.names = {QStringLiteral("alarm")},
+         .valueName = QStringLiteral("minutes"),
+         .description = QStringLiteral("With --ical, a reminder this many minutes before each "
+                                       "high and low water, 0 to 1440."),
+         .goesOnlyWith = {QStringLiteral("ical")},
+         .read = readAlarm},
         {.names = {setStation},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Have the window follow a tide station, named as for "
@@ -383,8 +401,9 @@ QString CommandLineSynopsis()
                "      the tide now, or with --date D --time T [--ampm AM|PM] at that moment\n"
                "  --set-high-tide --place P --date D --time T [--ampm AM|PM]\n"
                "      check and store a new reference high tide\n"
-               "  --table [--json] | --ical FILE.ics  [--days N]\n"
-               "      every high and low water for N days from the moment\n"
+               "  --table [--json] | --ical FILE.ics [--alarm MINUTES]  [--days N]\n"
+               "      every high and low water for N days from the moment; --alarm adds a\n"
+               "      reminder MINUTES before each to the calendar\n"
                "  --table --csv [--days N] | --plot FILE.png [--days N] [--size WxH]\n"
                "      the tide window's table or curve of N days from the moment's midnight\n"
                "Real stations:\n"

@@ -52,6 +52,8 @@ struct Request {
     int days = 7;
     bool daysGiven = false;
     QString calendarPath;
+    // --alarm: in the calendar, a reminder this many minutes before each event.
+    std::optional<int> alarmMinutes;
     // --set-station's name; empty to stop following a station.
     QString followed;
     bool verbose = false;

@@ -4,6 +4,7 @@
 #include "app/cli/jsontext.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
+#include "app/core/tideevents.h"
 #include "app/core/unusablestation.h"
 #include "model/tideclock.h"
 #include "model/tidecurve.h"
@@ -77,15 +78,12 @@ bool hasTides(const tides::Station& station)
     return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
 }
 
-struct TableEvent {
-    CTime time;
-    bool high = true;
-    std::optional<double> level; // metres; none from the one-tide model
-};
+using TableEvent = TideEvent;
 
 struct Table {
     QString place;      // the station's full name, or the stored place
     QString shortPlace; // at most 23 characters, for a calendar's titles
+    QString source;     // where the times and heights come from, in a sentence
     bool harmonics = false;
     std::optional<tides::StationInfo> station;
     std::vector<TableEvent> events;
@@ -98,20 +96,31 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
     table.shortPlace = fromUtf8(tides::placeOfStation(station.info().name));
     table.harmonics = true;
     table.station = station.info();
-    for (const tides::Extreme& extreme : station.extremes(ToInstant(from), ToInstant(to))) {
-        table.events.push_back({NearestMinute(ToCTime(extreme.time)), extreme.high, extreme.level});
+    const tides::StationInfo& info = station.info();
+    table.source =
+        QStringLiteral("Predicted by EBBMARK from the station's harmonic constants%1.")
+            .arg(info.source.empty() ? QString()
+                                     : QStringLiteral(" (source: %1)").arg(fromUtf8(info.source)));
+    table.events = TideEvents(station, from, to);
+    for (TableEvent& event : table.events) {
+        event.time = NearestMinute(event.time);
     }
     return table;
 }
 
-// The one-tide model's highs and lows: the reference and every half period after it.
 Table modelTable(const CTideClock& clock, CTime from, CTime to)
 {
     Table table;
     table.place = QString::fromStdString(clock.m_strPlace);
     table.shortPlace = table.place;
-    for (const ModelTide& tide : ModelTides(clock.m_timeHigh, from, to)) {
-        table.events.push_back({NearestMinute(tide.time), tide.high, std::nullopt});
+    table.source = QStringLiteral("Predicted by EBBMARK from one observed high water (%1 %2), "
+                                  "a high and a low every 6 hours 12 minutes 30 seconds; no "
+                                  "heights.")
+                       .arg(QString::fromStdString(FormatDate(clock.m_timeHigh)),
+                            QString::fromStdString(FormatTimeOfDay(clock.m_timeHigh)));
+    table.events = TideEvents(clock.m_timeHigh, from, to);
+    for (TableEvent& event : table.events) {
+        event.time = NearestMinute(event.time);
     }
     return table;
 }
@@ -240,7 +249,25 @@ QString utcStamp(CTime time)
                              fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
-QByteArray calendar(const Table& table, HeightUnits units)
+// The event's description: kind, height above the datum, and where it comes from.
+QString calendarDescription(const Table& table, const TableEvent& event, HeightUnits units)
+{
+    QString text =
+        (event.high ? QStringLiteral("High water at ") : QStringLiteral("Low water at ")) +
+        table.place;
+    if (event.level) {
+        const std::string& datum = table.station ? table.station->datum : std::string();
+        text += QStringLiteral(", ") + FormatLevel(*event.level, units) +
+                QStringLiteral(" above ") +
+                (datum.empty() ? QStringLiteral("the station's chart datum")
+                               : QStringLiteral("the datum (%1)").arg(fromUtf8(datum)));
+    }
+    return text + QStringLiteral(".\n") + table.source;
+}
+
+constexpr CTimeSpan kCalendarEventLength(0, 0, 1, 0);
+
+QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> alarmMinutes)
 {
     // The same place and tide give the same UID, so a calendar that imports the file again
     // updates its events instead of doubling them.
@@ -251,6 +278,8 @@ QByteArray calendar(const Table& table, HeightUnits units)
     text += calendarLine(QStringLiteral("VERSION:2.0"));
     text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//Tide table//EN"));
     text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
+    text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
+                         calendarText(QStringLiteral("Tides at ") + table.shortPlace));
     for (const TableEvent& event : table.events) {
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
@@ -264,7 +293,13 @@ QByteArray calendar(const Table& table, HeightUnits units)
                 .arg(start, event.high ? u"high" : u"low", QString::fromLatin1(placeKey)));
         text += calendarLine(QStringLiteral("DTSTAMP:") + stamp);
         text += calendarLine(QStringLiteral("DTSTART:") + start);
+        // A high or low water is a moment: one minute, because calendars stretch an event
+        // without an end, and khal even one that ends where it starts, to an hour.
+        text +=
+            calendarLine(QStringLiteral("DTEND:") + utcStamp(event.time + kCalendarEventLength));
         text += calendarLine(QStringLiteral("SUMMARY:") + calendarText(summary));
+        text += calendarLine(QStringLiteral("DESCRIPTION:") +
+                             calendarText(calendarDescription(table, event, units)));
         text += calendarLine(QStringLiteral("LOCATION:") + calendarText(table.place));
         if (table.station) {
             text += calendarLine(QStringLiteral("GEO:%1;%2")
@@ -272,6 +307,13 @@ QByteArray calendar(const Table& table, HeightUnits units)
                                           JsonNumber(table.station->longitude)));
         }
         text += calendarLine(QStringLiteral("TRANSP:TRANSPARENT"));
+        if (alarmMinutes) {
+            text += calendarLine(QStringLiteral("BEGIN:VALARM"));
+            text += calendarLine(QStringLiteral("ACTION:DISPLAY"));
+            text += calendarLine(QStringLiteral("DESCRIPTION:") + calendarText(summary));
+            text += calendarLine(QStringLiteral("TRIGGER:-PT%1M").arg(*alarmMinutes));
+            text += calendarLine(QStringLiteral("END:VALARM"));
+        }
         text += calendarLine(QStringLiteral("END:VEVENT"));
     }
     text += calendarLine(QStringLiteral("END:VCALENDAR"));
@@ -448,8 +490,10 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
     const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (!request.calendarPath.isEmpty()) {
-        return writeFile(request.calendarPath, calendar(table, request.units), err) ? kExitDone
-                                                                                    : kExitFailed;
+        return writeFile(request.calendarPath, calendar(table, request.units, request.alarmMinutes),
+                         err)
+                   ? kExitDone
+                   : kExitFailed;
     }
     if (request.json) {
         writeJson(table, request.units, out);

@@ -67,6 +67,8 @@ struct TideTableRequest {
     bool json = false;
     QString calendarPath;                    // --ical: write the calendar there instead
     HeightUnits units = HeightUnits::Metres; // of the text and the calendar; JSON keeps metres
+    // --alarm: in the calendar, a reminder this many minutes before each event.
+    std::optional<int> alarmMinutes;
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,6 +25,7 @@ Preferences LoadPreferences(const CProfile& profile)
     Preferences preferences;
     preferences.twentyFourHourClock =
         file.GetProfileInt(kSection, kClockKey, kTwelveHour) == kTwentyFourHour;
+    preferences.alerts = ReadAlertSettings(file, kSection);
     return preferences;
 }
 
@@ -31,7 +33,11 @@ bool StorePreferences(CProfile& profile, const Preferences& preferences)
 {
     const std::string clock =
         std::to_string(preferences.twentyFourHourClock ? kTwentyFourHour : kTwelveHour);
-    const CProfile::ProfileEntry entries[] = {{kClockKey, clock}};
+    const auto alerts = AlertSettingsValues(preferences.alerts);
+    std::vector<CProfile::ProfileEntry> entries{{kClockKey, clock}};
+    for (const auto& [key, value] : alerts) {
+        entries.push_back({key, value});
+    }
     return profile.WriteProfileEntries(kSection, entries);
 }
 

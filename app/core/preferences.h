@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alertsettings.h"
 #include "model/tideformat.h"
 
 #include <QLocale>
@@ -13,6 +14,8 @@ struct Preferences {
     // Key Clock: 24 for the 24-hour clock with the locale's date order, anything else (12) for
     // the 12-hour clock and month-day-year.
     bool twentyFourHourClock = false;
+    // Reminders before the tide and the status area.
+    AlertSettings alerts;
 
     bool operator==(const Preferences&) const = default;
 };

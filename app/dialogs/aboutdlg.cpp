@@ -2,8 +2,39 @@
 
 #include "res/resource.h"
 
+#include <QLabel>
+#include <QWidget>
+
+const char* const CAboutDlg::kLicenceAndSources =
+    "EBBMARK is free software under the GNU General Public License, version 3 or later, and "
+    "comes with no warranty.\n\n"
+    "Real stations: harmonic constants of XTide's data set harmonics-dwf-20191229-free "
+    "(Debian package xtide-data), compiled by David Flater. Its stations of the United States "
+    "come from NOAA's National Ocean Service and are U.S. Government material in the public "
+    "domain, not subject to copyright.\n\n"
+    "Not for navigation.";
+
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
 CAboutDlg::~CAboutDlg() = default;
 
 void CAboutDlg::DoDataExchange(CDataExchange&) {}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    // Below the template's controls, which keep their places; the box grows to hold it.
+    const QWidget* ok = GetDlgItem(IDOK);
+    QWidget* box = ok->window();
+    // The template's own margin, right of OK.
+    const int margin = box->width() - ok->geometry().right() - 1;
+    auto* text = new QLabel(QString::fromUtf8(kLicenceAndSources), box);
+    text->setObjectName(QStringLiteral("licenceAndSources"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const int width = box->width() - 2 * margin;
+    text->setGeometry(margin, box->height(), width, text->heightForWidth(width));
+    text->show();
+    box->setFixedSize(box->width(), text->geometry().bottom() + margin);
+    return result;
+}

@@ -1,5 +1,6 @@
 #include "app/dialogs/preferencesdlg.h"
 
+#include "app/dialogs/alertsgroups.h"
 #include "app/dialogs/clockgroup.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/window/ebbmarkapp.h"
@@ -24,7 +25,8 @@ template <class Group> PreferencesGroup* makeGroup(QWidget* parent)
 
 // The dialog's groups, top to bottom; a new concern adds its group here.
 using GroupFactory = PreferencesGroup* (*)(QWidget* parent);
-constexpr GroupFactory kGroups[] = {&makeGroup<ClockGroup>};
+constexpr GroupFactory kGroups[] = {&makeGroup<ClockGroup>, &makeGroup<CAlertsGroup>,
+                                    &makeGroup<CStatusAreaGroup>};
 
 } // namespace
 

@@ -1,19 +1,24 @@
 #include "app/window/ebbmarkapp.h"
 
+#include "app/core/alertsettings.h"
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
+#include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
 #include "app/window/settingswatcher.h"
+#include "app/window/tidealerts.h"
 #include "app/window/tidewindow.h"
 
 #include "display/ebbmarkview.h"
+#include "display/minimisedicon.h"
 #include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
@@ -30,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVariant>
 #include <QWhatsThis>
@@ -185,6 +191,7 @@ BOOL CEbbmarkApp::InitInstance()
     // file commands, so there is nothing of them to read or write back.
     m_profile = CProfile(DefaultProfilePath());
     LoadSettings();
+    QApplication::setWindowIcon(ProgramIcon(theTideClock));
 
     m_pDocument = std::make_unique<CEbbmarkDoc>();
     m_pDocument->OnNewDocument();
@@ -199,6 +206,28 @@ BOOL CEbbmarkApp::InitInstance()
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
+    m_pNotifier = new CDesktopNotifier(
+        [frame = m_pMainWnd](const QString& summary, const QString& body) {
+            if (QSystemTrayIcon* indicator = frame->StatusIndicator();
+                indicator && indicator->isVisible()) {
+                indicator->showMessage(summary, body);
+            }
+        },
+        m_pMainWnd);
+    QObject::connect(m_pNotifier, &CDesktopNotifier::windowWanted, m_pMainWnd,
+                     &CMainFrame::BringToFront);
+    m_pAlerts = std::make_unique<CTideAlerts>(
+        [this](CTime from, CTime to) {
+            return m_pStation && theTideClock.m_pSource == m_pStation.get()
+                       ? TideEvents(m_pStation->station(), from, to)
+                       : TideEvents(theTideClock.m_timeHigh, from, to);
+        },
+        [this](const Reminder& reminder) {
+            m_pNotifier->Notify(
+                ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_units));
+        });
+    ApplyAlertSettings(LoadPreferences(m_profile).alerts);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -210,6 +239,8 @@ void CEbbmarkApp::ExitInstance()
 {
     delete m_pHelpViewer;
     m_pSettingsWatcher.reset();
+    m_pAlerts.reset();
+    m_pNotifier = nullptr;
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
@@ -235,13 +266,27 @@ void CEbbmarkApp::LoadSettings()
     m_units = LoadHeightUnits(m_profile);
     theTideClock.SetStoredTimes();
     UpdateTideClock(theTideClock);
+    if (m_pAlerts) {
+        ApplyAlertSettings(LoadPreferences(m_profile).alerts);
+    }
+}
+
+void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
+{
+    m_pMainWnd->SetKeepInStatusArea(settings.keepInStatusArea);
+    // Also for the same settings: the tide they follow may be a new one.
+    m_pAlerts->SetSettings(settings);
 }
 
 void CEbbmarkApp::OnSettingsChanged()
 {
     // A change of the preferences alone keeps the prediction shown, in the new format.
     if (LoadStoredTide(m_profile) == m_storedTide) {
-        ApplyPreferences(LoadPreferences(m_profile));
+        const Preferences preferences = LoadPreferences(m_profile);
+        ApplyPreferences(preferences);
+        if (m_pAlerts) {
+            ApplyAlertSettings(preferences.alerts);
+        }
         if (m_pMainWnd) {
             m_pMainWnd->OnPreferencesChanged();
         }

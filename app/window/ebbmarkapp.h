@@ -14,8 +14,11 @@
 #include <memory>
 #include <string_view>
 
+class CDesktopNotifier;
 class CEbbmarkDoc;
 class CMainFrame;
+class CTideAlerts;
+struct AlertSettings;
 class CSettingsWatcher;
 class StationTideSource;
 
@@ -43,6 +46,10 @@ public:
     void OnSettingsChanged();
     // Tells the user that the settings file could not be written, and why.
     void ReportStoreFailure();
+
+    // Reminders and the status area as the preferences give them.
+    void ApplyAlertSettings(const AlertSettings& settings);
+    CTideAlerts* Alerts() const { return m_pAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    std::unique_ptr<CTideAlerts> m_pAlerts;
+    CDesktopNotifier* m_pNotifier = nullptr; // the frame's
     QPointer<HelpViewer> m_pHelpViewer;
 };
 

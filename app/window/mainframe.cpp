@@ -25,6 +25,8 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
@@ -150,7 +152,7 @@ bool CMainFrame::Create()
     // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
     // so the picture follows the view's timer instead.
     connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
-        if (isMinimized()) {
+        if (isMinimized() || (m_pStatusIndicator && m_pStatusIndicator->isVisible())) {
             ShowWindowState();
         }
     });
@@ -163,6 +165,14 @@ bool CMainFrame::Create()
     InstallMenu(m_menuMain);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
             [this] { OnCommand(ID_TIDES); });
+
+    // Beside the menus, whose texts stay as they are.
+    auto* quit = new QAction(this);
+    // Spelt out: the standard Quit key is none in some keyboard schemes.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &CMainFrame::Quit);
+    addAction(quit);
 
     // Until the window manager tells its frame's extents, if it ever does, the client area
     // takes the whole size.
@@ -330,6 +340,7 @@ void CMainFrame::OnPreferences()
     }
     // Kept for this run even when the file cannot keep it; the user is told.
     ApplyPreferences(dlg.m_preferences);
+    theApp.ApplyAlertSettings(dlg.m_preferences.alerts);
     if (!StorePreferences(theApp.Profile(), dlg.m_preferences)) {
         theApp.ReportStoreFailure();
     }
@@ -465,48 +476,125 @@ void CMainFrame::changeEvent(QEvent* event)
     }
 }
 
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_bKeepInStatusArea && m_pStatusIndicator && m_pStatusIndicator->isVisible()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void CMainFrame::Quit()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    // Leaves the dialogs' loops as well as the program's.
+    QCoreApplication::quit();
+}
+
+void CMainFrame::SetKeepInStatusArea(bool keep)
+{
+    const bool hiddenThere =
+        m_bKeepInStatusArea && isHidden() && m_pStatusIndicator && m_pStatusIndicator->isVisible();
+    m_bKeepInStatusArea = keep;
+    if (!keep && hiddenThere) {
+        // A window hidden in the status area would be out of reach without the indicator.
+        showMinimized();
+    }
+    ShowWindowState();
+}
+
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
         setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
         // The record as the last tick or command brought it up to date.
-        const QIcon picture = MinimisedPictureIcon(theTideClock);
-        setWindowIcon(picture);
-        ShowStatusIndicator(picture);
+        setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
         setWindowTitle(QString::fromUtf8(LoadString(IDR_MAINFRAME)));
         // A null icon would not fall back to the program's: the window would show none.
         setWindowIcon(QApplication::windowIcon());
-        if (m_pStatusIndicator) {
-            m_pStatusIndicator->hide();
-        }
+    }
+    if (WantsStatusIndicator()) {
+        ShowStatusIndicator();
+    } else if (m_pStatusIndicator) {
+        m_pStatusIndicator->hide();
     }
 }
 
-void CMainFrame::ShowStatusIndicator(const QIcon& picture)
+bool CMainFrame::WantsStatusIndicator() const
 {
-    const bool shown = m_pStatusIndicator && m_pStatusIndicator->isVisible();
-    if (!shown && !statusAreaProbe()) {
-        return;
+    if (!isMinimized() && !m_bKeepInStatusArea) {
+        return false;
     }
+    return (m_pStatusIndicator && m_pStatusIndicator->isVisible()) || statusAreaProbe();
+}
+
+void CMainFrame::ShowStatusIndicator()
+{
     if (!m_pStatusIndicator) {
         m_pStatusIndicator = new QSystemTrayIcon(this);
         connect(m_pStatusIndicator, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger ||
                         reason == QSystemTrayIcon::DoubleClick) {
-                        RestoreWithModalWindow();
+                        BringToFront();
                     }
                 });
+        BuildStatusMenu();
+        m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
-    m_pStatusIndicator->setIcon(picture);
+    m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
     m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
     m_pStatusIndicator->show();
 }
 
-void CMainFrame::RestoreWithModalWindow()
+void CMainFrame::BuildStatusMenu()
 {
-    showNormal();
+    m_pStatusMenu = new QMenu(this);
+    m_pShowHideAction = m_pStatusMenu->addAction(tr("Show the clock"), this, [this] {
+        if (isVisible() && !isMinimized()) {
+            if (m_bKeepInStatusArea) {
+                hide();
+            } else {
+                showMinimized();
+            }
+        } else {
+            BringToFront();
+        }
+    });
+    m_pStatusMenu->addSeparator();
+    m_pStatusMenu->addAction(tr("Predict..."), this, [this] { RunFromStatusArea(ID_PREDICT); });
+    m_pStatusMenu->addAction(tr("Station..."), this, [this] { RunFromStatusArea(ID_STATION); });
+    m_pStatusMenu->addAction(tr("Tides..."), this, [this] { RunFromStatusArea(ID_TIDES); });
+    m_pStatusMenu->addAction(tr("Preferences..."), this,
+                             [this] { RunFromStatusArea(ID_PREFERENCES); });
+    m_pStatusMenu->addSeparator();
+    m_pStatusMenu->addAction(tr("Quit"), this, &CMainFrame::Quit);
+    connect(m_pStatusMenu, &QMenu::aboutToShow, this, [this] {
+        m_pShowHideAction->setText(isVisible() && !isMinimized() ? tr("Hide the clock")
+                                                                 : tr("Show the clock"));
+    });
+}
+
+void CMainFrame::RunFromStatusArea(int id)
+{
+    BringToFront();
+    // A dialog already open stays the one in front; a second would stack on it.
+    if (!QApplication::activeModalWidget()) {
+        OnCommand(id);
+    }
+}
+
+void CMainFrame::BringToFront()
+{
+    if (isMinimized() || isHidden()) {
+        showNormal();
+    }
+    raise();
     activateWindow();
     // A dialog or box left open went away with the window; it comes back in front of it.
     if (QWidget* modal = QApplication::activeModalWidget()) {

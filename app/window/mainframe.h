@@ -9,7 +9,9 @@
 #include <functional>
 
 class CEbbmarkView;
+class QAction;
 class QIcon;
+class QMenu;
 class QMenuBar;
 class QSystemTrayIcon;
 class QVBoxLayout;
@@ -47,8 +49,22 @@ public:
 
     CEbbmarkView* GetActiveView() const { return m_pView; }
     QMenuBar* InstalledMenu() const { return m_pInstalledMenu; }
-    // The indicator in the desktop's status area while minimised, nullptr before the first.
+    // The indicator in the desktop's status area while minimised (or always, when kept
+    // there), nullptr before the first.
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
+    // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
+    QMenu* StatusMenu() const { return m_pStatusMenu; }
+
+    // Kept in the status area, the indicator shows while the window is open too, and closing
+    // the window hides it there instead of ending the program.
+    void SetKeepInStatusArea(bool keep);
+    bool KeepInStatusArea() const { return m_bKeepInStatusArea; }
+
+    // Restores, shows and activates the window, with the dialog or message box open on it in
+    // front.
+    void BringToFront();
+    // Ends the program, whatever dialog is open.
+    void Quit();
 
     // Carries out a command of the menus or the accelerators, the way the old command
     // routing did: frame first, then application.
@@ -79,6 +95,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // While a station is followed, the clock's tooltip names it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -90,11 +107,13 @@ private:
     // Title and icon follow the window's state: the place and the live tide picture while
     // minimised, the caption and the program's icon otherwise.
     void ShowWindowState();
-    // While minimised, the same picture and the tide's texts in the status area, if there is
-    // one; activating the indicator restores the window.
-    void ShowStatusIndicator(const QIcon& picture);
-    // Restores and activates the window, with the dialog or message box open on it in front.
-    void RestoreWithModalWindow();
+    // While minimised, or always when kept there, the live picture and the tide's texts in
+    // the status area, if there is one; activating the indicator restores the window.
+    void ShowStatusIndicator();
+    bool WantsStatusIndicator() const;
+    void BuildStatusMenu();
+    // Runs a command of the window from the indicator's menu, with the window in front.
+    void RunFromStatusArea(int id);
     // After a command: brings theTideClock up to date, then repaints frame and view.
     void RepaintWindow();
     // Once the window manager tells the extents of its frame, the client area shrinks by them
@@ -105,6 +124,9 @@ private:
     CEbbmarkView* m_pView = nullptr;
     QMenuBar* m_pInstalledMenu = nullptr;
     QSystemTrayIcon* m_pStatusIndicator = nullptr;
+    QMenu* m_pStatusMenu = nullptr;
+    QAction* m_pShowHideAction = nullptr;
+    bool m_bKeepInStatusArea = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;
 };

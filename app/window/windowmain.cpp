@@ -2,8 +2,11 @@
 
 #include "app/cli/programlibrary.h"
 #include "app/window/ebbmarkapp.h"
+#include "app/window/mainframe.h"
+#include "app/window/singleinstance.h"
 
 #include "display/cachefreeicon.h"
+#include "platform/profile.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
@@ -20,9 +23,18 @@ int ebbmark_window_main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
     QApplication::setWindowIcon(CacheFreeIcon({QPixmap(LoadIconXpm(IDR_MAINFRAME))}));
 
+    CSingleInstance instance(DefaultProfilePath());
+    if (instance.RaiseRunning()) {
+        return 0;
+    }
     theApp.InitInstance();
     int status = 0;
     if (theApp.m_pMainWnd) {
+        instance.Listen([] {
+            if (theApp.m_pMainWnd) {
+                theApp.m_pMainWnd->BringToFront();
+            }
+        });
         status = application.exec();
     }
     theApp.ExitInstance();

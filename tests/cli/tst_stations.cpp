@@ -60,6 +60,8 @@ private slots:
     void tableAcrossTheEndOfDaylightSaving();
     void referenceModelTable();
     void calendarReadByAParser();
+    void calendarEndsNamesAndReminders_data();
+    void calendarEndsNamesAndReminders();
     void listsStations();
     void setHighTideFromAStation_data();
     void setHighTideFromAStation();
@@ -149,6 +151,12 @@ void TestStations::refusals_data()
     QTest::newRow("too many days") << atSanFrancisco({"--table", "--days", "367"}) << 2 << "--days";
     QTest::newRow("days not a number") << QStringList{"--table", "--days", "7d"} << 2 << "--days";
     QTest::newRow("days without a table") << QStringList{"--print", "--days", "3"} << 2 << "--days";
+    QTest::newRow("alarm of a day and a minute")
+        << QStringList{"--ical", "t.ics", "--alarm", "1441"} << 2 << "--alarm";
+    QTest::newRow("alarm not a number")
+        << QStringList{"--ical", "t.ics", "--alarm", "-5"} << 2 << "--alarm";
+    QTest::newRow("alarm without a calendar")
+        << QStringList{"--table", "--alarm", "30"} << 2 << "--alarm goes only with --ical";
     QTest::newRow("place with a station")
         << QStringList{"--set-high-tide", "--station", kSanFrancisco, "--place", "Pier"} << 2
         << "--place";
@@ -509,6 +517,79 @@ for event in calendar.walk('VEVENT'):
     QCOMPARE(uidLines(second.readAll()), uidLines(before));
     QVERIFY(before.contains("\r\n"));
     QVERIFY(!before.contains("\n\n"));
+}
+
+void TestStations::calendarEndsNamesAndReminders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("calendarName");
+    // What every event's description holds after its first line's kind.
+    QTest::addColumn<QString>("described");
+    // The parser's TRIGGER in seconds, "none" without --alarm.
+    QTest::addColumn<QString>("trigger");
+
+    const QStringList station = at(atSanFrancisco({"--days", "1"}), "12/20/2026", "12:00", "AM");
+    QTest::newRow("station with a reminder")
+        << (QStringList{station} << "--alarm"
+                                 << "30")
+        << "Tides at San Francisco"
+        << "m above the datum (Mean Lower Low Water).\\nPredicted by EBBMARK from the station's "
+           "harmonic constants (source: CO-OPS Metadata API)."
+        << "-1800";
+    QTest::newRow("station without a reminder") << station << "Tides at San Francisco"
+                                                << "(Mean Lower Low Water)"
+                                                << "none";
+    QTest::newRow("one-tide model, reminder at the moment")
+        << (at({"--days", "1"}, "12/13/92", "12:00", "AM") << "--alarm"
+                                                           << "0")
+        << "Tides at Deep Run"
+        << "water at Deep Run.\\nPredicted by EBBMARK from one observed high water "
+           "(12-12-1992 12:21 PM)"
+        << "0";
+}
+
+void TestStations::calendarEndsNamesAndReminders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, calendarName);
+    QFETCH(QString, described);
+    QFETCH(QString, trigger);
+    const QString path = m_config->filePath(QStringLiteral("tides.ics"));
+    const CommandRun written = run(QStringList{arguments} << "--ical" << path);
+    QCOMPARE(written.err, QString());
+    QCOMPARE(written.status, 0);
+
+    // Per event: its length in seconds, its description, its reminder's action and trigger.
+    static constexpr const char* kReader = R"(
+import sys, icalendar
+calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+print(calendar['X-WR-CALNAME'])
+for event in calendar.walk('VEVENT'):
+    length = (event.decoded('DTEND') - event.decoded('DTSTART')).total_seconds()
+    alarms = event.walk('VALARM')
+    assert len(alarms) <= 1
+    alarm = '|'.join([str(alarms[0]['ACTION']), str(int(alarms[0].decoded('TRIGGER').total_seconds())),
+                      str(alarms[0]['DESCRIPTION'] == event['SUMMARY'])]) if alarms else 'none'
+    print(int(length), event['DESCRIPTION'].replace('\n', '\\n'), alarm, sep='|')
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {"-c", kReader, path});
+    QVERIFY(python.waitForFinished(30000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QStringList read =
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(read.size() >= 4, qPrintable(read.join(u'\n')));
+    QCOMPARE(read[0], calendarName);
+    for (qsizetype i = 1; i < read.size(); ++i) {
+        const QStringList fields = read[i].split(u'|');
+        // One minute: calendars widen an event without an end, or of none, to an hour.
+        QCOMPARE(fields[0], QStringLiteral("60"));
+        QVERIFY2(fields[1].startsWith(u"High water at ") || fields[1].startsWith(u"Low water at "),
+                 qPrintable(fields[1]));
+        QVERIFY2(fields[1].contains(described), qPrintable(fields[1]));
+        QCOMPARE(fields.mid(2).join(u'|'),
+                 trigger == u"none" ? trigger : QStringLiteral("DISPLAY|%1|True").arg(trigger));
+    }
 }
 
 void TestStations::listsStations()

@@ -488,8 +488,16 @@ void TestDialogs::aboutBox()
     QPoint iconPos;
     QPoint expectedIconPos;
     bool titled = false;
+    bool licenceShownWhole = false;
     m_modals->Expect([&](QWidget* window) {
         caption = window->windowTitle();
+        // Below the template's controls, whole, in a box grown to hold it.
+        if (const auto* licence = window->findChild<QLabel*>(QStringLiteral("licenceAndSources"))) {
+            licenceShownWhole =
+                window->rect().contains(licence->geometry()) &&
+                licence->y() > window->findChild<QAbstractButton*>()->geometry().bottom() &&
+                licence->height() >= licence->heightForWidth(licence->width());
+        }
         titled = !(window->windowFlags() & Qt::FramelessWindowHint);
         for (auto* label : window->findChildren<QLabel*>()) {
             if (label->pixmap().isNull()) {
@@ -507,7 +515,8 @@ void TestDialogs::aboutBox()
     QCOMPARE(dialog.DoModal(), result);
     QCOMPARE(caption, QStringLiteral("About Ondavel"));
     QVERIFY(titled);
-    QCOMPARE(texts, QStringList{"Ondavel Version 1.5"});
+    QCOMPARE(texts, QStringList({"Ondavel Version 1.5", CAboutDlg::kLicenceAndSources}));
+    QVERIFY(licenceShownWhole);
     QCOMPARE(iconSize, QSize(32, 32));
     QCOMPARE(iconPos, expectedIconPos);
 }

@@ -132,8 +132,9 @@ void tst_Settings::storesYearsOfThisCenturyInFull_data()
                         << "12/20/2026";
     QTest::newRow("00") << "1/1/00"
                         << "1/1/2000";
-    QTest::newRow("59, one digit after it ignored") << "12/31/59x"
-                                                    << "12/31/2059";
+    // What follows the year stays as typed: a line break there must still refuse the store.
+    QTest::newRow("59, what follows it kept") << "12/31/59x"
+                                              << "12/31/2059x";
     QTest::newRow("94 as it was") << "3/4/94"
                                   << "3/4/94";
     QTest::newRow("in full already") << "2/29/2028"
@@ -209,11 +210,14 @@ void tst_Settings::preferencesKeepTheirOwnSection_data()
     QTest::addColumn<QByteArray>("after");
 
     const QByteArray reference = "[Ondavel]\nLocation=Harbour\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
+    // The reminders' keys go with the clock's, in the same store.
+    const QByteArray alerts = "RemindHigh=0\nRemindLow=0\nRemindMinutes=30\nKeepInStatusArea=0\n";
     QTest::newRow("24-hour beside the reference")
-        << reference << true << reference + "[Preferences]\nClock=24\n";
+        << reference << true << reference + "[Preferences]\nClock=24\n" + alerts;
     QTest::newRow("back to 12-hour") << reference + "[Preferences]\nClock=24\n"
-                                     << false << reference + "[Preferences]\nClock=12\n";
-    QTest::newRow("no file yet") << QByteArray() << true << QByteArray("[Preferences]\nClock=24\n");
+                                     << false << reference + "[Preferences]\nClock=12\n" + alerts;
+    QTest::newRow("no file yet") << QByteArray() << true
+                                 << QByteArray("[Preferences]\nClock=24\n") + alerts;
 }
 
 // The preferences go into their own section; the reference keeps its form, whatever the clock.

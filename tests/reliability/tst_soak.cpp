@@ -152,7 +152,7 @@ void TestSoak::aWeekOfTicks()
         if (frame->isMinimized()) {
             // The icon is drawn afresh at every tick while minimised, at every size once.
             const QIcon icon = frame->windowIcon();
-            if (icon.cacheKey() == lastIconKey || icon.availableSizes().size() != 6) {
+            if (icon.cacheKey() == lastIconKey || icon.availableSizes().size() != 9) {
                 QFAIL(qPrintable(
                     QStringLiteral("tick %1 kept an old icon or added sizes").arg(tickNo)));
             }

@@ -184,6 +184,8 @@ private slots:
     void wholeWindowInsideTheWindowManagersFrame();
     void indicatorInTheStatusArea();
     void indicatorBringsBackTheOpenDialog();
+    void indicatorMenuKeptInTheStatusArea();
+    void windowIconAtEverySize();
 
 private:
     // Starts a helper on the test's display; false when it does not come up.
@@ -375,6 +377,73 @@ void TestDesktop::indicatorBringsBackTheOpenDialog()
     });
     Frame()->OnCommand(ID_SET_HIGH_TIDE);
     QVERIFY(answered);
+}
+
+// Right-click on the docked indicator opens its menu; a click on "Hide the clock" hides the
+// window there, a click on the indicator brings it back.
+void TestDesktop::indicatorMenuKeptInTheStatusArea()
+{
+    StartWindowManager();
+    if (!StartStatusArea()) {
+        QSKIP("no status area could be started (trayer)");
+    }
+    m_session.WriteSettings("[Ondavel]\nLocation=Harbour\nDate=6/1/95\nTime=6:00\nAMPM=0\n"
+                            "[Preferences]\nKeepInStatusArea=1\n");
+    Session::Start();
+    // Kept there, the indicator shows while the window is open.
+    QTRY_VERIFY(DockedIndicator());
+    QWidget* docked = DockedIndicator();
+    QTRY_VERIFY(docked->windowHandle()->isExposed());
+    QTest::qWait(300);
+    const auto clickAt = [](QPoint point, int button) {
+        return Run(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(point.x()),
+                    QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+    };
+    QVERIFY(clickAt(docked->mapToGlobal(docked->rect().center()), 3));
+    QMenu* menu = Frame()->StatusMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* hide = menu->actions().first();
+    QCOMPARE(hide->text(), QStringLiteral("Hide the clock"));
+    QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(hide).center()), 1));
+    QTRY_VERIFY(Frame()->isHidden());
+    QVERIFY(DockedIndicator());
+
+    QVERIFY(clickAt(docked->mapToGlobal(docked->rect().center()), 1));
+    QTRY_VERIFY(Frame()->isVisible());
+    QTRY_VERIFY(Frame()->windowHandle()->isExposed());
+}
+
+// The sizes of the icon the window offers the desktop, as xprop lists them; read whole, past
+// xprop's own limit, which would cut off the largest.
+QList<int> IconSizesFromX(WId window)
+{
+    const QString icons =
+        Output(QStringLiteral("xprop"),
+               {QStringLiteral("-len"), QStringLiteral("10000000"), QStringLiteral("-id"),
+                QString::number(window), QStringLiteral("_NET_WM_ICON")});
+    QList<int> sizes;
+    static const QRegularExpression size(QStringLiteral(R"(Icon \((\d+) x (\d+)\))"));
+    auto match = size.globalMatch(icons);
+    while (match.hasNext()) {
+        const QRegularExpressionMatch icon = match.next();
+        if (icon.captured(1) == icon.captured(2)) {
+            sizes << icon.captured(1).toInt();
+        }
+    }
+    return sizes;
+}
+
+void TestDesktop::windowIconAtEverySize()
+{
+    StartWindowManager();
+    Session::Start();
+    const QList<int> everySize = {16, 22, 24, 32, 48, 64, 96, 128, 256};
+    QTRY_COMPARE(IconSizesFromX(Frame()->winId()).size(), everySize.size());
+    QCOMPARE(IconSizesFromX(Frame()->winId()), everySize);
+    Frame()->showMinimized();
+    QTRY_VERIFY(Frame()->isMinimized());
+    QTRY_COMPARE(IconSizesFromX(Frame()->winId()), everySize);
 }
 
 int main(int argc, char* argv[])

@@ -113,15 +113,18 @@ void TestPreferences::chosenInTheDialog_data()
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QString>("shown");
 
+    // The other groups' keys are stored with the clock's, as they were.
+    const QByteArray otherGroups =
+        "RemindHigh=0\nRemindLow=0\nRemindMinutes=30\nKeepInStatusArea=0\n";
     QTest::newRow("24-hour, OK") << kReference << "&24-hour" << int(QDialogButtonBox::Ok)
-                                 << kReference + kTwentyFourHour << "01.01.1995 18:00";
+                                 << kReference + kTwentyFourHour + otherGroups
+                                 << "01.01.1995 18:00";
     QTest::newRow("24-hour, Cancel") << kReference << "&24-hour" << int(QDialogButtonBox::Cancel)
                                      << kReference << "1-1-1995 6:00 PM";
     // On the 24-hour clock the prediction's 6:00 is in the morning.
     QTest::newRow("back to 12-hour, OK")
         << kReference + kTwentyFourHour << "&12-hour" << int(QDialogButtonBox::Ok)
-        << kReference + "[Preferences]\nClock=12\n"
-        << "1-1-1995 6:00 AM";
+        << kReference + "[Preferences]\nClock=12\n" + otherGroups << "1-1-1995 6:00 AM";
 }
 
 // Reached from the menu bar in prediction mode, the dialog's choice is stored in its own
@@ -151,7 +154,7 @@ void TestPreferences::chosenInTheDialog()
                           Qt::LeftButton);
     });
     QVERIFY(Choose("Pre&ferences..."));
-    QCOMPARE(groups, QStringList{"Clock"});
+    QCOMPARE(groups, QStringList({"Clock", "Alerts", "Status area"}));
     QCOMPARE(m_session.ReadSettings(), after);
     QCOMPARE(MenuBarTexts(), kPredictionMenu);
     QCOMPARE(TargetShown(), shown);

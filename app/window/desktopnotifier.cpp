@@ -1,0 +1,91 @@
+#include "app/window/desktopnotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace
+{
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// Clicking the notification itself invokes the action of this key.
+const QString kDefaultAction = QStringLiteral("default");
+
+} // namespace
+
+CDesktopNotifier::CDesktopNotifier(Fallback fallback, QObject* parent)
+    : QObject(parent), m_fallback(std::move(fallback))
+{
+}
+
+CDesktopNotifier::~CDesktopNotifier() = default;
+
+void CDesktopNotifier::Notify(const QString& summary, const QString& body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (m_fallback) {
+            m_fallback(summary, body);
+        }
+        return;
+    }
+    if (!m_bListening) {
+        bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                    SLOT(OnActionInvoked(uint, QString)));
+        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                    SLOT(OnNotificationClosed(uint, uint)));
+        m_bListening = true;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    const QVariantMap hints{
+        {QStringLiteral("desktop-entry"), QStringLiteral("org.ebbmark.Ebbmark")},
+        {QStringLiteral("category"), QStringLiteral("x-ebbmark.tide")}};
+    call << QStringLiteral("EBBMARK") << m_shownId << QStringLiteral("org.ebbmark.Ebbmark")
+         << summary << body << QStringList{kDefaultAction, QStringLiteral("Show the clock")}
+         << hints << qint32(-1);
+    // Asynchronous: a service that hangs never holds up the window. A service that is not
+    // running but can be started is started by the bus; one that is not there answers with
+    // an error at once.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, summary, body](QDBusPendingCallWatcher* finished) {
+                OnReply(finished, summary, body);
+            });
+}
+
+void CDesktopNotifier::OnReply(QDBusPendingCallWatcher* watcher, const QString& summary,
+                               const QString& body)
+{
+    watcher->deleteLater();
+    const QDBusPendingReply<uint> reply = *watcher;
+    if (reply.isError()) {
+        if (m_fallback) {
+            m_fallback(summary, body);
+        }
+        return;
+    }
+    m_shownId = reply.value();
+}
+
+void CDesktopNotifier::OnActionInvoked(uint id, const QString& action)
+{
+    // Other programs' notifications come from the same service.
+    if (id != 0 && id == m_shownId && !action.isEmpty()) {
+        emit windowWanted();
+    }
+}
+
+void CDesktopNotifier::OnNotificationClosed(uint id, uint)
+{
+    if (id == m_shownId) {
+        m_shownId = 0;
+    }
+}

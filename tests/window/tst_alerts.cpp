@@ -1,0 +1,284 @@
+#include "app/core/alertsettings.h"
+#include "app/core/preferences.h"
+#include "app/core/reminders.h"
+#include "app/window/tidealerts.h"
+#include "platform/profile.h"
+#include "platform/wallclockalarm.h"
+#include "support/fakeclock.h"
+#include "support/zoneguard.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+// The one-tide model's reference high water, 2001-09-09 02:00:00 UTC.
+constexpr std::int64_t kHigh = 1'000'000'800;
+constexpr std::int64_t kHalf = 22350;
+constexpr std::int64_t kMinute = 60;
+
+std::vector<TideEvent> Events(CTime from, CTime to)
+{
+    return TideEvents(CTime(kHigh), from, to);
+}
+
+AlertSettings Asking(bool high, bool low, int minutes = 30)
+{
+    AlertSettings settings;
+    settings.beforeHigh = high;
+    settings.beforeLow = low;
+    settings.minutes = minutes;
+    return settings;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AlertSettings)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(HeightUnits)
+
+class TestAlerts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nextReminder_data();
+    void nextReminder();
+    void remindsOnceAcrossClockJumpsAndSuspend();
+    void offSetsNoAlarm();
+    void settingsStoredAndClamped_data();
+    void settingsStoredAndClamped();
+    void texts_data();
+    void texts();
+    void wallClockAlarmRings();
+
+private:
+    const ZoneGuard m_zone{"UTC"};
+};
+
+void TestAlerts::nextReminder_data()
+{
+    QTest::addColumn<AlertSettings>("settings");
+    QTest::addColumn<std::int64_t>("now");       // seconds after the reference high
+    QTest::addColumn<std::int64_t>("lastShown"); // a tide's seconds after the reference, or -1
+    QTest::addColumn<std::int64_t>("tide");      // the reminder's tide after the reference, or -1
+    QTest::addColumn<bool>("high");
+
+    const AlertSettings both = Asking(true, true);
+    QTest::newRow("before low water only")
+        << Asking(false, true) << std::int64_t(60) << std::int64_t(-1) << kHalf << false;
+    QTest::newRow("before high water only, the low skipped")
+        << Asking(true, false) << std::int64_t(60) << std::int64_t(-1) << 2 * kHalf << true;
+    QTest::newRow("both: the next tide")
+        << both << kHalf + 60 << std::int64_t(-1) << 2 * kHalf << true;
+    QTest::newRow("due exactly now")
+        << both << kHalf - 30 * kMinute << std::int64_t(-1) << kHalf << false;
+    QTest::newRow("missed by 15 minutes: still shown")
+        << both << kHalf - 15 * kMinute << std::int64_t(-1) << kHalf << false;
+    QTest::newRow("missed by 15 minutes and a second: dropped")
+        << both << kHalf - 15 * kMinute + 1 << std::int64_t(-1) << 2 * kHalf << true;
+    QTest::newRow("already shown: the one after")
+        << both << kHalf - 20 * kMinute << kHalf << 2 * kHalf << true;
+    QTest::newRow("four hours before, well ahead")
+        << Asking(true, true, 240) << kHalf - 241 * kMinute << std::int64_t(-1) << kHalf << false;
+    QTest::newRow("nothing asked") << Asking(false, false) << std::int64_t(60) << std::int64_t(-1)
+                                   << std::int64_t(-1) << false;
+}
+
+void TestAlerts::nextReminder()
+{
+    QFETCH(AlertSettings, settings);
+    QFETCH(std::int64_t, now);
+    QFETCH(std::int64_t, lastShown);
+    QFETCH(std::int64_t, tide);
+    QFETCH(bool, high);
+
+    const CTime present(kHigh + now);
+    const std::vector<TideEvent> events =
+        Events(CTime(present.GetTime() - 3600), present + ReminderLookAhead());
+    const std::optional<Reminder> next =
+        NextReminder(events, settings, present, lastShown < 0 ? CTime() : CTime(kHigh + lastShown));
+    QCOMPARE(next.has_value(), tide >= 0);
+    if (next) {
+        QCOMPARE(next->tide.time.GetTime() - kHigh, tide);
+        QCOMPARE(next->tide.high, high);
+        QCOMPARE(next->due.GetTime(), kHigh + tide - settings.minutes * kMinute);
+    }
+}
+
+// One alarm, set for the next reminder; each reminder shown once, at its time or up to 15
+// minutes late, whatever the clock does in between.
+void TestAlerts::remindsOnceAcrossClockJumpsAndSuspend()
+{
+    FakeClock clock(kHigh + 2 * 3600);
+    std::vector<std::int64_t> shown; // tides shown, seconds after the reference
+    std::vector<std::optional<std::int64_t>> alarms;
+    CTideAlerts alerts(
+        Events,
+        [&](const Reminder& reminder) { shown.push_back(reminder.tide.time.GetTime() - kHigh); },
+        [&](std::optional<CTime> at) {
+            alarms.push_back(at ? std::optional(at->GetTime() - kHigh) : std::nullopt);
+        });
+    alerts.SetSettings(Asking(true, true));
+    QCOMPARE(alarms.size(), std::size_t(1));
+    QCOMPARE(alarms.back(), std::optional(kHalf - 30 * kMinute));
+    QVERIFY(shown.empty());
+
+    // The clock set back an hour rings the alarm: nothing is due, the same alarm again.
+    clock.Set(kHigh + 3600);
+    alerts.Reschedule();
+    QVERIFY(shown.empty());
+    QCOMPARE(alarms.back(), std::optional(kHalf - 30 * kMinute));
+
+    // On time: the low water's reminder, then the alarm for the next high's.
+    clock.Set(kHigh + kHalf - 30 * kMinute);
+    alerts.Reschedule();
+    QCOMPARE(shown, std::vector<std::int64_t>{kHalf});
+    QCOMPARE(alarms.back(), std::optional(2 * kHalf - 30 * kMinute));
+    // A ring too many (a clock change) shows nothing twice.
+    alerts.Reschedule();
+    QCOMPARE(shown.size(), std::size_t(1));
+
+    // A suspend sleeps through the high's reminder and wakes 10 minutes after it: still
+    // shown, late.
+    clock.Set(kHigh + 2 * kHalf - 20 * kMinute);
+    alerts.Reschedule();
+    QCOMPARE(shown, (std::vector<std::int64_t>{kHalf, 2 * kHalf}));
+
+    // A long suspend: the low's reminder 2 hours late is dropped, the next high's is awaited.
+    clock.Set(kHigh + 3 * kHalf + 90 * kMinute);
+    alerts.Reschedule();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(alarms.back(), std::optional(4 * kHalf - 30 * kMinute));
+
+    // The settings changed to the low water alone: the high's alarm gives way.
+    alerts.SetSettings(Asking(false, true));
+    QCOMPARE(alarms.back(), std::optional(5 * kHalf - 30 * kMinute));
+    QCOMPARE(shown.size(), std::size_t(2));
+}
+
+void TestAlerts::offSetsNoAlarm()
+{
+    FakeClock clock(kHigh);
+    int shown = 0;
+    std::vector<std::optional<CTime>> alarms;
+    int asked = 0;
+    CTideAlerts alerts(
+        [&](CTime from, CTime to) {
+            ++asked;
+            return Events(from, to);
+        },
+        [&](const Reminder&) { ++shown; }, [&](std::optional<CTime> at) { alarms.push_back(at); });
+    alerts.SetSettings(Asking(true, true));
+    alerts.SetSettings(Asking(false, false));
+    QVERIFY(!alarms.back().has_value());
+    // Off, the tide is not even looked at.
+    const int looks = asked;
+    clock.Advance(10 * kHalf);
+    alerts.Reschedule();
+    QCOMPARE(asked, looks);
+    QCOMPARE(shown, 0);
+}
+
+void TestAlerts::settingsStoredAndClamped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AlertSettings>("read");
+
+    AlertSettings defaults;
+    QTest::newRow("no keys: off, 30 minutes")
+        << QByteArray("[Ondavel]\nLocation=Pier\n[Preferences]\nClock=24\n") << defaults;
+    AlertSettings all = Asking(true, true, 45);
+    all.keepInStatusArea = true;
+    QTest::newRow("all set")
+        << QByteArray(
+               "[Preferences]\nRemindHigh=1\nRemindLow=1\nRemindMinutes=45\nKeepInStatusArea=1\n")
+        << all;
+    QTest::newRow("too few minutes")
+        << QByteArray("[Preferences]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
+    QTest::newRow("too many minutes")
+        << QByteArray("[preferences]\nremindlow=1\nRemindMinutes=9999\n")
+        << Asking(false, true, 240);
+}
+
+void TestAlerts::settingsStoredAndClamped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AlertSettings, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ebbmark.INI"));
+    QFile settings(path);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(file);
+    settings.close();
+    CProfile profile(path);
+    const Preferences loaded = LoadPreferences(profile);
+    QCOMPARE(loaded.alerts, read);
+
+    // Stored with the other preferences and read back, the rest of the file kept.
+    Preferences changed = loaded;
+    changed.alerts.beforeHigh = !changed.alerts.beforeHigh;
+    changed.alerts.keepInStatusArea = !changed.alerts.keepInStatusArea;
+    QVERIFY(StorePreferences(profile, changed));
+    QCOMPARE(LoadPreferences(profile), changed);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().startsWith(file.left(file.indexOf('\n') + 1)));
+}
+
+void TestAlerts::texts_data()
+{
+    QTest::addColumn<std::optional<double>>("level");
+    QTest::addColumn<HeightUnits>("units");
+    QTest::addColumn<std::int64_t>("before"); // seconds from now to the tide
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("half an hour ahead, a height")
+        << std::optional(2.314) << HeightUnits::Metres << 30 * kMinute << "In 30 minutes, 2.31 m.";
+    QTest::newRow("in feet") << std::optional(2.314) << HeightUnits::Feet << 30 * kMinute
+                             << "In 30 minutes, 7.6 ft.";
+    QTest::newRow("a minute ahead, no height")
+        << std::optional<double>() << HeightUnits::Metres << kMinute << "In 1 minute.";
+    QTest::newRow("shown late, after the tide")
+        << std::optional(-0.08) << HeightUnits::Metres << -5 * kMinute << "5 minutes ago, -0.08 m.";
+}
+
+void TestAlerts::texts()
+{
+    QFETCH(std::optional<double>, level);
+    QFETCH(HeightUnits, units);
+    QFETCH(std::int64_t, before);
+    QFETCH(QString, body);
+    // 2001-09-09 03:15 PM UTC.
+    const CTime tide(1'000'048'500);
+    const Reminder reminder{{tide, true, level}, CTime(tide.GetTime() - 30 * kMinute)};
+    QCOMPARE(ReminderSummary(reminder, QStringLiteral("DEEP RUN")),
+             QStringLiteral("DEEP RUN: high water at 3:15 PM"));
+    QCOMPARE(ReminderBody(reminder, CTime(tide.GetTime() - before), units), body);
+}
+
+// The real alarm, on the system's clock: an instant just ahead rings once it comes, one
+// already past at once; a cancelled one never.
+void TestAlerts::wallClockAlarmRings()
+{
+    WallClockAlarm alarm;
+    QSignalSpy rang(&alarm, &WallClockAlarm::rang);
+    QVERIFY(alarm.SetAt(std::time(nullptr) - 3600));
+    QVERIFY(rang.wait(2000));
+
+    QVERIFY(alarm.SetAt(std::time(nullptr) + 1));
+    QVERIFY(rang.wait(5000));
+    QCOMPARE(rang.count(), 2);
+
+    QVERIFY(alarm.SetAt(std::time(nullptr) + 1));
+    alarm.Cancel();
+    QVERIFY(!rang.wait(2500));
+}
+
+QTEST_GUILESS_MAIN(TestAlerts)
+#include "tst_alerts.moc"

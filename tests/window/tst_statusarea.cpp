@@ -1,0 +1,327 @@
+#include "windowtest.h"
+
+#include "app/core/alertsettings.h"
+#include "app/core/preferences.h"
+#include "app/window/singleinstance.h"
+#include "app/window/tidealerts.h"
+#include "display/tidepicture.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+
+using namespace windowtest;
+
+enum class PreferencesEnd { Ok, Cancel, StoreFails };
+Q_DECLARE_METATYPE(PreferencesEnd)
+
+namespace
+{
+
+QStringList MenuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+// The indicator's menu as it reads when opened.
+QStringList OpenedStatusMenu()
+{
+    QMenu* menu = Frame()->StatusMenu();
+    emit menu->aboutToShow();
+    return MenuTexts(menu);
+}
+
+// The item of the indicator's menu, opened as a user opens it, that reads `text`.
+QAction* StatusMenuItem(const QString& text)
+{
+    OpenedStatusMenu();
+    QAction* item = FindAction(Frame()->StatusMenu()->actions(), text);
+    if (!item) {
+        qFatal("no item %s in the indicator's menu", qPrintable(text));
+    }
+    return item;
+}
+
+const QByteArray kKeptSettings = "[Ondavel]\nLocation=Harbour\n[Preferences]\nKeepInStatusArea=1\n";
+
+} // namespace
+
+class TestStatusArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void menuOfAMinimisedWindow();
+    void keptInTheStatusArea();
+    void keptOnlyWhereThereIsAStatusArea();
+    void predictFromTheMenuOverTheWindow();
+    void preferencesFromTheMenu_data();
+    void preferencesFromTheMenu();
+    void quitEndsTheProgram_data();
+    void quitEndsTheProgram();
+    void secondStartRaisesTheFirst();
+
+private:
+    Session m_session;
+    std::unique_ptr<ModalAnswers> m_modals;
+};
+
+void TestStatusArea::init()
+{
+    m_session.Begin(m_modals);
+    CMainFrame::SetStatusAreaProbe([] { return true; });
+}
+
+void TestStatusArea::cleanup()
+{
+    CMainFrame::SetStatusAreaProbe(&QSystemTrayIcon::isSystemTrayAvailable);
+    Session::End(m_modals);
+    Session::ExpectNoWindowShown();
+}
+
+void TestStatusArea::menuOfAMinimisedWindow()
+{
+    Session::Start();
+    QVERIFY(!Frame()->StatusIndicator());
+    Frame()->showMinimized();
+    QSystemTrayIcon* indicator = Frame()->StatusIndicator();
+    QVERIFY(indicator && indicator->isVisible());
+    QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
+    QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "Station...",
+                                              "Tides...", "Preferences...", "-", "Quit"}));
+
+    StatusMenuItem("Show the clock")->trigger();
+    QVERIFY(!Frame()->isMinimized());
+    QVERIFY(Frame()->isVisible());
+    // Not kept there, the indicator goes with the minimised window.
+    QVERIFY(!indicator->isVisible());
+}
+
+void TestStatusArea::keptInTheStatusArea()
+{
+    m_session.WriteSettings(kKeptSettings);
+    Session::Start();
+    QSystemTrayIcon* indicator = Frame()->StatusIndicator();
+    QVERIFY(indicator && indicator->isVisible());
+    // The live picture, as while minimised.
+    QCOMPARE(indicator->icon().pixmap(32).toImage(),
+             QPixmap::fromImage(RenderMinimisedPicture(theTideClock, QSize(32, 32))).toImage());
+    QCOMPARE(OpenedStatusMenu().first(), QStringLiteral("Hide the clock"));
+
+    StatusMenuItem("Hide the clock")->trigger();
+    QVERIFY(Frame()->isHidden());
+    QVERIFY(indicator->isVisible());
+    QCOMPARE(OpenedStatusMenu().first(), QStringLiteral("Show the clock"));
+    StatusMenuItem("Show the clock")->trigger();
+    QVERIFY(Frame()->isVisible());
+
+    // Closing hides the window there; the program goes on.
+    QVERIFY(!Frame()->close());
+    QVERIFY(Frame()->isHidden());
+    QVERIFY(indicator->isVisible());
+    emit indicator->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(Frame()->isVisible());
+
+    // No longer kept while hidden there: the window comes back minimised, not out of reach.
+    Frame()->close();
+    QVERIFY(StorePreferences(theApp.Profile(), Preferences{}));
+    theApp.ApplyAlertSettings(AlertSettings{});
+    QVERIFY(Frame()->isMinimized());
+    QVERIFY(indicator->isVisible());
+    Frame()->showNormal();
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(m_session.ReadSettings(),
+             QByteArray("[Ondavel]\nLocation=Harbour\n[Preferences]\nKeepInStatusArea=0\nClock=12\n"
+                        "RemindHigh=0\nRemindLow=0\nRemindMinutes=30\n"));
+}
+
+void TestStatusArea::keptOnlyWhereThereIsAStatusArea()
+{
+    CMainFrame::SetStatusAreaProbe([] { return false; });
+    m_session.WriteSettings(kKeptSettings);
+    Session::Start();
+    QVERIFY(!Frame()->StatusIndicator());
+    // Hidden with nothing to bring it back, the window would be lost: closing ends it.
+    QVERIFY(CloseAndRunToTheEnd());
+}
+
+void TestStatusArea::predictFromTheMenuOverTheWindow()
+{
+    m_session.WriteSettings(kKeptSettings);
+    Session::Start();
+    StatusMenuItem("Hide the clock")->trigger();
+    bool asked = false;
+    m_modals->Expect([&](QWidget* dialog) {
+        asked = true;
+        QVERIFY(Frame()->isVisible());
+        // A second Predict from the menu brings the one open to the front instead.
+        StatusMenuItem("Predict...")->trigger();
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    StatusMenuItem("Predict...")->trigger();
+    QVERIFY(asked);
+}
+
+void TestStatusArea::preferencesFromTheMenu_data()
+{
+    QTest::addColumn<PreferencesEnd>("end");
+    QTest::newRow("OK stores and is followed") << PreferencesEnd::Ok;
+    QTest::newRow("Cancel changes nothing") << PreferencesEnd::Cancel;
+    QTest::newRow("a store that fails is told, followed for this run")
+        << PreferencesEnd::StoreFails;
+}
+
+void TestStatusArea::preferencesFromTheMenu()
+{
+    QFETCH(PreferencesEnd, end);
+    const QByteArray before = "[Ondavel]\nLocation=Harbour\n";
+    m_session.WriteSettings(before);
+    Session::Start();
+    Frame()->showMinimized();
+    if (end == PreferencesEnd::StoreFails) {
+        // Marked read-only, so the store refuses and says why.
+        QFile::setPermissions(m_session.SettingsPath(), QFileDevice::ReadOwner);
+    }
+    QString boxText;
+    m_modals->Expect([&](QWidget* dialog) {
+        QVERIFY(Frame()->isVisible() && !Frame()->isMinimized());
+        const auto box = [dialog](const QString& text) {
+            for (auto* check : dialog->findChildren<QCheckBox*>()) {
+                if (check->text() == text) {
+                    return check;
+                }
+            }
+            return static_cast<QCheckBox*>(nullptr);
+        };
+        QCheckBox* high = box(QStringLiteral("Remind me before &high water"));
+        QCheckBox* keep = box(QStringLiteral("&Keep EBBMARK in the status area"));
+        auto* minutes = dialog->findChild<QSpinBox*>();
+        QVERIFY(high && keep && minutes);
+        QCOMPARE(minutes->value(), 30);
+        QVERIFY(!minutes->isEnabled());
+        high->click();
+        QVERIFY(minutes->isEnabled());
+        minutes->setValue(45);
+        keep->click();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (end == PreferencesEnd::Cancel) {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            return;
+        }
+        if (end == PreferencesEnd::StoreFails) {
+            m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+        }
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    StatusMenuItem("Preferences...")->trigger();
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QFile::setPermissions(m_session.SettingsPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    AlertSettings chosen;
+    chosen.beforeHigh = true;
+    chosen.minutes = 45;
+    chosen.keepInStatusArea = true;
+    if (end == PreferencesEnd::Ok) {
+        QCOMPARE(m_session.ReadSettings(),
+                 before + "[Preferences]\nClock=12\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
+                          "KeepInStatusArea=1\n");
+        QCOMPARE(LoadPreferences(theApp.Profile()).alerts, chosen);
+    } else {
+        QCOMPARE(m_session.ReadSettings(), before);
+    }
+    // Followed at once; a store that failed is told, and followed for this run all the same.
+    QCOMPARE(theApp.Alerts()->Settings(), end == PreferencesEnd::Cancel ? AlertSettings{} : chosen);
+    QCOMPARE(Frame()->KeepInStatusArea(), end != PreferencesEnd::Cancel);
+    if (end == PreferencesEnd::StoreFails) {
+        QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
+                 qPrintable(boxText));
+    }
+}
+
+void TestStatusArea::quitEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Ctrl+Q") << false << true;
+    QTest::newRow("Ctrl+Q, kept in the status area") << true << true;
+    QTest::newRow("the menu's Quit, kept in the status area") << true << false;
+}
+
+void TestStatusArea::quitEndsTheProgram()
+{
+    QFETCH(bool, kept);
+    QFETCH(bool, byKey);
+    if (kept) {
+        m_session.WriteSettings(kKeptSettings);
+    }
+    Session::Start();
+    Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QTimer::singleShot(0, Frame(), [byKey] {
+        if (byKey) {
+            QTest::keyClick(Frame(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            StatusMenuItem("Quit")->trigger();
+        }
+    });
+    bool stuck = false;
+    QTimer::singleShot(5000, [&stuck] {
+        stuck = true;
+        QCoreApplication::quit();
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!stuck);
+}
+
+void TestStatusArea::secondStartRaisesTheFirst()
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    Session::Start();
+    // The program's settings file in the test's settings directory.
+    const QString settings =
+        QFileInfo(m_session.SettingsPath()).dir().filePath(QStringLiteral("ebbmark.INI"));
+    CSingleInstance instance(settings);
+    QVERIFY(instance.Listen([] { Frame()->BringToFront(); }));
+    Frame()->showMinimized();
+    QVERIFY(Frame()->isMinimized());
+
+    QProcess second;
+    second.setProgram(QStringLiteral(EBBMARK_EXECUTABLE));
+    second.start();
+    QTRY_COMPARE(second.state(), QProcess::NotRunning);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(!Frame()->isMinimized());
+
+    // With a settings directory of its own it is a program of its own: it listens itself.
+    QTemporaryDir otherConfig;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), otherConfig.path());
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProgram(QStringLiteral(EBBMARK_EXECUTABLE));
+    other.start();
+    const QString otherSocket = CSingleInstance::SocketPath(
+        QDir(otherConfig.path()).filePath(QStringLiteral("ebbmark.INI")));
+    QVERIFY(otherSocket != CSingleInstance::SocketPath(settings));
+    QTRY_VERIFY(QFileInfo::exists(otherSocket));
+    QCOMPARE(other.state(), QProcess::Running);
+    other.terminate();
+    QVERIFY(other.waitForFinished(5000));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+QTEST_MAIN(TestStatusArea)
+#include "tst_statusarea.moc"
