@@ -42,7 +42,7 @@ test-sanitize:
 	tools/bootstrap
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBBMARK_WERROR=ON \
 		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
-		$(CMAKE_FLAGS)
+		-DCMAKE_MODULE_LINKER_FLAGS="$(SANITIZE_FLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -60,21 +60,24 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	for target in $(FUZZ_TARGETS); do fuzz/run $(FUZZ_DIR) $$target $(FUZZ_SECONDS) || exit 1; done
 
-# Benchmarks of drawing, model, the importer, start-up, memory and idling, ending with one table of goals,
-# each with its spread. IDLE_SECONDS is how long the idle windows are watched (ten minutes;
-# less for a quick look), START_RUNS how often each program is started.
+# Benchmarks of drawing, model, the importer, the headless modes' start-up, the window's
+# start-up, memory and idling, ending with one table of goals, each with its spread.
+# IDLE_SECONDS is how long the idle windows are watched (ten minutes; less for a quick look),
+# START_RUNS how often each window program is started, COMMAND_ROUNDS how many rounds of the
+# headless modes are run.
 .PHONY: bench
 BENCH_DIR ?= build-bench
 IDLE_SECONDS ?= 600
 BENCH_TARGETS = ebbmark ebbmark_bench ebbmark_bare_window ebbmark_window_probe \
-	ebbmark-import-stations
+	ebbmark_bare_command ebbmark_command_probe ebbmark-import-stations
 
 bench:
 	tools/bootstrap
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBBMARK_BENCHMARKS=ON \
 		$(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
-	START_RUNS="$(START_RUNS)" bench/run $(BENCH_DIR) $(IDLE_SECONDS)
+	START_RUNS="$(START_RUNS)" COMMAND_ROUNDS="$(COMMAND_ROUNDS)" \
+		bench/run $(BENCH_DIR) $(IDLE_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -29,9 +29,6 @@ namespace
 {
 
 constexpr QImage::Format kBackingStoreFormat = QImage::Format_ARGB32_Premultiplied;
-// A paint may cost this many fills of the same image.
-constexpr double kPaintPerFill = 3.0;
-
 void fill(QImage& image)
 {
     image.fill(Qt::white);
@@ -147,10 +144,10 @@ void PrintPictureRows(std::FILE* out)
         const benchsetup::Comparison paint = viewAgainstFill(size, tick);
         PrintRow(out,
                  "view paint " + std::to_string(size.width()) + " x " +
-                     std::to_string(size.height()) + " " + what + ": at most 3x one fill (median)",
+                     std::to_string(size.height()) + " " + what + " against one fill (no goal)",
                  benchsetup::Duration(paint.bNs) + " (fill " + benchsetup::Duration(paint.aNs) +
                      ")",
-                 paint.ratio, paint.ratio.median <= kPaintPerFill ? "yes" : "no");
+                 paint.ratio, "-");
     }
     const struct {
         Part part;

@@ -13,6 +13,7 @@
 // lines ending in Rising or Falling, and a table or a list of stations is whole lines.
 
 #include "app/cli/commandline.h"
+#include "display/render.h"
 #include "platform/ctime.h"
 #include "platform/profile.h"
 #include "support/fakeclock.h"
@@ -38,6 +39,9 @@
 
 namespace
 {
+
+// Pictures are drawn in this process, as the picture library draws them.
+constexpr PictureDrawing kDrawing{&RenderTidePicture, &RenderTideChartPicture};
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;
@@ -138,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         QTextStream out(&outText);
         QTextStream err(&errText);
-        status = RunCommandLine(arguments, out, err);
+        status = RunCommandLine(arguments, out, err, &kDrawing);
     }
 
     check(status >= 0 && status <= 5, "an exit status outside 0 to 5");

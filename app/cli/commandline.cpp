@@ -12,7 +12,6 @@
 #include "app/core/storedreference.h"
 #include "app/core/tidedays.h"
 #include "display/clocktexts.h"
-#include "display/render.h"
 #include "display/tidechart.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
@@ -185,11 +184,20 @@ int writeVersion(bool verbose, QTextStream& out)
     return kExitDone;
 }
 
-int render(const Request& request, QTextStream& err)
+// A picture asked of a command line run without the drawing.
+int withoutPictureLibrary(const Request& request, QTextStream& err)
 {
+    err << "ebbmark: cannot draw " << EscapedText(request.renderPath) << ": no picture library\n";
+    return kExitFailed;
+}
+
+int render(const Request& request, const PictureDrawing* drawing, QTextStream& err)
+{
+    if (!drawing) {
+        return withoutPictureLibrary(request, err);
+    }
     const QSize size = request.size.value_or(request.icon ? kIconSize : kViewSize);
-    if (const QString error =
-            RenderTidePicture(theTideClock, request.renderPath, size, request.icon);
+    if (const QString error = drawing->render(theTideClock, request.renderPath, size, request.icon);
         !error.isEmpty()) {
         // The message names the file as given.
         err << "ebbmark: " << EscapedText(error) << '\n';
@@ -201,7 +209,7 @@ int render(const Request& request, QTextStream& err)
 // --plot and --table --csv: the tide window's whole days from the target's midnight, a day
 // unless asked for a plot, a week for a table.
 int writeTideDays(const Request& request, const tides::Station* station, HeightUnits units,
-                  QTextStream& out, QTextStream& err)
+                  const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
 {
     const bool plot = request.mode == Mode::Plot;
     const int count = plot && !request.daysGiven ? 1 : request.days;
@@ -212,10 +220,12 @@ int writeTideDays(const Request& request, const tides::Station* station, HeightU
         out << TideTableCsv(days);
         return kExitDone;
     }
+    if (!drawing) {
+        return withoutPictureLibrary(request, err);
+    }
     const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
-    if (const QString error =
-            RenderTideChartPicture(request.renderPath, request.size.value_or(kPlotSize),
-                                   MakeTideChart(days, moment, label));
+    if (const QString error = drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                                            MakeTideChart(days, moment, label));
         !error.isEmpty()) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
@@ -239,7 +249,8 @@ int storeStationHigh(const Request& request, StationSession& station, CProfile& 
 }
 
 // The modes over the clock's record: from the settings file, or from --station.
-int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
+int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextStream& out,
+                   QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
     // Times and dates are written as the window writes them.
@@ -291,11 +302,11 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
     case Mode::SetHighTide:
         return storeStationHigh(request, *station, profile, err);
     case Mode::Plot:
-        return writeTideDays(request, tableStation, units, out, err);
+        return writeTideDays(request, tableStation, units, drawing, out, err);
     case Mode::Table:
     case Mode::Calendar: {
         if (request.csv) {
-            return writeTideDays(request, tableStation, units, out, err);
+            return writeTideDays(request, tableStation, units, drawing, out, err);
         }
         return WriteTideTable(
             theTideClock, tableStation,
@@ -310,13 +321,21 @@ int runOnTheRecord(const Request& request, QTextStream& out, QTextStream& err)
         return kExitDone;
     case Mode::Render:
     default:
-        return render(request, err);
+        return render(request, drawing, err);
     }
 }
 
 } // namespace
 
-int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+bool WantsPicture(const QStringList& arguments)
+{
+    Request request;
+    return ReadRequest(arguments, &request).isEmpty() &&
+           (request.mode == Mode::Render || request.mode == Mode::Plot);
+}
+
+int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                   const PictureDrawing* drawing)
 {
     Request request;
     if (const QString problem = ReadRequest(arguments, &request); !problem.isEmpty()) {
@@ -343,6 +362,6 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
                                    request.units.value_or(LoadHeightUnits(profile)), out, err);
     }
     default:
-        return runOnTheRecord(request, out, err);
+        return runOnTheRecord(request, drawing, out, err);
     }
 }

@@ -69,6 +69,14 @@ Run runInProcess(const QStringList& arguments)
     return result;
 }
 
+// What the drawing handed to the command line was last asked for.
+struct DrawingCall {
+    QString path;
+    QSize size;
+    bool icon = false;
+};
+DrawingCall lastDrawing;
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -105,6 +113,7 @@ private slots:
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
     void eachCallStartsAfresh();
+    void picturesGoThroughTheDrawing();
 
     void upperCasePlace_data();
     void upperCasePlace();
@@ -492,13 +501,18 @@ void TestCommandLine::renders_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QSize>("size");
 
-    QTest::newRow("window picture") << QStringList{} << QSize(875, 570);
-    QTest::newRow("minimised picture") << QStringList{"--icon"} << QSize(32, 32);
-    QTest::newRow("given size") << QStringList{"--size", "100x50"} << QSize(100, 50);
-    QTest::newRow("largest side") << QStringList{"--size", "8192x1"} << QSize(8192, 1);
+    const QStringList render{"--render", "tide.png"};
+    QTest::newRow("window picture") << render << QSize(875, 570);
+    QTest::newRow("minimised picture") << render + QStringList{"--icon"} << QSize(32, 32);
+    QTest::newRow("given size") << render + QStringList{"--size", "100x50"} << QSize(100, 50);
+    QTest::newRow("largest side") << render + QStringList{"--size", "8192x1"} << QSize(8192, 1);
     QTest::newRow("minimised at a given size")
-        << QStringList{"--icon", "--size", "64x48"} << QSize(64, 48);
-    QTest::newRow("for a target") << kTarget << QSize(875, 570);
+        << render + QStringList{"--icon", "--size", "64x48"} << QSize(64, 48);
+    QTest::newRow("for a target") << render + kTarget << QSize(875, 570);
+    // The parser takes either as --render, so each must draw with fonts.
+    QTest::newRow("one dash") << QStringList{"-render", "tide.png"} << QSize(875, 570);
+    QTest::newRow("value joined") << QStringList{"--size=64x48", "--render=tide.png"}
+                                  << QSize(64, 48);
 }
 
 void TestCommandLine::renders()
@@ -506,7 +520,8 @@ void TestCommandLine::renders()
     QFETCH(QStringList, options);
     QFETCH(QSize, size);
 
-    const Run result = run(QStringList{"--render", "tide.png"} + options, true);
+    const Run result = run(options, true);
+    QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out, QString());
     const QImage image(m_config->filePath(QStringLiteral("tide.png")), "PNG");
@@ -823,6 +838,44 @@ void TestCommandLine::eachCallStartsAfresh()
     file.close();
     tide = QJsonDocument::fromJson(runInProcess({"--json"}).out.toUtf8()).object();
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1969-12-31T16:00:00-08:00"));
+
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestCommandLine::picturesGoThroughTheDrawing()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+    const QString path = m_config->filePath(QStringLiteral("tide.png"));
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+
+    // Without a drawing a picture is refused, and nothing is written.
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err), 1);
+    err.flush();
+    QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
+    QVERIFY(!QFile::exists(path));
+
+    const PictureDrawing drawing{[](const CTideClock&, const QString& to, QSize size, bool icon) {
+                                     lastDrawing = {to, size, icon};
+                                     return QString();
+                                 },
+                                 [](const QString& to, QSize size, const TideChart&) {
+                                     lastDrawing = {to, size, false};
+                                     return QString();
+                                 }};
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.path, path);
+    QCOMPARE(lastDrawing.size, QSize(875, 570));
+    QVERIFY(!lastDrawing.icon);
+    QCOMPARE(RunCommandLine({"ebbmark", "--render", path, "--icon"}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.size, QSize(32, 32));
+    QVERIFY(lastDrawing.icon);
+    QCOMPARE(RunCommandLine({"ebbmark", "--plot", path}, out, err, &drawing), 0);
+    QCOMPARE(lastDrawing.size, QSize(1000, 400));
+    out.flush();
+    QCOMPARE(outText, QString());
 
     qunsetenv("XDG_CONFIG_HOME");
 }

@@ -42,6 +42,13 @@ case $told in
     ;;
 esac
 
+# A picture needs the library the program loads for it from the package's own directory.
+if ! TZ=UTC XDG_CONFIG_HOME=$work "$root/$bindir/ebbmark" --render "$work/tide.png" ||
+    ! file "$work/tide.png" | grep -q "PNG image data, 875 x 570,"; then
+    echo "the installed program draws no picture"
+    exit 1
+fi
+
 icon=$(sed -n 's/^Icon=//p' "$root/$datadir"/applications/*.desktop)
 # Every size of the hicolor theme from 16 to 256.
 for size in 16 22 24 32 36 48 64 72 96 128 192 256; do
