@@ -1,4 +1,5 @@
 #include "tides/readerprocess.h"
+#include "tides/descriptorwrite.h"
 #include "tides/station.h"
 
 #include <cerrno>
@@ -43,21 +44,6 @@ rlim_t addressSpaceInUse()
         pages = pages * 10 + static_cast<rlim_t>(text[i] - '0');
     }
     return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
-bool writeAll(int descriptor, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 [[noreturn]] void runChild(int answer, const std::function<std::string()>& read,

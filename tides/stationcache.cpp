@@ -1,4 +1,5 @@
 #include "tides/stationcache.h"
+#include "tides/descriptorwrite.h"
 #include "tides/station.h"
 
 #include <cerrno>
@@ -50,21 +51,6 @@ std::string header(const FileKey& key, const std::string& part)
     append(&partSize, sizeof partSize);
     bytes += part;
     return bytes;
-}
-
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace

@@ -59,7 +59,21 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& i)
     return c;
 }
 
-void append(std::string& text, char32_t c)
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// Marks that move lines or reorder the text around them.
+bool isLayoutMark(char32_t c)
+{
+    return c == 0x2028 || c == 0x2029 || (c >= 0x200E && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+}
+
+} // namespace
+
+void appendUtf8(std::string& text, char32_t c)
 {
     if (c < 0x80) {
         text += static_cast<char>(c);
@@ -77,20 +91,6 @@ void append(std::string& text, char32_t c)
         text += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-bool isControl(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-// Marks that move lines or reorder the text around them.
-bool isLayoutMark(char32_t c)
-{
-    return c == 0x2028 || c == 0x2029 || (c >= 0x200E && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
-}
-
-} // namespace
 
 bool isPlainText(std::string_view text)
 {
@@ -136,7 +136,7 @@ std::string fileTextToUtf8(std::string_view bytes)
     }
     std::string utf8;
     for (const char byte : bytes) {
-        append(utf8, static_cast<unsigned char>(byte));
+        appendUtf8(utf8, static_cast<unsigned char>(byte));
     }
     return utf8;
 }
@@ -186,7 +186,7 @@ std::string shownText(std::string_view utf8)
         } else if (c == 0x90 || c == 0x9D || c == 0x9E || c == 0x9F || c == 0x98) {
             state = State::String;
         } else if (!isControl(c) && !isLayoutMark(c)) {
-            append(shown, c);
+            appendUtf8(shown, c);
         }
     }
     return shown;
@@ -213,7 +213,7 @@ std::string foldedText(std::string_view utf8)
         if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
             c += 0x20;
         }
-        append(folded, c);
+        appendUtf8(folded, c);
     }
     return folded;
 }

@@ -22,6 +22,9 @@ bool isPlainText(std::string_view text);
 // A text folded for comparing in any letter case (ASCII and ISO 8859-1 letters).
 std::string foldedText(std::string_view utf8);
 
+// Appends the UTF-8 form of one character.
+void appendUtf8(std::string& text, char32_t c);
+
 // A zone name the system knows, such as "Europe/Paris": well formed and in the zone database.
 bool isKnownTimeZone(std::string_view zone);
 
