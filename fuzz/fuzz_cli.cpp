@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,24 @@ QByteArray settingsFile()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether an option is among the arguments in any form the parser takes: one dash or two,
+// its value after a blank or an equals sign.
+bool given(const QStringList& arguments, QStringView name)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [name](const QString& argument) {
+        QStringView option(argument);
+        if (option.startsWith(u"--")) {
+            option = option.sliced(2);
+        } else if (option.startsWith(u'-')) {
+            option = option.sliced(1);
+        } else {
+            return false;
+        }
+        return option == name ||
+               (option.startsWith(name) && option.sliced(name.size()).startsWith(u'='));
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -158,9 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a failed run changed the settings file");
         return 0;
     }
-    const bool listing = arguments.contains(QStringLiteral("--stations")) ||
-                         arguments.contains(QStringLiteral("--table")) ||
-                         arguments.contains(QStringLiteral("--near"));
+    const bool listing =
+        given(arguments, u"stations") || given(arguments, u"table") || given(arguments, u"near");
     if (outText.startsWith(u'{') || outText.startsWith(u'[')) {
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(outText.toUtf8(), &error);
