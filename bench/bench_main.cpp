@@ -60,6 +60,30 @@ private:
     std::map<std::string, double> m_medians;
 };
 
+// A benchmark's median against its limit; a limit of 0 shows the time with no goal.
+struct GoalRow {
+    const char* name;
+    const char* goal;
+    double limitNs;
+};
+
+template <std::size_t N>
+void printGoalRows(std::FILE* out, const MedianReporter& medians, const GoalRow (&rows)[N])
+{
+    for (const GoalRow& entry : rows) {
+        const double ns = medians.MedianNs(entry.name);
+        if (ns <= 0) {
+            continue;
+        }
+        if (entry.limitNs <= 0) {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
+        } else {
+            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
+                                 ns <= entry.limitNs ? "yes" : "no");
+        }
+    }
+}
+
 void printModelRows(std::FILE* out, const MedianReporter& medians)
 {
     const struct {
@@ -76,11 +100,7 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
             benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
         }
     }
-    const struct {
-        const char* name;
-        const char* goal;
-        double limitNs;
-    } stations[] = {
+    const GoalRow stations[] = {
         {"StationLevel/", "station level: at most 2 us", kStationLevelNs},
         {"StationYearTable/", "a year's highs and lows of a station: at most 20 ms",
          kStationYearNs},
@@ -94,27 +114,12 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
         {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
          kTideWindowOpenNs},
     };
-    for (const auto& entry : stations) {
-        const double ns = medians.MedianNs(entry.name);
-        if (ns <= 0) {
-            continue;
-        }
-        if (entry.limitNs <= 0) {
-            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
-        } else {
-            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
-                                 ns <= entry.limitNs ? "yes" : "no");
-        }
-    }
+    printGoalRows(out, medians, stations);
 }
 
 void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
 {
-    const struct {
-        const char* name;
-        const char* goal;
-        double limitNs;
-    } rows[] = {
+    const GoalRow rows[] = {
         {"StationFilterKeystroke/1", "station list filtered per keystroke: at most 5 ms",
          kFilterKeystrokeNs},
         {"StationFilterKeystroke/10", "  the same over ten times the stations (no goal)", 0},
@@ -123,18 +128,7 @@ void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
         {"StationDialogOpen/", "Station dialog open and filled, file read: at most 150 ms",
          kStationDialogNs},
     };
-    for (const auto& entry : rows) {
-        const double ns = medians.MedianNs(entry.name);
-        if (ns <= 0) {
-            continue;
-        }
-        if (entry.limitNs <= 0) {
-            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
-        } else {
-            benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns), ns / entry.limitNs,
-                                 ns <= entry.limitNs ? "yes" : "no");
-        }
-    }
+    printGoalRows(out, medians, rows);
 }
 
 } // namespace

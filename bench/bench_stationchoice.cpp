@@ -79,7 +79,7 @@ void NearestStations(benchmark::State& state)
 void StationDialogOpen(benchmark::State& state)
 {
     for (auto _ : state) {
-        const tides::Harmonics harmonics;
+        const tides::Catalogue harmonics({std::string(tides::Harmonics::kDefaultPath)});
         CStationDlg dialog(harmonics, "Boston, Boston Harbor, Massachusetts", HeightUnits::Feet);
         dialog.show();
         QApplication::processEvents();
