@@ -40,8 +40,11 @@ void StationLevel(benchmark::State& state)
 void StationYearTable(benchmark::State& state)
 {
     const tides::Station& station = sanFrancisco();
+    tides::Instant start = kStart;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(station.extremes(kStart, kStart + std::chrono::days{365}));
+        benchmark::DoNotOptimize(station.extremes(start, start + std::chrono::days{365}));
+        // Another window each time: the station keeps the last one's highs and lows.
+        start += std::chrono::hours{1};
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tides/harmonics.h"
+#include "tides/catalogueindex.h"
 #include "tides/readerprocess.h"
 #include "tides/referencemodel.h"
 #include "tides/stationrecords.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 namespace tides
@@ -19,6 +22,12 @@ namespace
 {
 
 constexpr std::string_view kIndexPart = "index";
+
+// A reader that could not even start may start next time; anything else is the file's.
+bool isLasting(std::string_view why)
+{
+    return !why.starts_with("cannot start");
+}
 
 // What could be read into `answer`, or why not: a refusal read from the cache is as good as a
 // fresh one. `check` sees the answer where it is kept.
@@ -43,8 +52,7 @@ void answerFor(const FileKey& key, const StationCache& cache, const std::string&
         check(answer);
     } catch (const HarmonicsError& error) {
         const std::string_view why = error.what();
-        // A reader that could not even start may start next time; anything else is the file's.
-        if (!why.starts_with("cannot start")) {
+        if (isLasting(why)) {
             cache.store(key, part, encodeRefusal(why));
         }
         throw;
@@ -65,6 +73,22 @@ std::vector<StationInfo> matching(const Records& records, std::string_view text)
     return found;
 }
 
+// Without a station of that very name: the one tide station whose name contains it, else
+// the first station that is not a tide one.
+void decide(StationLookup& lookup, std::optional<StationInfo> other)
+{
+    if (lookup.matches.size() == 1) {
+        lookup.station = lookup.matches.front();
+        lookup.outcome = StationLookup::Outcome::Found;
+        lookup.matches.clear();
+    } else if (lookup.matches.size() > 1) {
+        lookup.outcome = StationLookup::Outcome::Ambiguous;
+    } else if (other) {
+        lookup.station = std::move(*other);
+        lookup.outcome = StationLookup::Outcome::NotTide;
+    }
+}
+
 template <typename Records> StationLookup lookUp(const Records& records, std::string_view name)
 {
     StationLookup lookup;
@@ -72,7 +96,7 @@ template <typename Records> StationLookup lookUp(const Records& records, std::st
     if (folded.empty()) {
         return lookup;
     }
-    const Harmonics::Record* other = nullptr;
+    std::optional<StationInfo> other;
     for (const Harmonics::Record* record : records) {
         if (record->folded == folded) {
             lookup.station = record->info();
@@ -87,19 +111,10 @@ template <typename Records> StationLookup lookUp(const Records& records, std::st
         if (record->tide) {
             lookup.matches.push_back(record->info());
         } else if (!other) {
-            other = record;
+            other = record->info();
         }
     }
-    if (lookup.matches.size() == 1) {
-        lookup.station = lookup.matches.front();
-        lookup.outcome = StationLookup::Outcome::Found;
-        lookup.matches.clear();
-    } else if (lookup.matches.size() > 1) {
-        lookup.outcome = StationLookup::Outcome::Ambiguous;
-    } else if (other) {
-        lookup.station = other->info();
-        lookup.outcome = StationLookup::Outcome::NotTide;
-    }
+    decide(lookup, std::move(other));
     return lookup;
 }
 
@@ -108,6 +123,54 @@ std::shared_ptr<const StationModel> referenceModel(const StationInfo& info,
 {
     return std::make_shared<ReferenceModel>(info, constants.datum, constants.firstYear,
                                             constants.constituents, constants.tables);
+}
+
+// A tide station's prediction from its file, which must still be as it was indexed: `own` as
+// the index has it, and a subordinate station's reference.
+Station stationFromFile(const FileKey& indexed, const StationCache& cache, const StationInfo& own,
+                        const std::optional<StationInfo>& reference)
+{
+    const std::string& path = indexed.path;
+    FileKey key;
+    try {
+        key = keyOfFile(path);
+    } catch (const HarmonicsError& error) {
+        throw HarmonicsError("cannot read the harmonics file " + path + ": " + error.what());
+    }
+    if (key != indexed) {
+        throw HarmonicsError("the harmonics file " + path + " changed while it was in use");
+    }
+    StationConstants constants;
+    std::string answer;
+    try {
+        answerFor(
+            key, cache, std::to_string(own.record),
+            [path, number = own.record] { return readConstantsAnswer(path, number); },
+            [&](const std::string& answer) {
+                constants = decodeConstants(answer);
+                const int referenceRecord = own.reference ? own.record : own.referenceRecord;
+                if (constants.record != own.record || constants.name != own.name ||
+                    constants.referenceRecord != referenceRecord ||
+                    constants.subordinate == own.reference ||
+                    constants.firstYear != own.firstYear ||
+                    (!constants.constituents.empty() &&
+                     constants.firstYear +
+                             static_cast<int>(constants.constituents.front().nodeFactor.size()) -
+                             1 !=
+                         own.lastYear)) {
+                    throw HarmonicsError("the reader's answer is not usable: it is for another "
+                                         "station");
+                }
+            },
+            answer);
+    } catch (const HarmonicsError& error) {
+        throw HarmonicsError("cannot read " + own.name + " in " + path + ": " + error.what());
+    }
+    if (own.reference) {
+        return Station(referenceModel(own, constants));
+    }
+    return Station(std::make_shared<SubordinateModel>(own, referenceModel(*reference, constants),
+                                                      constants.offsets));
 }
 
 } // namespace
@@ -201,6 +264,7 @@ const Harmonics::Index& Harmonics::index() const
         }
         m_index = std::move(index);
     } catch (const HarmonicsError& error) {
+        m_failureLasts = isLasting(error.what());
         m_failure = "cannot read the harmonics file " + m_path + ": " + error.what();
         throw HarmonicsError(m_failure);
     }
@@ -229,52 +293,26 @@ Station Harmonics::station(const StationInfo& info) const
         file.records[static_cast<std::size_t>(info.record)].entry->name != info.name) {
         throw HarmonicsError("no station " + info.name + " in " + m_path);
     }
-    const StationInfo own = file.records[static_cast<std::size_t>(info.record)].info();
-    if (!file.records[static_cast<std::size_t>(info.record)].tide) {
+    const Record& record = file.records[static_cast<std::size_t>(info.record)];
+    if (!record.tide) {
         throw HarmonicsError(info.name + " is not a tide station");
     }
-    FileKey key;
-    try {
-        key = keyOfFile(m_path);
-    } catch (const HarmonicsError& error) {
-        throw HarmonicsError("cannot read the harmonics file " + m_path + ": " + error.what());
+    const StationInfo own = record.info();
+    std::optional<StationInfo> reference;
+    if (!own.reference) {
+        reference = file.records[static_cast<std::size_t>(own.referenceRecord)].info();
     }
-    if (key != file.key) {
-        throw HarmonicsError("the harmonics file " + m_path + " changed while it was in use");
-    }
-    StationConstants constants;
-    std::string answer;
-    try {
-        answerFor(
-            key, m_cache, std::to_string(info.record),
-            [path = m_path, number = info.record] { return readConstantsAnswer(path, number); },
-            [&](const std::string& answer) {
-                constants = decodeConstants(answer);
-                const int reference = own.reference ? own.record : own.referenceRecord;
-                if (constants.record != own.record || constants.name != own.name ||
-                    constants.referenceRecord != reference ||
-                    constants.subordinate == own.reference ||
-                    constants.firstYear != own.firstYear ||
-                    (!constants.constituents.empty() &&
-                     constants.firstYear +
-                             static_cast<int>(constants.constituents.front().nodeFactor.size()) -
-                             1 !=
-                         own.lastYear)) {
-                    throw HarmonicsError("the reader's answer is not usable: it is for another "
-                                         "station");
-                }
-            },
-            answer);
-    } catch (const HarmonicsError& error) {
-        throw HarmonicsError("cannot read " + info.name + " in " + m_path + ": " + error.what());
-    }
-    if (own.reference) {
-        return Station(referenceModel(own, constants));
-    }
-    const StationInfo reference =
-        file.records[static_cast<std::size_t>(own.referenceRecord)].info();
-    return Station(std::make_shared<SubordinateModel>(own, referenceModel(reference, constants),
-                                                      constants.offsets));
+    return stationFromFile(file.key, m_cache, own, reference);
+}
+
+std::pair<int, int> Harmonics::years() const
+{
+    return {index().view.firstYear, index().view.lastYear};
+}
+
+bool Harmonics::failureLasts() const
+{
+    return m_failureLasts;
 }
 
 std::string licenceOf(const StationInfo& station)
@@ -309,9 +347,10 @@ std::string licenceOf(const StationInfo& station)
 }
 
 struct Catalogue::Merged {
-    std::vector<const Harmonics::Record*> records;
-    std::vector<std::string> problems;
-    bool allUnusable = false;
+    std::vector<FileState> files; // as they were when the index was read or made
+    std::optional<MappedCacheFile> mapped;
+    std::string built;
+    std::optional<CatalogueIndex> index;
 };
 
 std::vector<std::string> Catalogue::installedFiles()
@@ -370,7 +409,7 @@ std::vector<std::string> Catalogue::installedFiles()
     return unique;
 }
 
-Catalogue::Catalogue(std::vector<std::string> paths, StationCache cache)
+Catalogue::Catalogue(std::vector<std::string> paths, StationCache cache) : m_cache(cache)
 {
     for (std::string& path : paths) {
         m_files.push_back(std::make_unique<Harmonics>(std::move(path), cache));
@@ -379,12 +418,49 @@ Catalogue::Catalogue(std::vector<std::string> paths, StationCache cache)
 
 Catalogue::~Catalogue() = default;
 
+std::vector<std::string> Catalogue::paths() const
+{
+    std::vector<std::string> paths;
+    for (const auto& file : m_files) {
+        paths.push_back(file->path());
+    }
+    return paths;
+}
+
+std::vector<FileState> Catalogue::states() const
+{
+    std::vector<FileState> states;
+    for (const auto& file : m_files) {
+        states.push_back(stateOfFile(file->path()));
+    }
+    return states;
+}
+
 const Catalogue::Merged& Catalogue::merged() const
 {
     if (m_merged) {
         return *m_merged;
     }
-    auto merged = std::make_unique<Merged>();
+    std::vector<FileState> files = states();
+    if (std::optional<MappedCacheFile> mapped =
+            m_cache.map(catalogueFileName(files), catalogueHeader(files))) {
+        auto merged = std::make_unique<Merged>();
+        merged->files = files;
+        merged->mapped.emplace(std::move(*mapped));
+        try {
+            merged->index.emplace(merged->mapped->body(), paths());
+            m_merged = std::move(merged);
+            return *m_merged;
+        } catch (const CatalogueIndexError&) {
+            // Not whole, or not this version's: made again below.
+        }
+    }
+    m_merged = built(std::move(files));
+    return *m_merged;
+}
+
+std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> states) const
+{
     using Number = std::pair<std::string_view, std::string_view>;
     struct NumberHash {
         std::size_t operator()(const Number& number) const
@@ -395,66 +471,170 @@ const Catalogue::Merged& Catalogue::merged() const
     };
     std::unordered_set<std::string_view> names;
     std::unordered_set<Number, NumberHash> numbers;
-    std::size_t unusable = 0;
-    for (const auto& file : m_files) {
+    std::vector<CatalogueFile> files;
+    std::vector<CatalogueRecord> kept;
+    bool lasting = true;
+    for (std::size_t number = 0; number < m_files.size(); ++number) {
+        const Harmonics& file = *m_files[number];
+        CatalogueFile& part = files.emplace_back();
         const std::vector<Harmonics::Record>* records = nullptr;
         try {
-            records = &file->records();
+            records = &file.records();
+            std::tie(part.firstYear, part.lastYear) = file.years();
         } catch (const HarmonicsError& error) {
-            merged->problems.emplace_back(error.what());
-            ++unusable;
+            part.problem = error.what();
+            lasting = lasting && file.failureLasts();
             continue;
         }
         // Within a file every record counts; across files the first one of a station wins.
-        std::vector<const Harmonics::Record*> kept;
-        for (const Harmonics::Record& record : *records) {
-            const Number number{record.entry->agency, record.entry->stationId};
-            const bool numbered = !number.first.empty() && !number.second.empty();
-            if (!names.contains(record.folded) && !(numbered && numbers.contains(number))) {
-                kept.push_back(&record);
+        std::vector<bool> shown(records->size());
+        std::vector<bool> needed(records->size());
+        for (std::size_t i = 0; i < records->size(); ++i) {
+            const Harmonics::Record& record = (*records)[i];
+            const Number itsNumber{record.entry->agency, record.entry->stationId};
+            const bool numbered = !itsNumber.first.empty() && !itsNumber.second.empty();
+            shown[i] = !names.contains(record.folded) && !(numbered && numbers.contains(itsNumber));
+            if (shown[i] && !record.entry->reference) {
+                needed[static_cast<std::size_t>(record.entry->referenceRecord)] = true;
             }
         }
-        for (const Harmonics::Record* record : kept) {
-            names.insert(record->folded);
-            if (!record->entry->agency.empty() && !record->entry->stationId.empty()) {
-                numbers.insert({record->entry->agency, record->entry->stationId});
+        for (std::size_t i = 0; i < records->size(); ++i) {
+            const Harmonics::Record& record = (*records)[i];
+            if (shown[i]) {
+                names.insert(record.folded);
+                if (!record.entry->agency.empty() && !record.entry->stationId.empty()) {
+                    numbers.insert({record.entry->agency, record.entry->stationId});
+                }
+            }
+            if (shown[i] || needed[i]) {
+                kept.push_back({static_cast<std::uint32_t>(number), record.entry, record.folded,
+                                record.tide, shown[i]});
             }
         }
-        merged->records.insert(merged->records.end(), kept.begin(), kept.end());
     }
-    merged->allUnusable = !m_files.empty() && unusable == m_files.size();
-    m_merged = std::move(merged);
-    return *m_merged;
+    auto merged = std::make_unique<Merged>();
+    merged->built = encodeCatalogue(files, kept);
+    // Kept for the next run only when it holds for the files as they are now.
+    if (lasting && this->states() == states) {
+        m_cache.store(catalogueFileName(states), catalogueHeader(states), merged->built);
+    }
+    merged->files = std::move(states);
+    merged->index.emplace(merged->built, paths());
+    return merged;
+}
+
+template <typename Use> auto Catalogue::withIndex(const Use& use) const
+{
+    try {
+        return use(merged());
+    } catch (const CatalogueIndexError&) {
+        // A cache file that holds together at its start but not further on: made again.
+    }
+    try {
+        m_merged = built(m_merged ? m_merged->files : states());
+        return use(*m_merged);
+    } catch (const CatalogueIndexError& error) {
+        throw HarmonicsError(error.what());
+    }
 }
 
 std::vector<StationInfo> Catalogue::stations(std::string_view text) const
 {
-    return matching(merged().records, text);
+    const std::string folded = foldedText(text);
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        std::vector<StationInfo> found;
+        const auto add = [&](std::size_t station) {
+            const std::uint32_t record = index.recordOf(station);
+            if (index.tide(record)) {
+                found.push_back(index.info(record));
+            }
+        };
+        if (folded.empty()) {
+            for (std::size_t station = 0; station < index.size(); ++station) {
+                add(station);
+            }
+        } else {
+            for (const std::size_t station : index.containing(folded)) {
+                add(station);
+            }
+        }
+        return found;
+    });
 }
 
 StationLookup Catalogue::find(std::string_view name) const
 {
-    return lookUp(merged().records, name);
+    const std::string folded = foldedText(name);
+    if (folded.empty()) {
+        merged();
+        return {};
+    }
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        StationLookup lookup;
+        if (const std::optional<std::size_t> station = index.named(folded)) {
+            const std::uint32_t record = index.recordOf(*station);
+            lookup.station = index.info(record);
+            lookup.outcome = index.tide(record) ? StationLookup::Outcome::Found
+                                                : StationLookup::Outcome::NotTide;
+            return lookup;
+        }
+        std::optional<StationInfo> other;
+        for (const std::size_t station : index.containing(folded)) {
+            const std::uint32_t record = index.recordOf(station);
+            if (index.tide(record)) {
+                lookup.matches.push_back(index.info(record));
+            } else if (!other) {
+                other = index.info(record);
+            }
+        }
+        decide(lookup, std::move(other));
+        return lookup;
+    });
 }
 
 Station Catalogue::station(const StationInfo& info) const
 {
-    for (const auto& file : m_files) {
-        if (file->path() == info.file) {
-            return file->station(info);
-        }
+    const auto file = std::find_if(m_files.begin(), m_files.end(),
+                                   [&](const auto& file) { return file->path() == info.file; });
+    if (file == m_files.end()) {
+        throw HarmonicsError("no station " + info.name + " in the harmonics files");
     }
-    throw HarmonicsError("no station " + info.name + " in the harmonics files");
+    const auto number = static_cast<std::uint32_t>(file - m_files.begin());
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        const std::optional<std::uint32_t> record = index.find(number, info.record);
+        const FileState& state = merged.files[number];
+        if (!record || !state.key || index.info(*record).name != info.name) {
+            throw HarmonicsError("no station " + info.name + " in " + info.file);
+        }
+        if (!index.tide(*record)) {
+            throw HarmonicsError(info.name + " is not a tide station");
+        }
+        const StationInfo own = index.info(*record);
+        std::optional<StationInfo> reference;
+        if (!own.reference) {
+            reference = index.info(index.referenceOf(*record));
+        }
+        return stationFromFile(*state.key, m_cache, own, reference);
+    });
 }
 
-const std::vector<std::string>& Catalogue::problems() const
+std::vector<std::string> Catalogue::problems() const
 {
-    return merged().problems;
+    std::vector<std::string> problems;
+    for (const CatalogueFile& file : merged().index->files()) {
+        if (!file.problem.empty()) {
+            problems.push_back(file.problem);
+        }
+    }
+    return problems;
 }
 
 bool Catalogue::allUnusable() const
 {
-    return merged().allUnusable;
+    return !m_files.empty() && problems().size() == m_files.size();
 }
 
 } // namespace tides

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tides/catalogueindex.h"
 #include "tides/station.h"
 #include "tides/stationcache.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tides
@@ -58,6 +60,11 @@ public:
     };
     // Every record of the file, in its order.
     const std::vector<Record>& records() const;
+    // The years the file's tables cover.
+    std::pair<int, int> years() const;
+    // Whether the file, once it could not be used, cannot be until it changes (not so when its
+    // reader could not even start).
+    bool failureLasts() const;
 
 private:
     struct Index;
@@ -67,6 +74,7 @@ private:
     StationCache m_cache;
     mutable std::unique_ptr<Index> m_index;
     mutable std::string m_failure;
+    mutable bool m_failureLasts = true;
 };
 
 // The licence of a station: its record's restriction of use (the importer of the world
@@ -96,16 +104,25 @@ public:
     // Throws HarmonicsError when the station's file cannot be used.
     Station station(const StationInfo& info) const;
 
-    // One line for each file that could not be used, once read.
-    const std::vector<std::string>& problems() const;
-    // Whether no file could be used, once read.
+    // One line for each file that could not be used.
+    std::vector<std::string> problems() const;
+    // Whether no file could be used.
     bool allUnusable() const;
 
 private:
+    // Every file's stations merged, from the index kept in the station cache while it holds for
+    // the files as they are, else made from the files and kept there.
     struct Merged;
     const Merged& merged() const;
+    std::unique_ptr<Merged> built(std::vector<FileState> states) const;
+    // What `use` gives from the index, made again from the files when the index kept on disk
+    // turns out not to hold together.
+    template <typename Use> auto withIndex(const Use& use) const;
+    std::vector<std::string> paths() const;
+    std::vector<FileState> states() const;
 
     std::vector<std::unique_ptr<Harmonics>> m_files;
+    StationCache m_cache;
     mutable std::unique_ptr<Merged> m_merged;
 };
 

@@ -209,19 +209,38 @@ void ReferenceModel::sampleSlopes(double start, double step, std::size_t count,
     const YearTerms& year = terms(first.year);
     std::fill(slopes, slopes + count, 0.0);
     const double elapsed = start - year.start;
-    for (std::size_t k = 0; k < m_speed.size(); ++k) {
+    struct Term {
+        double weight, cosine, sine, turnCos, turnSin;
+    };
+    const auto termOf = [&](std::size_t k) {
         const double speed = year.speed[k];
-        const double weight =
-            -(year.amplitude[k] + year.amplitudeRate[k] * (start - year.middle)) * speed;
-        double cosine = std::cos(speed * elapsed + year.phase[k]);
-        double sine = std::sin(speed * elapsed + year.phase[k]);
-        const double turnCos = std::cos(speed * step);
-        const double turnSin = std::sin(speed * step);
+        const double angle = speed * elapsed + year.phase[k];
+        return Term{-(year.amplitude[k] + year.amplitudeRate[k] * (start - year.middle)) * speed,
+                    std::cos(angle), std::sin(angle), std::cos(speed * step),
+                    std::sin(speed * step)};
+    };
+    const auto turn = [](Term& term) {
+        const double turned = term.cosine * term.turnCos - term.sine * term.turnSin;
+        term.sine = term.sine * term.turnCos + term.cosine * term.turnSin;
+        term.cosine = turned;
+    };
+    // Two terms at a time keep two rotations in flight; each sample still adds its terms in
+    // their order.
+    std::size_t k = 0;
+    for (; k + 1 < m_speed.size(); k += 2) {
+        Term a = termOf(k);
+        Term b = termOf(k + 1);
         for (std::size_t i = 0; i < count; ++i) {
-            slopes[i] += weight * sine;
-            const double turned = cosine * turnCos - sine * turnSin;
-            sine = sine * turnCos + cosine * turnSin;
-            cosine = turned;
+            slopes[i] = slopes[i] + a.weight * a.sine + b.weight * b.sine;
+            turn(a);
+            turn(b);
+        }
+    }
+    if (k < m_speed.size()) {
+        Term a = termOf(k);
+        for (std::size_t i = 0; i < count; ++i) {
+            slopes[i] += a.weight * a.sine;
+            turn(a);
         }
     }
 }
@@ -260,6 +279,9 @@ double ReferenceModel::refineTurn(double low, double high, double slopeLow, doub
 
 std::vector<Extreme> ReferenceModel::extremes(Instant from, Instant to) const
 {
+    if (m_lastSearch && m_lastSearch->from == from && m_lastSearch->to == to) {
+        return m_lastSearch->found;
+    }
     std::vector<Extreme> found;
     const double begin = static_cast<double>(from.time_since_epoch().count());
     const double end = static_cast<double>(to.time_since_epoch().count());
@@ -267,8 +289,11 @@ std::vector<Extreme> ReferenceModel::extremes(Instant from, Instant to) const
     // One sample before the start, so a turning point right at it is still bracketed.
     double start = begin - kSampleStep;
     while (start < end) {
-        sampleSlopes(start, kSampleStep, slopes.size(), slopes.data());
-        for (std::size_t i = 0; i + 1 < slopes.size(); ++i) {
+        // Up to the first sample at or past the end: a turn bracketed beyond it is too late.
+        const auto needed = static_cast<std::size_t>(std::ceil((end - start) / kSampleStep)) + 1;
+        const std::size_t count = std::min(slopes.size(), needed);
+        sampleSlopes(start, kSampleStep, count, slopes.data());
+        for (std::size_t i = 0; i + 1 < count; ++i) {
             const double before = slopes[i];
             const double after = slopes[i + 1];
             const bool high = before > 0 && after <= 0;
@@ -286,6 +311,7 @@ std::vector<Extreme> ReferenceModel::extremes(Instant from, Instant to) const
         }
         start += kSampleStep * static_cast<double>(kStretch);
     }
+    m_lastSearch = Search{from, to, found};
     return found;
 }
 

@@ -3,6 +3,7 @@
 #include "tides/stationmodel.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace tides
@@ -79,6 +80,13 @@ private:
     std::vector<Constituent> m_constituents;
     // Two years are in use at most at a time (New Year's blend); the year's parity picks the slot.
     mutable std::array<YearTerms, 2> m_terms;
+    // The last window searched, and what it held: a station's first prediction asks for the
+    // window its check for highs and lows just searched.
+    struct Search {
+        Instant from, to;
+        std::vector<Extreme> found;
+    };
+    mutable std::optional<Search> m_lastSearch;
 };
 
 } // namespace tides

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tides
 {
@@ -34,6 +36,11 @@ std::string hexOfHash(std::string_view text)
         hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
     }
     return hex;
+}
+
+std::string answerFileName(const FileKey& key, const std::string& part)
+{
+    return "stations-" + hexOfHash(key.path) + "-" + part + ".cache";
 }
 
 std::string header(const FileKey& key, const std::string& part)
@@ -85,67 +92,96 @@ std::string StationCache::defaultDirectory()
     return home && home[0] == '/' ? std::string(home) + "/.cache/ebbmark" : std::string();
 }
 
-std::string StationCache::fileFor(const FileKey& key, const std::string& part) const
+std::string StationCache::nameFor(std::string_view kind, std::string_view identity)
 {
-    return m_directory + "/stations-" + hexOfHash(key.path) + "-" + part + ".cache";
+    return std::string(kind) + "-" + hexOfHash(identity) + ".cache";
 }
 
 std::optional<std::string> StationCache::load(const FileKey& key, const std::string& part) const
 {
+    const std::optional<MappedCacheFile> file = map(answerFileName(key, part), header(key, part));
+    return file ? std::optional<std::string>(file->body()) : std::nullopt;
+}
+
+void StationCache::store(const FileKey& key, const std::string& part,
+                         const std::string& answer) const
+{
+    store(answerFileName(key, part), header(key, part), answer);
+}
+
+std::optional<MappedCacheFile> StationCache::map(const std::string& name,
+                                                 std::string_view header) const
+{
     if (m_directory.empty()) {
         return std::nullopt;
     }
-    const int descriptor = ::open(fileFor(key, part).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int descriptor =
+        ::open((m_directory + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) {
         return std::nullopt;
     }
     struct stat status {
     };
-    std::string bytes;
+    void* address = MAP_FAILED;
+    std::size_t size = 0;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size <= kLargestCacheFile) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t size = ::read(descriptor, bytes.data() + done, bytes.size() - done);
-            if (size < 0 && errno == EINTR) {
-                continue;
-            }
-            if (size <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(size);
-        }
-        bytes.resize(done);
+        status.st_size <= kLargestCacheFile && status.st_size >= std::ssize(header)) {
+        size = static_cast<std::size_t>(status.st_size);
+        address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
     }
     ::close(descriptor);
-    const std::string expected = header(key, part);
-    if (!bytes.starts_with(expected)) {
+    if (address == MAP_FAILED) {
         return std::nullopt;
     }
-    bytes.erase(0, expected.size());
-    return bytes;
+    MappedCacheFile file(address, size, header.size());
+    if (std::string_view(static_cast<const char*>(address), header.size()) != header) {
+        return std::nullopt;
+    }
+    return file;
 }
 
-void StationCache::store(const FileKey& key, const std::string& part,
-                         const std::string& answer) const
+void StationCache::store(const std::string& name, std::string_view header,
+                         std::string_view body) const
 {
     if (m_directory.empty()) {
         return;
     }
     std::error_code error;
     std::filesystem::create_directories(m_directory, error);
-    const std::string target = fileFor(key, part);
+    const std::string target = m_directory + "/" + name;
     std::string temporary = target + ".XXXXXX";
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return;
     }
-    const bool written = writeAll(descriptor, header(key, part)) && writeAll(descriptor, answer);
+    const bool written = writeAll(descriptor, header) && writeAll(descriptor, body);
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
     }
+}
+
+MappedCacheFile::MappedCacheFile(const void* address, std::size_t size, std::size_t headerSize)
+    : m_address(address), m_size(size), m_headerSize(headerSize)
+{
+}
+
+MappedCacheFile::MappedCacheFile(MappedCacheFile&& other) noexcept
+    : m_address(std::exchange(other.m_address, nullptr)), m_size(other.m_size),
+      m_headerSize(other.m_headerSize)
+{
+}
+
+MappedCacheFile::~MappedCacheFile()
+{
+    if (m_address) {
+        ::munmap(const_cast<void*>(m_address), m_size);
+    }
+}
+
+std::string_view MappedCacheFile::body() const
+{
+    return std::string_view(static_cast<const char*>(m_address), m_size).substr(m_headerSize);
 }
 
 } // namespace tides

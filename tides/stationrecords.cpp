@@ -133,6 +133,16 @@ public:
         }
         return cleaned.emplace_back(shownText(joined));
     }
+    // The next `size` bytes as they are.
+    std::string_view bytes(const char* field, std::size_t size)
+    {
+        if (m_bytes.size() - m_at < size) {
+            fail(std::string(field) + " is cut short");
+        }
+        const std::string_view bytes = m_bytes.substr(m_at, size);
+        m_at += size;
+        return bytes;
+    }
     void end()
     {
         if (m_at != m_bytes.size()) {
@@ -291,12 +301,21 @@ StationConstants decodeConstants(std::string_view bytes)
         constituent.phase = in.within("a phase", -kLargestAngle, kLargestAngle);
         constituent.nodeFactor.resize(years);
         constituent.equilibrium.resize(years);
+        // The bulk of a station's answer: checked in one pass, which also refuses NaN.
+        const std::string_view tables = in.bytes("the yearly tables", std::size_t{years} * 8);
+        bool inRange = true;
         for (std::uint32_t year = 0; year < years; ++year) {
-            constituent.nodeFactor[year] =
-                in.within("a node factor", 0.0F, static_cast<float>(kLargestFactor));
-            constituent.equilibrium[year] =
-                in.within("an equilibrium argument", -static_cast<float>(kLargestAngle),
-                          static_cast<float>(kLargestAngle));
+            float factor;
+            float equilibrium;
+            std::memcpy(&factor, tables.data() + year * 8, 4);
+            std::memcpy(&equilibrium, tables.data() + year * 8 + 4, 4);
+            inRange = inRange && factor >= 0.0F && factor <= static_cast<float>(kLargestFactor) &&
+                      std::abs(equilibrium) <= static_cast<float>(kLargestAngle);
+            constituent.nodeFactor[year] = factor;
+            constituent.equilibrium[year] = equilibrium;
+        }
+        if (!inRange) {
+            Reader::fail("a node factor or an equilibrium argument is out of range");
         }
     }
     constants.subordinate = in.within<std::uint8_t>("the station's kind", 0, 1) == 1;

@@ -1,0 +1,444 @@
+#include "tides/catalogueindex.h"
+#include "tides/stationrecords.h"
+#include "tides/texts.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace tides
+{
+
+namespace
+{
+
+// Changes with the layout below, so an index of another version is never read as this one's.
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-1\n";
+
+constexpr int kEarliestYear = 1;
+constexpr int kLatestYear = 9999;
+constexpr std::size_t kTexts =
+    9; // name, zone, datum, units, agency, number, notes, restriction, source
+// A record: file, number, kind, reference record, latitude, longitude, then each text's start
+// and size in the texts.
+constexpr std::size_t kRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + kTexts * 8;
+constexpr std::size_t kShownSize = 4 + 4; // its record, where its folded name starts
+constexpr std::uint32_t kReference = 1;
+constexpr std::uint32_t kTide = 2;
+
+static_assert(std::endian::native == std::endian::little);
+
+template <typename T> void append(std::string& bytes, T value)
+{
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.append(raw, sizeof(T));
+}
+
+void appendText(std::string& bytes, std::string_view text)
+{
+    append(bytes, static_cast<std::uint32_t>(text.size()));
+    bytes += text;
+}
+
+[[noreturn]] void fail(const char* why)
+{
+    throw CatalogueIndexError(std::string("the station index is not usable: ") + why);
+}
+
+// The bytes of `bytes` from `at`, moving `at` past them.
+std::string_view take(std::string_view bytes, std::size_t& at, std::size_t size, const char* what)
+{
+    if (at > bytes.size() || size > bytes.size() - at) {
+        fail(what);
+    }
+    const std::string_view part = bytes.substr(at, size);
+    at += size;
+    return part;
+}
+
+template <typename T> T numberAt(std::string_view bytes, std::size_t at, const char* what)
+{
+    std::size_t from = at;
+    T value;
+    std::memcpy(&value, take(bytes, from, sizeof(T), what).data(), sizeof(T));
+    return value;
+}
+
+template <typename T> T next(std::string_view bytes, std::size_t& at, const char* what)
+{
+    const T value = numberAt<T>(bytes, at, what);
+    at += sizeof(T);
+    return value;
+}
+
+// A text as the index keeps it: already cleaned for showing.
+bool isShownText(std::string_view text)
+{
+    return isPlainText(text) || (isUtf8(text) && shownText(text) == text);
+}
+
+} // namespace
+
+FileState stateOfFile(const std::string& path)
+{
+    FileState state;
+    state.path = path;
+    try {
+        state.key = keyOfFile(path);
+    } catch (const HarmonicsError& error) {
+        state.why = error.what();
+    }
+    return state;
+}
+
+std::string catalogueHeader(const std::vector<FileState>& files)
+{
+    std::string header(kMagic);
+    append(header, static_cast<std::uint32_t>(files.size()));
+    for (const FileState& file : files) {
+        appendText(header, file.path);
+        append<std::uint8_t>(header, file.key ? 1 : 0);
+        if (file.key) {
+            append(header, file.key->size);
+            append(header, file.key->modified);
+        } else {
+            appendText(header, file.why);
+        }
+    }
+    return header;
+}
+
+std::string catalogueFileName(const std::vector<FileState>& files)
+{
+    std::string paths;
+    for (const FileState& file : files) {
+        paths += file.path;
+        paths += '\0';
+    }
+    return StationCache::nameFor("catalogue", paths);
+}
+
+std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
+                            const std::vector<CatalogueRecord>& records)
+{
+    std::string out;
+    append(out, static_cast<std::uint32_t>(files.size()));
+    for (const CatalogueFile& file : files) {
+        append<std::int32_t>(out, file.firstYear);
+        append<std::int32_t>(out, file.lastYear);
+        appendText(out, file.problem);
+    }
+    // Zones, datums, units and notes repeat from station to station: each is kept once.
+    std::string texts;
+    std::unordered_map<std::string_view, std::uint32_t> placed;
+    const auto place = [&](std::string& bytes, std::string_view text) {
+        const auto [at, added] = placed.try_emplace(text, static_cast<std::uint32_t>(texts.size()));
+        if (added) {
+            texts += text;
+        }
+        append(bytes, at->second);
+        append(bytes, static_cast<std::uint32_t>(text.size()));
+    };
+    std::string recordBytes;
+    std::string shown;
+    std::string folded;
+    std::vector<std::uint32_t> sorted;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CatalogueRecord& record = records[i];
+        const IndexEntryView& entry = *record.entry;
+        std::int32_t reference = -1;
+        if (!entry.reference) {
+            const auto found = std::lower_bound(
+                records.begin(), records.end(), std::pair{record.file, entry.referenceRecord},
+                [](const CatalogueRecord& other, const std::pair<std::uint32_t, int>& wanted) {
+                    return std::pair{other.file, other.entry->record} < wanted;
+                });
+            reference = static_cast<std::int32_t>(found - records.begin());
+        }
+        append(recordBytes, record.file);
+        append<std::int32_t>(recordBytes, entry.record);
+        append<std::uint32_t>(recordBytes,
+                              (entry.reference ? kReference : 0) | (record.tide ? kTide : 0));
+        append(recordBytes, reference);
+        append(recordBytes, entry.latitude);
+        append(recordBytes, entry.longitude);
+        for (const std::string_view text :
+             {entry.name, entry.timeZone, entry.datum, entry.units, entry.agency, entry.stationId,
+              entry.notes, entry.restriction, entry.source}) {
+            place(recordBytes, text);
+        }
+        if (record.shown) {
+            sorted.push_back(static_cast<std::uint32_t>(sorted.size()));
+            append(shown, static_cast<std::uint32_t>(i));
+            append(shown, static_cast<std::uint32_t>(folded.size()));
+            // Names hold no line breaks (they are cleaned of controls): one ends each.
+            folded += record.folded;
+            folded += '\n';
+        }
+    }
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].shown) {
+            names.push_back(records[i].folded);
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    append(out, static_cast<std::uint32_t>(records.size()));
+    append(out, static_cast<std::uint32_t>(sorted.size()));
+    append(out, static_cast<std::uint32_t>(texts.size()));
+    append(out, static_cast<std::uint32_t>(folded.size()));
+    out += recordBytes;
+    out += shown;
+    for (const std::uint32_t station : sorted) {
+        append(out, station);
+    }
+    out += texts;
+    out += folded;
+    return out;
+}
+
+struct CatalogueIndex::Fields {
+    std::uint32_t file = 0;
+    std::int32_t record = -1;
+    std::uint32_t kind = 0;
+    std::int32_t reference = -1;
+    double latitude = 0;
+    double longitude = 0;
+    std::array<std::string_view, kTexts> texts;
+};
+
+CatalogueIndex::CatalogueIndex(std::string_view bytes, std::vector<std::string> paths)
+    : m_bytes(bytes), m_paths(std::move(paths))
+{
+    std::size_t at = 0;
+    if (next<std::uint32_t>(bytes, at, "its files are cut short") != m_paths.size()) {
+        fail("it is for other files");
+    }
+    for (std::size_t i = 0; i < m_paths.size(); ++i) {
+        CatalogueFile& file = m_files.emplace_back();
+        file.firstYear = next<std::int32_t>(bytes, at, "its files are cut short");
+        file.lastYear = next<std::int32_t>(bytes, at, "its files are cut short");
+        const auto problemSize = next<std::uint32_t>(bytes, at, "its files are cut short");
+        file.problem = take(bytes, at, problemSize, "a problem is cut short");
+        // A problem names its file's path as it is: it is cleaned where it is shown.
+        if (file.problem.empty() &&
+            (file.firstYear < kEarliestYear || file.lastYear > kLatestYear ||
+             file.lastYear < file.firstYear - 1)) {
+            fail("a file's years or problem are out of place");
+        }
+    }
+    m_recordCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    m_shownCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    const auto textBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    const auto foldedBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    m_records = take(bytes, at, std::size_t{m_recordCount} * kRecordSize, "records are missing");
+    m_shown = take(bytes, at, std::size_t{m_shownCount} * kShownSize, "stations are missing");
+    m_sorted = take(bytes, at, std::size_t{m_shownCount} * 4, "the sorted names are missing");
+    m_texts = take(bytes, at, textBytes, "texts are missing");
+    m_folded = take(bytes, at, foldedBytes, "names are missing");
+    if (at != bytes.size() || m_shownCount > m_recordCount) {
+        fail("it goes on past its end");
+    }
+}
+
+std::uint32_t CatalogueIndex::recordOf(std::size_t station) const
+{
+    if (station >= m_shownCount) {
+        fail("a station is out of range");
+    }
+    const auto record = numberAt<std::uint32_t>(m_shown, station * kShownSize, "a station");
+    if (record >= m_recordCount) {
+        fail("a station's record is out of range");
+    }
+    return record;
+}
+
+std::string_view CatalogueIndex::foldedName(std::size_t station) const
+{
+    if (station >= m_shownCount) {
+        fail("a station is out of range");
+    }
+    const auto start = numberAt<std::uint32_t>(m_shown, station * kShownSize + 4, "a station");
+    const std::size_t end = m_folded.find('\n', start);
+    if (start > m_folded.size() || end == std::string_view::npos) {
+        fail("a name is out of place");
+    }
+    return m_folded.substr(start, end - start);
+}
+
+std::optional<std::size_t> CatalogueIndex::named(std::string_view folded) const
+{
+    const auto stationAt = [&](std::size_t place) {
+        const auto station = numberAt<std::uint32_t>(m_sorted, place * 4, "a sorted name");
+        if (station >= m_shownCount) {
+            fail("a sorted name is out of range");
+        }
+        return station;
+    };
+    std::size_t low = 0;
+    std::size_t high = m_shownCount;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (foldedName(stationAt(middle)) < folded) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low < m_shownCount && foldedName(stationAt(low)) == folded) {
+        return stationAt(low);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::size_t> CatalogueIndex::containing(std::string_view folded) const
+{
+    std::vector<std::size_t> found;
+    if (folded.find('\n') != std::string_view::npos) {
+        return found;
+    }
+    // Stations in order of where their names start.
+    const auto startOf = [&](std::size_t station) {
+        return numberAt<std::uint32_t>(m_shown, station * kShownSize + 4, "a station");
+    };
+    for (std::size_t from = 0;;) {
+        const std::size_t hit = m_folded.find(folded, from);
+        if (hit == std::string_view::npos) {
+            return found;
+        }
+        std::size_t low = 0;
+        std::size_t high = m_shownCount;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            (startOf(middle) <= hit ? low : high) = middle;
+        }
+        if (m_shownCount == 0 || startOf(low) > hit || (!found.empty() && low <= found.back())) {
+            fail("names are out of order");
+        }
+        found.push_back(low);
+        from = startOf(low) + foldedName(low).size() + 1;
+    }
+}
+
+std::optional<std::uint32_t> CatalogueIndex::find(std::uint32_t file, int record) const
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = m_recordCount;
+    const auto before = [&](std::uint32_t at) {
+        const std::size_t offset = std::size_t{at} * kRecordSize;
+        const auto itsFile = numberAt<std::uint32_t>(m_records, offset, "a record");
+        const auto itsNumber = numberAt<std::int32_t>(m_records, offset + 4, "a record");
+        return itsFile < file || (itsFile == file && itsNumber < record);
+    };
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (before(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low < m_recordCount) {
+        const Fields found = fields(low);
+        if (found.file == file && found.record == record) {
+            return low;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view CatalogueIndex::text(std::string_view reference) const
+{
+    const auto start = numberAt<std::uint32_t>(reference, 0, "a text");
+    const auto size = numberAt<std::uint32_t>(reference, 4, "a text");
+    std::size_t at = start;
+    const std::string_view text = take(m_texts, at, size, "a text is out of place");
+    if (!isShownText(text)) {
+        fail("a text is not as it is shown");
+    }
+    return text;
+}
+
+CatalogueIndex::Fields CatalogueIndex::fields(std::uint32_t record) const
+{
+    if (record >= m_recordCount) {
+        fail("a record is out of range");
+    }
+    const std::string_view bytes = m_records.substr(std::size_t{record} * kRecordSize, kRecordSize);
+    Fields fields;
+    std::size_t at = 0;
+    fields.file = next<std::uint32_t>(bytes, at, "a record");
+    fields.record = next<std::int32_t>(bytes, at, "a record");
+    fields.kind = next<std::uint32_t>(bytes, at, "a record");
+    fields.reference = next<std::int32_t>(bytes, at, "a record");
+    fields.latitude = next<double>(bytes, at, "a record");
+    fields.longitude = next<double>(bytes, at, "a record");
+    for (std::string_view& text : fields.texts) {
+        text = this->text(bytes.substr(at, 8));
+        at += 8;
+    }
+    const bool reference = (fields.kind & kReference) != 0;
+    if (fields.file >= m_files.size() || !m_files[fields.file].problem.empty() ||
+        fields.record < 0 || fields.kind > (kReference | kTide) ||
+        !(fields.latitude >= -90 && fields.latitude <= 90) ||
+        !(fields.longitude >= -180 && fields.longitude <= 360) ||
+        (reference ? fields.reference != -1
+                   : fields.reference < 0 ||
+                         static_cast<std::uint32_t>(fields.reference) >= m_recordCount)) {
+        fail("a record is out of place");
+    }
+    return fields;
+}
+
+bool CatalogueIndex::tide(std::uint32_t record) const
+{
+    return (fields(record).kind & kTide) != 0;
+}
+
+std::uint32_t CatalogueIndex::referenceOf(std::uint32_t record) const
+{
+    const Fields own = fields(record);
+    const auto reference = static_cast<std::uint32_t>(own.reference);
+    const Fields its = fields(reference);
+    if (its.file != own.file || (its.kind & kReference) == 0) {
+        fail("a reference is out of place");
+    }
+    return reference;
+}
+
+StationInfo CatalogueIndex::info(std::uint32_t record) const
+{
+    const Fields fields = this->fields(record);
+    StationInfo info;
+    info.record = fields.record;
+    info.reference = (fields.kind & kReference) != 0;
+    info.latitude = fields.latitude;
+    info.longitude = fields.longitude;
+    info.name = fields.texts[0];
+    info.timeZone = fields.texts[1];
+    info.datum = fields.texts[2];
+    info.units = fields.texts[3];
+    info.agency = fields.texts[4];
+    info.stationId = fields.texts[5];
+    info.notes = fields.texts[6];
+    info.restriction = fields.texts[7];
+    info.source = fields.texts[8];
+    info.file = m_paths[fields.file];
+    info.firstYear = m_files[fields.file].firstYear;
+    info.lastYear = m_files[fields.file].lastYear;
+    if (!info.reference) {
+        const Fields reference = this->fields(referenceOf(record));
+        info.referenceRecord = reference.record;
+        info.referenceName = reference.texts[0];
+        info.datum = reference.texts[2];
+    }
+    return info;
+}
+
+} // namespace tides

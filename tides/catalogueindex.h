@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tides/station.h"
+#include "tides/stationcache.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tides
+{
+
+struct IndexEntryView;
+
+// A harmonics file as the catalogue's index is keyed on: its key, or why it has none.
+struct FileState {
+    std::string path;
+    std::optional<FileKey> key;
+    std::string why; // when it has no key: missing, or not a regular file
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOfFile(const std::string& path);
+
+// What the catalogue's index of these files, in this order, starts with on disk, and the name
+// of its cache file (after the paths alone, so a changed file replaces its old index).
+std::string catalogueHeader(const std::vector<FileState>& files);
+std::string catalogueFileName(const std::vector<FileState>& files);
+
+// One file's part in the index.
+struct CatalogueFile {
+    std::string problem; // why the file cannot be used; empty when it can
+    int firstYear = 0;   // the years its tables cover
+    int lastYear = -1;
+};
+
+// A record the index keeps: every station the catalogue shows, and each reference station a
+// shown subordinate one predicts from, which may be left out as another file's.
+struct CatalogueRecord {
+    std::uint32_t file = 0;
+    const IndexEntryView* entry = nullptr;
+    std::string_view folded; // its name folded for lookups
+    bool tide = false;       // a tide station with constants to predict from
+    bool shown = false;
+};
+
+// The index's bytes; `records` in the order of their files and, within one, of their numbers.
+std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
+                            const std::vector<CatalogueRecord>& records);
+
+// The bytes of an index do not hold together: the catalogue reads its files again.
+class CatalogueIndexError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The merged index of every harmonics file, read where it lies (a cache file mapped into
+// memory): opening checks where its parts are, and each record is checked when it is used,
+// so a lookup reads a few pages whatever the number of stations. Each member throws
+// CatalogueIndexError on bytes out of place.
+class CatalogueIndex
+{
+public:
+    // `paths` are the files' own, in the index's order; `bytes` must outlive this.
+    CatalogueIndex(std::string_view bytes, std::vector<std::string> paths);
+
+    const std::vector<CatalogueFile>& files() const { return m_files; }
+
+    // The stations shown, in order: the first file's, then the next one's...
+    std::size_t size() const { return m_shownCount; }
+    std::uint32_t recordOf(std::size_t station) const;
+    std::string_view foldedName(std::size_t station) const;
+    // The first station whose folded name is `folded`.
+    std::optional<std::size_t> named(std::string_view folded) const;
+    // The stations whose folded names contain `folded`, in order.
+    std::vector<std::size_t> containing(std::string_view folded) const;
+
+    // Records: the one of a file's record number, and what they say.
+    std::optional<std::uint32_t> find(std::uint32_t file, int record) const;
+    StationInfo info(std::uint32_t record) const;
+    bool tide(std::uint32_t record) const;
+    // A subordinate station's reference record.
+    std::uint32_t referenceOf(std::uint32_t record) const;
+
+private:
+    struct Fields;
+    Fields fields(std::uint32_t record) const;
+    std::string_view text(std::string_view reference) const;
+
+    std::string_view m_bytes;
+    std::vector<std::string> m_paths;
+    std::vector<CatalogueFile> m_files;
+    std::uint32_t m_recordCount = 0;
+    std::uint32_t m_shownCount = 0;
+    std::string_view m_records, m_shown, m_sorted, m_texts, m_folded;
+};
+
+} // namespace tides
