@@ -406,7 +406,9 @@ std::uint32_t CatalogueIndex::referenceOf(std::uint32_t record) const
     const Fields own = fields(record);
     const auto reference = static_cast<std::uint32_t>(own.reference);
     const Fields its = fields(reference);
-    if (its.file != own.file || (its.kind & kReference) == 0) {
+    // A tide station predicts from a reference station; a subordinate of a subordinate, as a
+    // file may hold, only names it.
+    if (its.file != own.file || ((own.kind & kTide) != 0 && (its.kind & kReference) == 0)) {
         fail("a reference is out of place");
     }
     return reference;

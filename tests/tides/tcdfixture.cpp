@@ -72,6 +72,14 @@ bool writeTcdFixture(const std::string& path, const TcdFixtureTexts& texts)
     record->amplitude[0] = 2.0F;
     written = written && add_tide_record(record.get(), &header);
 
+    if (texts.annexOfAnnex) {
+        start(*record, SUBORDINATE_STATION, 1, tzfile, "Pier 22\xBD Annex Steps, Testing Bay",
+              "feet", 37.75, -122.5);
+        record->flood_begins = NULLSLACKOFFSET;
+        record->ebb_begins = NULLSLACKOFFSET;
+        written = written && add_tide_record(record.get(), &header);
+    }
+
     close_tide_db();
     return written;
 }

@@ -16,6 +16,9 @@ struct TcdFixtureTexts {
     std::string notes;
     std::string agency;
     std::string stationId;
+    // With a record 3 "Pier 22½ Annex Steps, Testing Bay": a subordinate of the subordinate
+    // record 1, as a file may hold.
+    bool annexOfAnnex = false;
 };
 // Returns false when the file cannot be written. libtcd keeps one open file for the whole
 // process: the program reads files only in reader processes, so a test may write at any time.

@@ -14,9 +14,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +58,14 @@ template <typename Use> QString errorOf(Use use)
     return {};
 }
 
+// A rewrite within one tick of the file system's clock may keep a file's time: moved on, as any
+// later edit would.
+void moveTimeOn(const std::string& path, int seconds)
+{
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds{seconds});
+}
+
 std::vector<std::string> namesOf(const std::vector<tides::StationInfo>& stations)
 {
     std::vector<std::string> names;
@@ -91,7 +102,104 @@ template <typename T> std::string with(std::string bytes, std::size_t at, T valu
     return bytes;
 }
 
+// All a station says, on one line, for comparing answers.
+QString described(const tides::StationInfo& station)
+{
+    return QString::fromStdString(
+        station.name + '|' + std::to_string(station.record) + '|' +
+        std::to_string(station.latitude) + '|' + std::to_string(station.longitude) + '|' +
+        (station.reference ? "reference" : "subordinate") + '|' + station.timeZone + '|' +
+        std::to_string(station.referenceRecord) + '|' + station.referenceName + '|' +
+        station.datum + '|' + station.units + '|' + station.agency + '|' + station.stationId + '|' +
+        station.notes + '|' + station.restriction + '|' + station.file + '|' +
+        std::to_string(station.firstYear) + '|' + std::to_string(station.lastYear) + '|' +
+        station.source);
+}
+
+QStringList described(const std::vector<tides::StationInfo>& stations)
+{
+    QStringList lines;
+    for (const tides::StationInfo& station : stations) {
+        lines << described(station);
+    }
+    return lines;
+}
+
+// What a lookup gives: its outcome, the station, and every match in order.
+QStringList described(const tides::StationLookup& lookup)
+{
+    return QStringList{QString::number(static_cast<int>(lookup.outcome)),
+                       described(lookup.station)} +
+           described(lookup.matches);
+}
+
+// A station's levels at a few moments of its years, exactly.
+QStringList levelsOf(const tides::Station& station)
+{
+    using namespace std::chrono;
+    QStringList levels;
+    const tides::Instant start{sys_days{year{2026} / 6 / 1}};
+    for (const tides::Instant time :
+         {start, start + hours{7} + minutes{20}, tides::Instant{sys_days{year{2027} / 3 / 15}}}) {
+        levels << QString::number(station.level(time), 'g', 17);
+    }
+    return levels;
+}
+
+// Every kind of answer a catalogue of the fixture gives, through each of its members.
+QStringList answersOf(const Catalogue& catalogue)
+{
+    QStringList answers = described(catalogue.stations());
+    answers << described(catalogue.stations("annex"));
+    answers << described(catalogue.find("pier 22\u00BD, TESTING BAY"));
+    answers << described(catalogue.find("testing"));
+    answers << described(catalogue.find("narrows"));
+    answers << described(catalogue.find("atlantis"));
+    for (const char* name : {kPier, kAnnex}) {
+        const QString error =
+            errorOf([&] { answers << levelsOf(catalogue.station(catalogue.find(name).station)); });
+        if (!error.isEmpty()) {
+            answers << error;
+        }
+    }
+    for (const std::string& problem : catalogue.problems()) {
+        answers << QString::fromStdString(problem);
+    }
+    return answers;
+}
+
+// Where the parts of the catalogue's index of the fixture alone lie in its cache file. The
+// header names only the file's path, and the texts pool starts with the first station's name:
+// the tables before it are found from there, each of fixed size for the fixture's 3 records,
+// all shown.
+constexpr std::size_t kFixtureRecords = 3;
+constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 9 * (4 + 4);
+struct CatalogueLayout {
+    std::size_t texts = 0;
+    std::size_t sorted = 0; // a station's number, for each in the order of their names
+    std::size_t shown = 0;  // a station's record, where its folded name starts
+    // At +0 its file, +4 number, +8 kind, +12 reference record, +16 latitude, +24 longitude,
+    // +32 its name's start and +36 size in the texts, then the other 8 texts'.
+    std::size_t records = 0;
+    // The file count, the one file's two years and problem size, then the counts of records,
+    // stations shown, texts' and folded names' bytes.
+    std::size_t body = 0;
+    std::size_t record(std::size_t number) const { return records + number * kCatalogueRecordSize; }
+
+    explicit CatalogueLayout(const std::string& bytes)
+    {
+        texts = bytes.find(kPier);
+        sorted = texts - kFixtureRecords * 4;
+        shown = sorted - kFixtureRecords * 8;
+        records = shown - kFixtureRecords * kCatalogueRecordSize;
+        body = records - 4 * 4 - (4 + 4 + 4 + 4);
+    }
+};
+using Damage = std::function<std::string(const std::string&, const CatalogueLayout&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 // Harmonics files from outside: each read by a reader process whose answer is checked before
 // use, several files with the first of a station winning, the station cache, cleaned texts.
@@ -117,10 +225,22 @@ private slots:
     void cacheIsCheckedBeforeUse_data();
     void cacheIsCheckedBeforeUse();
     void yearsOutsideTheTablesAreRefused();
+    void catalogueIndexIsCheckedBeforeAndWhileUsed_data();
+    void catalogueIndexIsCheckedBeforeAndWhileUsed();
+    void catalogueIndexIsKeyedOnItsFiles();
+    void lookupsThroughTheIndexAgreeWithTheFile_data();
+    void lookupsThroughTheIndexAgreeWithTheFile();
+    void mappedIndexOutlivesItsCacheFile();
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     StationCache cache() const { return StationCache(path("cache").toStdString()); }
+    // The one catalogue cache file in `directory`.
+    static QString catalogueFileIn(const QString& directory)
+    {
+        const QStringList files = QDir(directory).entryList({"catalogue-*.cache"}, QDir::Files);
+        return files.size() == 1 ? directory + '/' + files.front() : QString();
+    }
 
     QTemporaryDir m_dir;
     std::string m_fixture;
@@ -497,6 +617,289 @@ void TestHarmonicsFiles::yearsOutsideTheTablesAreRefused()
                      station.level(tides::Instant{sys_days{year{2025} / 12 / 31}});
                  }).isEmpty());
     }
+}
+
+void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<bool>("rebuilt");
+    using Layout = CatalogueLayout;
+    const auto row = [](const char* name, Damage damage, bool rebuilt = true) {
+        QTest::newRow(name) << damage << rebuilt;
+    };
+    // Taken as it is, which shows the others are read from the cache file too.
+    row(
+        "a latitude changed within range",
+        [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 38.5); },
+        false);
+    row("empty", [](const std::string&, const Layout&) { return std::string(); });
+    row("another program's",
+        [](const std::string&, const Layout&) { return std::string("[Ondavel]\nPlace=Deep\n"); });
+    row("cut in half",
+        [](const std::string& b, const Layout&) { return b.substr(0, b.size() / 2); });
+    row("cut by one byte",
+        [](const std::string& b, const Layout&) { return b.substr(0, b.size() - 1); });
+    row("one byte more", [](const std::string& b, const Layout&) { return b + 'x'; });
+    row("the magic of another version", [](const std::string& b, const Layout&) {
+        std::string other = b;
+        other.replace(0, 20, "EBBMARK-CATALOGUE-0\n");
+        return other;
+    });
+    row("a file count that lies",
+        [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.body, 2); });
+    row("a file's years out of range", [](const std::string& b, const Layout& at) {
+        return with<std::int32_t>(b, at.body + 4, 0);
+    });
+    row("a record count that lies", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.body + 16, 1000);
+    });
+    row("a latitude of 1000",
+        [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 1000.0); });
+    row("a longitude not a number", [](const std::string& b, const Layout& at) {
+        return with(b, at.record(2) + 24, std::nan(""));
+    });
+    row("a record's file out of range", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.record(0), 7);
+    });
+    row("a record's kind out of range", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.record(2) + 8, 4);
+    });
+    row("a reference record out of range", [](const std::string& b, const Layout& at) {
+        return with<std::int32_t>(b, at.record(1) + 12, 99);
+    });
+    row("a reference that is subordinate", [](const std::string& b, const Layout& at) {
+        return with<std::int32_t>(b, at.record(1) + 12, 1);
+    });
+    row("a text's offset past the texts", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.record(0) + 32, 1U << 30);
+    });
+    row("a text's size past the texts", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.record(0) + 36, 0xFFFFFFFF);
+    });
+    row("a text not cleaned",
+        [](const std::string& b, const Layout& at) { return with(b, at.texts + 1, '\x1b'); });
+    row("a text not UTF-8",
+        [](const std::string& b, const Layout& at) { return with(b, at.texts + 1, '\xFF'); });
+    row("a shown station's record out of range", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.shown, 99);
+    });
+    row("a folded name past its pool", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.shown + 8 + 4, 1U << 20);
+    });
+    row("a sorted-table entry out of range", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.sorted, 99);
+    });
+}
+
+// The catalogue's own cache file, however damaged, gives the answers of a catalogue read from
+// the files, and is written again whole.
+void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
+{
+    QFETCH(Damage, damage);
+    QFETCH(bool, rebuilt);
+    const QString directory = path("catalogue-cache");
+    QDir(directory).removeRecursively();
+    const StationCache checked(directory.toStdString());
+    const QStringList fresh = answersOf(Catalogue({m_fixture}, StationCache(std::string())));
+    QVERIFY(!Catalogue({m_fixture}, checked).stations().empty());
+    const QString file = catalogueFileIn(directory);
+    QVERIFY(!file.isEmpty());
+    const std::string whole = readAll(file).toStdString();
+    const CatalogueLayout at(whole);
+    QVERIFY(at.texts != std::string::npos && at.texts > at.body && at.body < whole.size());
+    const auto numberAt = [&](std::size_t offset) {
+        std::uint32_t number = 0;
+        std::memcpy(&number, whole.data() + offset, sizeof number);
+        return number;
+    };
+    // The parts are where the layout says: one file, 3 records all shown, the first one's name
+    // at the texts' start.
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-1\n"), std::size_t{0});
+    QCOMPARE(numberAt(at.body), 1U);
+    QCOMPARE(numberAt(at.body + 16), 3U);
+    QCOMPARE(numberAt(at.body + 20), 3U);
+    QCOMPARE(numberAt(at.record(0) + 32), 0U);
+    QCOMPARE(numberAt(at.record(0) + 36), static_cast<std::uint32_t>(std::strlen(kPier)));
+    QCOMPARE(numberAt(at.record(1) + 12), 0U);
+
+    const QByteArray damaged = QByteArray::fromStdString(damage(whole, at));
+    QVERIFY(writeAll(file, damaged));
+    const Catalogue catalogue({m_fixture}, checked);
+    const QStringList answers = answersOf(catalogue);
+    if (!rebuilt) {
+        QVERIFY(answers != fresh);
+        QCOMPARE(catalogue.stations().front().latitude, 38.5);
+        QCOMPARE(readAll(file), damaged);
+        return;
+    }
+    QCOMPARE(answers, fresh);
+    QCOMPARE(readAll(file), QByteArray::fromStdString(whole));
+    QCOMPARE(answersOf(Catalogue({m_fixture}, checked)), fresh);
+}
+
+// The index holds only for the files as they were: a file changed, gone or added is seen by
+// the next catalogue.
+void TestHarmonicsFiles::catalogueIndexIsKeyedOnItsFiles()
+{
+    const QString directory = path("keyed-cache");
+    QDir(directory).removeRecursively();
+    const StationCache keyed(directory.toStdString());
+    const QString file = path("keyed.tcd");
+    const std::string keyedFile = file.toStdString();
+    const auto rewrite = [&](const TcdFixtureTexts& texts, int seconds) {
+        const bool written = writeTcdFixture(keyedFile, texts);
+        moveTimeOn(keyedFile, seconds);
+        return written;
+    };
+    QVERIFY(rewrite({}, 0));
+    QCOMPARE(namesOf(Catalogue({keyedFile}, keyed).stations()),
+             (std::vector<std::string>{kPier, kAnnex}));
+    const QString index = catalogueFileIn(directory);
+    QVERIFY(!index.isEmpty());
+    const QByteArray before = readAll(index);
+
+    TcdFixtureTexts renamed;
+    renamed.name = "Renamed Pier, Testing Bay";
+    QVERIFY(rewrite(renamed, 10));
+    {
+        const Catalogue changed({keyedFile}, keyed);
+        QCOMPARE(namesOf(changed.stations()), (std::vector<std::string>{renamed.name, kAnnex}));
+        QCOMPARE(changed.find(kPier).outcome, tides::StationLookup::Outcome::NotFound);
+        QCOMPARE(changed.station(changed.find("renamed").station).info().name, renamed.name);
+    }
+    QVERIFY(readAll(index) != before);
+    QCOMPARE(namesOf(Catalogue({keyedFile}, keyed).stations()),
+             (std::vector<std::string>{renamed.name, kAnnex}));
+
+    QVERIFY(QFile::remove(file));
+    {
+        const Catalogue gone({keyedFile}, keyed);
+        QVERIFY(gone.stations().empty());
+        QVERIFY(gone.allUnusable());
+        QCOMPARE(gone.problems().size(), std::size_t{1});
+        const QString problem = QString::fromStdString(gone.problems().front());
+        QVERIFY2(problem.contains(file) && problem.contains("No such file or directory"),
+                 qPrintable(problem));
+    }
+    QVERIFY(rewrite({}, 20));
+    QCOMPARE(namesOf(Catalogue({keyedFile}, keyed).stations()),
+             (std::vector<std::string>{kPier, kAnnex}));
+
+    // Another list of files has an index of its own, and leaves the first one's as it was.
+    const QByteArray alone = readAll(index);
+    TcdFixtureTexts other;
+    other.name = "Other Pier, Testing Bay";
+    const std::string otherFile = path("keyed-other.tcd").toStdString();
+    QVERIFY(writeTcdFixture(otherFile, other));
+    QCOMPARE(namesOf(Catalogue({keyedFile, otherFile}, keyed).stations()),
+             (std::vector<std::string>{kPier, kAnnex, other.name}));
+    QCOMPARE(QDir(directory).entryList({"catalogue-*.cache"}, QDir::Files).size(), 2);
+    QCOMPARE(readAll(index), alone);
+    QCOMPARE(namesOf(Catalogue({keyedFile}, keyed).stations()),
+             (std::vector<std::string>{kPier, kAnnex}));
+}
+
+void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("outcome");
+    using Outcome = tides::StationLookup::Outcome;
+    const auto row = [](const char* name, const char* text, Outcome outcome) {
+        QTest::newRow(name) << QString::fromUtf8(text) << static_cast<int>(outcome);
+    };
+    row("exact, in capitals", "PIER 22\u00BD, \u00CELE BAY", Outcome::Found);
+    row("exact, in small letters", "pier 22\u00BD, \u00EEle bay", Outcome::Found);
+    row("in one name, an accented capital", "\u00CELE", Outcome::Found);
+    row("in one name, a subordinate station", "annex", Outcome::Found);
+    row("in several names", "Pier 22\u00BD", Outcome::Ambiguous);
+    row("in a current's name only", "narrows", Outcome::NotTide);
+    row("a subordinate of a subordinate", "annex steps", Outcome::NotTide);
+    row("in none", "atlantis", Outcome::NotFound);
+    row("empty", "", Outcome::NotFound);
+}
+
+// A catalogue, from the index it makes and from the one it reads back, finds what the file's
+// own lookup finds, and predicts the same levels.
+void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, outcome);
+    const std::string text = name.toStdString();
+    const QString directory = path("lookup-cache");
+    QDir(directory).removeRecursively();
+    const StationCache lookups(directory.toStdString());
+    TcdFixtureTexts accented;
+    accented.name = "Pier 22\xBD, \xCEle Bay";
+    accented.annexOfAnnex = true;
+    const std::string file = path("accented.tcd").toStdString();
+    QVERIFY(writeTcdFixture(file, accented));
+    const Harmonics harmonics(file, StationCache(std::string()));
+    const tides::StationLookup expected = harmonics.find(text);
+    QCOMPARE(static_cast<int>(expected.outcome), outcome);
+    if (expected.outcome == tides::StationLookup::Outcome::Ambiguous) {
+        QCOMPARE(namesOf(expected.matches),
+                 (std::vector<std::string>{"Pier 22\u00BD, \u00CEle Bay", kAnnex}));
+    }
+    // A file that cannot be used before it: its stations are the catalogue's second file's.
+    const std::vector<std::string> files{path("absent.tcd").toStdString(), file};
+    for (const QString source : {"made", "read back"}) {
+        const Catalogue catalogue(files, lookups);
+        QStringList answers{source};
+        QStringList expectedAnswers{source};
+        const QString error = errorOf([&] {
+            const tides::StationLookup found = catalogue.find(text);
+            answers << described(found) << described(catalogue.stations(text));
+            if (found.outcome == tides::StationLookup::Outcome::Found) {
+                answers << levelsOf(catalogue.station(found.station));
+            }
+        });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        expectedAnswers << described(expected) << described(harmonics.stations(text));
+        if (expected.outcome == tides::StationLookup::Outcome::Found) {
+            expectedAnswers << levelsOf(harmonics.station(expected.station));
+        }
+        QCOMPARE(answers, expectedAnswers);
+    }
+    // A subordinate station names its reference and takes its datum.
+    if (expected.outcome == tides::StationLookup::Outcome::Found && !expected.station.reference) {
+        QCOMPARE(expected.station.referenceName, std::string("Pier 22\u00BD, \u00CEle Bay"));
+        QCOMPARE(expected.station.datum, harmonics.find("\u00EEle").station.datum);
+    }
+}
+
+// A catalogue reading its index in place keeps answering when another one replaces or removes
+// the cache file.
+void TestHarmonicsFiles::mappedIndexOutlivesItsCacheFile()
+{
+    const QString directory = path("mapped-cache");
+    QDir(directory).removeRecursively();
+    const StationCache mapped(directory.toStdString());
+    const QString file = path("mapped.tcd");
+    QVERIFY(writeTcdFixture(file.toStdString()));
+    const std::vector<std::string> files{file.toStdString()};
+    Catalogue(files, mapped).stations();
+    const QString index = catalogueFileIn(directory);
+    const QByteArray before = readAll(index);
+    QVERIFY(!before.isEmpty());
+
+    const Catalogue first(files, mapped);
+    const QStringList stations = described(first.stations());
+    QCOMPARE(stations.size(), 2);
+    TcdFixtureTexts renamed;
+    renamed.name = "Renamed Pier, Testing Bay";
+    QVERIFY(writeTcdFixture(file.toStdString(), renamed));
+    moveTimeOn(file.toStdString(), 10);
+    QCOMPARE(namesOf(Catalogue(files, mapped).stations()),
+             (std::vector<std::string>{renamed.name, kAnnex}));
+    QVERIFY(readAll(index) != before);
+    QCOMPARE(described(first.stations()), stations);
+    QCOMPARE(described(first.find("annex").station), stations.back());
+    // Its file changed under it: said so, where the station is asked for.
+    QVERIFY(errorOf([&] {
+                first.station(first.find(kPier).station);
+            }).contains("changed while it was in use"));
+    QVERIFY(QFile::remove(index));
+    QCOMPARE(described(first.stations("pier")), stations);
 }
 
 QTEST_GUILESS_MAIN(TestHarmonicsFiles)
