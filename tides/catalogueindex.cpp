@@ -17,15 +17,16 @@ namespace
 {
 
 // Changes with the layout below, so an index of another version is never read as this one's.
-constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-1\n";
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-2\n";
 
 constexpr int kEarliestYear = 1;
 constexpr int kLatestYear = 9999;
 constexpr std::size_t kTexts =
     9; // name, zone, datum, units, agency, number, notes, restriction, source
-// A record: file, number, kind, reference record, latitude, longitude, then each text's start
-// and size in the texts.
-constexpr std::size_t kRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + kTexts * 8;
+// A record: file, number, kind, reference record, latitude, longitude, each text's start and
+// size in the texts, then a check of all these and the texts.
+constexpr std::size_t kFieldsSize = 4 + 4 + 4 + 4 + 8 + 8 + kTexts * 8;
+constexpr std::size_t kRecordSize = kFieldsSize + 8;
 constexpr std::size_t kShownSize = 4 + 4; // its record, where its folded name starts
 constexpr std::uint32_t kReference = 1;
 constexpr std::uint32_t kTide = 2;
@@ -75,6 +76,26 @@ template <typename T> T next(std::string_view bytes, std::size_t& at, const char
     at += sizeof(T);
     return value;
 }
+
+// What a record's check is made of, eight bytes at a time: a guard against damage that keeps
+// within every range (a bit turned by the disk), not against a forger.
+std::uint64_t checkOf(std::uint64_t check, std::string_view bytes)
+{
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        check = (check ^ word) * kPrime;
+        check ^= check >> 29;
+    }
+    for (; i < bytes.size(); ++i) {
+        check = (check ^ static_cast<unsigned char>(bytes[i])) * kPrime;
+    }
+    return check;
+}
+
+constexpr std::uint64_t kCheckStart = 0xcbf29ce484222325ULL;
 
 // A text as the index keeps it: already cleaned for showing.
 bool isShownText(std::string_view text)
@@ -160,6 +181,7 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
                 });
             reference = static_cast<std::int32_t>(found - records.begin());
         }
+        const std::size_t start = recordBytes.size();
         append(recordBytes, record.file);
         append<std::int32_t>(recordBytes, entry.record);
         append<std::uint32_t>(recordBytes,
@@ -167,11 +189,14 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
         append(recordBytes, reference);
         append(recordBytes, entry.latitude);
         append(recordBytes, entry.longitude);
+        std::uint64_t check = kCheckStart;
         for (const std::string_view text :
              {entry.name, entry.timeZone, entry.datum, entry.units, entry.agency, entry.stationId,
               entry.notes, entry.restriction, entry.source}) {
             place(recordBytes, text);
+            check = checkOf(check, text);
         }
+        append(recordBytes, checkOf(check, std::string_view(recordBytes).substr(start)));
         if (record.shown) {
             sorted.push_back(static_cast<std::uint32_t>(sorted.size()));
             append(shown, static_cast<std::uint32_t>(i));
@@ -379,9 +404,15 @@ CatalogueIndex::Fields CatalogueIndex::fields(std::uint32_t record) const
     fields.reference = next<std::int32_t>(bytes, at, "a record");
     fields.latitude = next<double>(bytes, at, "a record");
     fields.longitude = next<double>(bytes, at, "a record");
+    std::uint64_t check = kCheckStart;
     for (std::string_view& text : fields.texts) {
         text = this->text(bytes.substr(at, 8));
+        check = checkOf(check, text);
         at += 8;
+    }
+    if (checkOf(check, bytes.substr(0, kFieldsSize)) !=
+        numberAt<std::uint64_t>(bytes, at, "a record")) {
+        fail("a record does not match its check");
     }
     const bool reference = (fields.kind & kReference) != 0;
     if (fields.file >= m_files.size() || !m_files[fields.file].problem.empty() ||
@@ -414,9 +445,26 @@ std::uint32_t CatalogueIndex::referenceOf(std::uint32_t record) const
     return reference;
 }
 
+CatalogueIndex::ShownStation CatalogueIndex::shown(std::size_t station) const
+{
+    ShownStation shown;
+    shown.record = recordOf(station);
+    const Fields fields = this->fields(shown.record);
+    shown.tide = (fields.kind & kTide) != 0;
+    shown.info = infoOf(shown.record, fields);
+    if (foldedText(shown.info.name) != foldedName(station)) {
+        fail("a station is not shown under its own name");
+    }
+    return shown;
+}
+
 StationInfo CatalogueIndex::info(std::uint32_t record) const
 {
-    const Fields fields = this->fields(record);
+    return infoOf(record, fields(record));
+}
+
+StationInfo CatalogueIndex::infoOf(std::uint32_t record, const Fields& fields) const
+{
     StationInfo info;
     info.record = fields.record;
     info.reference = (fields.kind & kReference) != 0;

@@ -72,8 +72,13 @@ public:
 
     // The stations shown, in order: the first file's, then the next one's...
     std::size_t size() const { return m_shownCount; }
-    std::uint32_t recordOf(std::size_t station) const;
-    std::string_view foldedName(std::size_t station) const;
+    struct ShownStation {
+        std::uint32_t record = 0;
+        bool tide = false;
+        StationInfo info;
+    };
+    // A station shown, its record checked against the name it is found by.
+    ShownStation shown(std::size_t station) const;
     // The first station whose folded name is `folded`.
     std::optional<std::size_t> named(std::string_view folded) const;
     // The stations whose folded names contain `folded`, in order.
@@ -89,6 +94,9 @@ public:
 private:
     struct Fields;
     Fields fields(std::uint32_t record) const;
+    StationInfo infoOf(std::uint32_t record, const Fields& fields) const;
+    std::uint32_t recordOf(std::size_t station) const;
+    std::string_view foldedName(std::size_t station) const;
     std::string_view text(std::string_view reference) const;
 
     std::string_view m_bytes;

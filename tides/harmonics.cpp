@@ -494,8 +494,16 @@ std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> state
             const Number itsNumber{record.entry->agency, record.entry->stationId};
             const bool numbered = !itsNumber.first.empty() && !itsNumber.second.empty();
             shown[i] = !names.contains(record.folded) && !(numbered && numbers.contains(itsNumber));
-            if (shown[i] && !record.entry->reference) {
-                needed[static_cast<std::size_t>(record.entry->referenceRecord)] = true;
+        }
+        // Each shown station's chain of references, which a subordinate of a subordinate
+        // makes two long, stays with it.
+        for (std::size_t i = 0; i < records->size(); ++i) {
+            for (std::size_t at = i; shown[i] && !(*records)[at].entry->reference;) {
+                at = static_cast<std::size_t>((*records)[at].entry->referenceRecord);
+                if (needed[at]) {
+                    break;
+                }
+                needed[at] = true;
             }
         }
         for (std::size_t i = 0; i < records->size(); ++i) {
@@ -545,9 +553,9 @@ std::vector<StationInfo> Catalogue::stations(std::string_view text) const
         const CatalogueIndex& index = *merged.index;
         std::vector<StationInfo> found;
         const auto add = [&](std::size_t station) {
-            const std::uint32_t record = index.recordOf(station);
-            if (index.tide(record)) {
-                found.push_back(index.info(record));
+            CatalogueIndex::ShownStation shown = index.shown(station);
+            if (shown.tide) {
+                found.push_back(std::move(shown.info));
             }
         };
         if (folded.empty()) {
@@ -574,19 +582,19 @@ StationLookup Catalogue::find(std::string_view name) const
         const CatalogueIndex& index = *merged.index;
         StationLookup lookup;
         if (const std::optional<std::size_t> station = index.named(folded)) {
-            const std::uint32_t record = index.recordOf(*station);
-            lookup.station = index.info(record);
-            lookup.outcome = index.tide(record) ? StationLookup::Outcome::Found
-                                                : StationLookup::Outcome::NotTide;
+            CatalogueIndex::ShownStation shown = index.shown(*station);
+            lookup.station = std::move(shown.info);
+            lookup.outcome =
+                shown.tide ? StationLookup::Outcome::Found : StationLookup::Outcome::NotTide;
             return lookup;
         }
         std::optional<StationInfo> other;
         for (const std::size_t station : index.containing(folded)) {
-            const std::uint32_t record = index.recordOf(station);
-            if (index.tide(record)) {
-                lookup.matches.push_back(index.info(record));
+            CatalogueIndex::ShownStation shown = index.shown(station);
+            if (shown.tide) {
+                lookup.matches.push_back(std::move(shown.info));
             } else if (!other) {
-                other = index.info(record);
+                other = std::move(shown.info);
             }
         }
         decide(lookup, std::move(other));
@@ -606,18 +614,19 @@ Station Catalogue::station(const StationInfo& info) const
         const CatalogueIndex& index = *merged.index;
         const std::optional<std::uint32_t> record = index.find(number, info.record);
         const FileState& state = merged.files[number];
-        if (!record || !state.key || index.info(*record).name != info.name) {
+        const std::optional<StationInfo> own =
+            record ? std::optional(index.info(*record)) : std::nullopt;
+        if (!own || !state.key || own->name != info.name) {
             throw HarmonicsError("no station " + info.name + " in " + info.file);
         }
         if (!index.tide(*record)) {
             throw HarmonicsError(info.name + " is not a tide station");
         }
-        const StationInfo own = index.info(*record);
         std::optional<StationInfo> reference;
-        if (!own.reference) {
+        if (!own->reference) {
             reference = index.info(index.referenceOf(*record));
         }
-        return stationFromFile(*state.key, m_cache, own, reference);
+        return stationFromFile(*state.key, m_cache, *own, reference);
     });
 }
 

@@ -173,13 +173,14 @@ QStringList answersOf(const Catalogue& catalogue)
 // the tables before it are found from there, each of fixed size for the fixture's 3 records,
 // all shown.
 constexpr std::size_t kFixtureRecords = 3;
-constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 9 * (4 + 4);
+constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 9 * (4 + 4) + 8;
 struct CatalogueLayout {
     std::size_t texts = 0;
     std::size_t sorted = 0; // a station's number, for each in the order of their names
     std::size_t shown = 0;  // a station's record, where its folded name starts
     // At +0 its file, +4 number, +8 kind, +12 reference record, +16 latitude, +24 longitude,
-    // +32 its name's start and +36 size in the texts, then the other 8 texts'.
+    // +32 its name's start and +36 size in the texts, then the other 8 texts', then at +104
+    // the check of it all.
     std::size_t records = 0;
     // The file count, the one file's two years and problem size, then the counts of records,
     // stations shown, texts' and folded names' bytes.
@@ -221,6 +222,7 @@ private slots:
     void shownTexts();
     void textsFromTheFileAreCleaned();
     void severalFilesFirstWins();
+    void hiddenReferencesKeepTheirChain();
     void installedFilesInOrder();
     void cacheIsCheckedBeforeUse_data();
     void cacheIsCheckedBeforeUse();
@@ -535,6 +537,32 @@ void TestHarmonicsFiles::severalFilesFirstWins()
                  .empty());
 }
 
+// A later file's subordinate of a subordinate is shown while the stations it goes back to are
+// the first file's: its chain of references stays in the index, whole.
+void TestHarmonicsFiles::hiddenReferencesKeepTheirChain()
+{
+    TcdFixtureTexts steps;
+    steps.annexOfAnnex = true;
+    const std::string second = path("steps.tcd").toStdString();
+    QVERIFY(writeTcdFixture(second, steps));
+    const QString directory = path("chain-cache");
+    QDir(directory).removeRecursively();
+    const StationCache chain(directory.toStdString());
+    for (const char* source : {"made", "read back"}) {
+        const Catalogue catalogue({m_fixture, second}, chain);
+        const tides::StationLookup found = catalogue.find("annex steps");
+        QCOMPARE(found.outcome, tides::StationLookup::Outcome::NotTide);
+        QCOMPARE(found.station.file, second);
+        QCOMPARE(found.station.referenceName, std::string(kAnnex));
+        // The hidden annex it names still predicts from its own file's pier.
+        tides::StationInfo hidden = found.station;
+        hidden.record = found.station.referenceRecord;
+        hidden.name = kAnnex;
+        const QString error = errorOf([&] { catalogue.station(hidden); });
+        QVERIFY2(error.isEmpty(), qPrintable(QString::fromLatin1(source) + ": " + error));
+    }
+}
+
 void TestHarmonicsFiles::installedFilesInOrder()
 {
     const QString home = path("home");
@@ -622,16 +650,16 @@ void TestHarmonicsFiles::yearsOutsideTheTablesAreRefused()
 void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
 {
     QTest::addColumn<Damage>("damage");
-    QTest::addColumn<bool>("rebuilt");
     using Layout = CatalogueLayout;
-    const auto row = [](const char* name, Damage damage, bool rebuilt = true) {
-        QTest::newRow(name) << damage << rebuilt;
-    };
-    // Taken as it is, which shows the others are read from the cache file too.
-    row(
-        "a latitude changed within range",
-        [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 38.5); },
-        false);
+    const auto row = [](const char* name, Damage damage) { QTest::newRow(name) << damage; };
+    // Damage that keeps within every range: found by the record's check.
+    row("a latitude changed within range",
+        [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 38.5); });
+    row("a record's check changed", [](const std::string& b, const Layout& at) {
+        return with<std::uint64_t>(b, at.record(1) + 104, 1);
+    });
+    row("a shown station pointing at another record",
+        [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.shown, 1); });
     row("empty", [](const std::string&, const Layout&) { return std::string(); });
     row("another program's",
         [](const std::string&, const Layout&) { return std::string("[Ondavel]\nPlace=Deep\n"); });
@@ -642,7 +670,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("one byte more", [](const std::string& b, const Layout&) { return b + 'x'; });
     row("the magic of another version", [](const std::string& b, const Layout&) {
         std::string other = b;
-        other.replace(0, 20, "EBBMARK-CATALOGUE-0\n");
+        other.replace(0, 20, "EBBMARK-CATALOGUE-1\n");
         return other;
     });
     row("a file count that lies",
@@ -696,7 +724,6 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
 void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
 {
     QFETCH(Damage, damage);
-    QFETCH(bool, rebuilt);
     const QString directory = path("catalogue-cache");
     QDir(directory).removeRecursively();
     const StationCache checked(directory.toStdString());
@@ -714,7 +741,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-1\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-2\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
@@ -722,17 +749,21 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     QCOMPARE(numberAt(at.record(0) + 36), static_cast<std::uint32_t>(std::strlen(kPier)));
     QCOMPARE(numberAt(at.record(1) + 12), 0U);
 
+    // A whole index is read where it lies, not made again.
+    const auto inodeOf = [&] {
+        struct stat status {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t read = inodeOf();
+    QCOMPARE(answersOf(Catalogue({m_fixture}, checked)), fresh);
+    QCOMPARE(inodeOf(), read);
+
     const QByteArray damaged = QByteArray::fromStdString(damage(whole, at));
+    QVERIFY(damaged != QByteArray::fromStdString(whole));
     QVERIFY(writeAll(file, damaged));
     const Catalogue catalogue({m_fixture}, checked);
-    const QStringList answers = answersOf(catalogue);
-    if (!rebuilt) {
-        QVERIFY(answers != fresh);
-        QCOMPARE(catalogue.stations().front().latitude, 38.5);
-        QCOMPARE(readAll(file), damaged);
-        return;
-    }
-    QCOMPARE(answers, fresh);
+    QCOMPARE(answersOf(catalogue), fresh);
     QCOMPARE(readAll(file), QByteArray::fromStdString(whole));
     QCOMPARE(answersOf(Catalogue({m_fixture}, checked)), fresh);
 }
