@@ -1,13 +1,15 @@
 // Any bytes as a harmonics file, read as the program reads one: its index and its first
 // station's constants through the reader process, then a day of the station's tides. The same
 // bytes also go straight to the checks of the reader's answers, as a reader gone wrong could
-// write them.
+// write them, and of the catalogue's index, as a damaged cache file could hold it.
 //
 // Whatever the reader process does with the file (crash, abort, hang, answer nonsense), this
 // process must go on: every failure is a HarmonicsError, and nothing else may happen here.
 
+#include "tides/catalogueindex.h"
 #include "tides/harmonics.h"
 #include "tides/stationrecords.h"
+#include "tides/texts.h"
 
 #include <chrono>
 #include <cstddef>
@@ -42,6 +44,25 @@ void readAsAnswers(std::string_view bytes)
     try {
         tides::decodeConstants(bytes);
     } catch (const tides::HarmonicsError&) {
+    }
+}
+
+void readAsCatalogueIndex(std::string_view bytes)
+{
+    try {
+        const tides::CatalogueIndex index(bytes, {"small-file"});
+        for (std::size_t station = 0; station < index.size() && station < 64; ++station) {
+            const tides::CatalogueIndex::ShownStation shown = index.shown(station);
+            if (!shown.info.reference) {
+                index.info(index.referenceOf(shown.record));
+            }
+            index.find(0, shown.info.record);
+        }
+        index.named(tides::foldedText("Pier 22\u00BD, Testing Bay"));
+        for (const std::size_t station : index.containing("testing")) {
+            index.shown(station);
+        }
+    } catch (const tides::CatalogueIndexError&) {
     }
 }
 
@@ -83,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     readAsAnswers(bytes);
+    readAsCatalogueIndex(bytes);
     readAsFile(bytes);
     return 0;
 }

@@ -1,10 +1,14 @@
 // Writes the seed corpus of fuzz_harmonics: two small harmonics files written through libtcd by
-// the tests' fixture writer, and one answer of each kind in the reader's format. See
+// the tests' fixture writer, one answer of each kind in the reader's format, and the
+// catalogue's index of the first file. See
 // fuzz/corpus/fuzz_harmonics/README.
 #include "tcdfixture.h"
+#include "tides/catalogueindex.h"
+#include "tides/harmonics.h"
 #include "tides/stationrecords.h"
 #include <fstream>
 #include <string>
+#include <tuple>
 int main(int, char** argv)
 {
     const std::string dir = argv[1];
@@ -37,5 +41,14 @@ int main(int, char** argv)
     m2.equilibrium = {0, 0};
     constants.constituents.push_back(m2);
     std::ofstream(dir + "/answer-constants", std::ios::binary) << tides::encodeConstants(constants);
+    const tides::Harmonics small(dir + "/small-file", tides::StationCache(std::string()));
+    std::vector<tides::CatalogueRecord> records;
+    for (const tides::Harmonics::Record& record : small.records()) {
+        records.push_back({0, record.entry, record.folded, record.tide, true});
+    }
+    tides::CatalogueFile file;
+    std::tie(file.firstYear, file.lastYear) = small.years();
+    std::ofstream(dir + "/catalogue-index", std::ios::binary)
+        << tides::encodeCatalogue({file}, records);
     return ok ? 0 : 1;
 }
