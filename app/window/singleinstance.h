@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One window program per settings file: a second start with the same file brings the running
 // window to the front and ends; a start with another settings file is a program of its own.
 // The running program listens on a socket in the user's runtime directory named after the
-// settings file.
+// settings file. Plain POSIX sockets under Qt Core's notifiers: Qt Network would cost every
+// start a dozen more libraries for this one line.
 class CSingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,18 @@ public:
     bool Listen(std::function<void()> raise);
 
 private:
+    void Accept();
+    void Read(int caller);
+    void Close(int caller);
+
     QString m_path;
-    QLocalServer* m_pServer = nullptr;
+    int m_server = -1;
+    QSocketNotifier* m_pAccepting = nullptr;
+    // Each caller's socket, its notifier and what it has written so far.
+    struct Caller {
+        QSocketNotifier* notifier;
+        QByteArray line;
+    };
+    std::map<int, Caller> m_callers;
     std::function<void()> m_raise;
 };
