@@ -60,8 +60,8 @@ void answerFor(const FileKey& key, const StationCache& cache, const std::string&
     cache.store(key, part, answer);
 }
 
-template <typename Records>
-std::vector<StationInfo> matching(const Records& records, std::string_view text)
+std::vector<StationInfo> matching(const std::vector<const Harmonics::Record*>& records,
+                                  std::string_view text)
 {
     std::vector<StationInfo> found;
     const std::string folded = foldedText(text);
@@ -89,7 +89,7 @@ void decide(StationLookup& lookup, std::optional<StationInfo> other)
     }
 }
 
-template <typename Records> StationLookup lookUp(const Records& records, std::string_view name)
+StationLookup lookUp(const std::vector<const Harmonics::Record*>& records, std::string_view name)
 {
     StationLookup lookup;
     const std::string folded = foldedText(name);
@@ -575,7 +575,6 @@ StationLookup Catalogue::find(std::string_view name) const
 {
     const std::string folded = foldedText(name);
     if (folded.empty()) {
-        merged();
         return {};
     }
     return withIndex([&](const Merged& merged) {
