@@ -46,7 +46,7 @@ void CMainFrame::OnSetHighTide()
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
     const HighTideEntry reference =
-        theTideClock.m_pSource ? LoadStoredEntry(theApp.Profile())
+        theTideClock.m_pSource ? m_settings.tide.reference
                                : HighTideEntry{theTideClock.m_strPlace, theTideClock.m_strDate,
                                                theTideClock.m_strTime, theTideClock.m_nAmPm};
     CSetHighTideDlg dlg;

@@ -1,7 +1,6 @@
 #include "app/window/tidewindow.h"
 
 #include "app/core/tideformat.h"
-#include "app/window/ebbmarkapp.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
@@ -24,8 +23,8 @@
 
 #include <set>
 
-TideWindow::TideWindow(StationProvider station, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_station(std::move(station))
+TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_station(std::move(station)), m_units(std::move(units))
 {
     setWindowTitle(tr("Tides"));
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +105,7 @@ void TideWindow::Refresh()
     const tides::Station* station = m_station ? m_station() : nullptr;
     const CTime moment = Moment();
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
-    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, theApp.Units());
+    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
 
