@@ -296,7 +296,8 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const Settings defaults = ReadSettings(CProfile(m_path));
     QLocale::setDefault(before);
-    QCOMPARE(defaults.tide, (StoredTide{{"DEEP RUN", "12/12/92", "12:21", 1}, ""}));
+    QCOMPARE(defaults.tide.reference, (HighTideEntry{"DEEP RUN", "12/12/92", "12:21", 1}));
+    QCOMPARE(defaults.tide.station, "");
     QVERIFY(defaults.units == HeightUnits::Feet);
     QCOMPARE(defaults.preferences, Preferences{});
 }
@@ -313,7 +314,8 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     QCOMPARE(problem, QString());
 
     Settings expected;
-    expected.tide = {{"Harbour", "12/20/2026", "5:07", 0}, "Pier 22½, San Francisco Bay"};
+    expected.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
+    expected.tide.station = "Pier 22½, San Francisco Bay";
     expected.units = HeightUnits::Feet;
     expected.preferences.twentyFourHourClock = true;
     expected.preferences.alerts = {true, false, 45, true};
@@ -355,7 +357,8 @@ void tst_Settings::eachActionStoresItsKeys()
     QFETCH(QByteArray, after);
 
     Settings settings;
-    settings.tide = {{"Harbour", "12/20/26", "5:07", 0}, "Pier 22½, San Francisco Bay"};
+    settings.tide.reference = {"Harbour", "12/20/26", "5:07", 0};
+    settings.tide.station = "Pier 22½, San Francisco Bay";
     settings.units = HeightUnits::Feet;
     settings.preferences.twentyFourHourClock = true;
     settings.preferences.alerts = {true, false, 45, true};
