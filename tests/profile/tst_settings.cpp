@@ -302,6 +302,18 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     QCOMPARE(defaults.preferences, Preferences{});
 }
 
+// What the fixture every-key.INI holds: no key at its default.
+static Settings EveryKeySet()
+{
+    Settings settings;
+    settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
+    settings.tide.station = "Pier 22½, San Francisco Bay";
+    settings.units = HeightUnits::Feet;
+    settings.preferences.twentyFourHourClock = true;
+    settings.preferences.alerts = {true, false, 45, true};
+    return settings;
+}
+
 // Read whole from one file, then stored back by each action: not a byte changes.
 void tst_Settings::everyKeyReadAndStoredBackAsItWas()
 {
@@ -313,12 +325,7 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     const Settings settings = ReadSettings(profile, &problem);
     QCOMPARE(problem, QString());
 
-    Settings expected;
-    expected.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
-    expected.tide.station = "Pier 22½, San Francisco Bay";
-    expected.units = HeightUnits::Feet;
-    expected.preferences.twentyFourHourClock = true;
-    expected.preferences.alerts = {true, false, 45, true};
+    const Settings expected = EveryKeySet();
     QCOMPARE(settings.tide, expected.tide);
     QVERIFY(settings.units == expected.units);
     QCOMPARE(settings.preferences, expected.preferences);
@@ -356,12 +363,7 @@ void tst_Settings::eachActionStoresItsKeys()
     QFETCH(SettingsStore, store);
     QFETCH(QByteArray, after);
 
-    Settings settings;
-    settings.tide.reference = {"Harbour", "12/20/26", "5:07", 0};
-    settings.tide.station = "Pier 22½, San Francisco Bay";
-    settings.units = HeightUnits::Feet;
-    settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true};
+    Settings settings = EveryKeySet();
     if (store == SettingsStore::Reference) {
         settings.tide.station.clear();
     }
