@@ -149,20 +149,16 @@ std::span<const SettingsKey> SettingsKeys()
     return kKeys;
 }
 
-Settings ReadSettings(const CProfile::CSnapshot& file)
+Settings ReadSettings(const CProfile& profile, QString* problem)
 {
+    // One snapshot, so a store running meanwhile never mixes two versions of the file.
+    const SettingsFileReader& reader = fileReader();
+    const CProfile::CSnapshot file = reader ? reader(profile, problem) : profile.Load(problem);
     Settings settings;
     for (const SettingsKey& key : kKeys) {
         key.read(file, key, settings);
     }
     return settings;
-}
-
-Settings ReadSettings(const CProfile& profile, QString* problem)
-{
-    // One snapshot, so a store running meanwhile never mixes two versions of the file.
-    const SettingsFileReader& reader = fileReader();
-    return ReadSettings(reader ? reader(profile, problem) : profile.Load(problem));
 }
 
 bool StoreSettings(CProfile& profile, const Settings& settings, SettingsStore store)

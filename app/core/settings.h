@@ -52,10 +52,9 @@ struct SettingsKey {
 // one section.
 std::span<const SettingsKey> SettingsKeys();
 
-// The settings `file` holds, each missing key at its default.
-Settings ReadSettings(const CProfile::CSnapshot& file);
-// From one read of the file under its lock (CProfile::Load): a file that cannot be used gives
-// the defaults, and `problem` says why.
+// The settings the file holds, each missing key at its default, from one read of the file
+// under its lock (CProfile::Load): a file that cannot be used gives the defaults, and
+// `problem` says why.
 Settings ReadSettings(const CProfile& profile, QString* problem = nullptr);
 
 // The keys that `store` writes, from `settings`, in one replacement of the file, or (false)
