@@ -58,9 +58,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The merged index of every harmonics file, read where it lies (a cache file mapped into
+// The merged index of every harmonics file, used as it is stored (a cache file's bytes in
 // memory): opening checks where its parts are, and each record is checked when it is used,
-// so a lookup reads a few pages whatever the number of stations. Each member throws
+// so a lookup checks a few records whatever the number of stations. Each member throws
 // CatalogueIndexError on bytes out of place.
 class CatalogueIndex
 {

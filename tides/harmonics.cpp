@@ -348,8 +348,7 @@ std::string licenceOf(const StationInfo& station)
 
 struct Catalogue::Merged {
     std::vector<FileState> files; // as they were when the index was read or made
-    std::optional<MappedCacheFile> mapped;
-    std::string built;
+    std::string bytes;            // read from the cache, or made
     std::optional<CatalogueIndex> index;
 };
 
@@ -442,13 +441,13 @@ const Catalogue::Merged& Catalogue::merged() const
         return *m_merged;
     }
     std::vector<FileState> files = states();
-    if (std::optional<MappedCacheFile> mapped =
-            m_cache.map(catalogueFileName(files), catalogueHeader(files))) {
+    if (std::optional<std::string> cached =
+            m_cache.read(catalogueFileName(files), catalogueHeader(files))) {
         auto merged = std::make_unique<Merged>();
         merged->files = files;
-        merged->mapped.emplace(std::move(*mapped));
+        merged->bytes = std::move(*cached);
         try {
-            merged->index.emplace(merged->mapped->body(), paths());
+            merged->index.emplace(merged->bytes, paths());
             m_merged = std::move(merged);
             return *m_merged;
         } catch (const CatalogueIndexError&) {
@@ -521,13 +520,13 @@ std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> state
         }
     }
     auto merged = std::make_unique<Merged>();
-    merged->built = encodeCatalogue(files, kept);
+    merged->bytes = encodeCatalogue(files, kept);
     // Kept for the next run only when it holds for the files as they are now.
     if (lasting && this->states() == states) {
-        m_cache.store(catalogueFileName(states), catalogueHeader(states), merged->built);
+        m_cache.store(catalogueFileName(states), catalogueHeader(states), merged->bytes);
     }
     merged->files = std::move(states);
-    merged->index.emplace(merged->built, paths());
+    merged->index.emplace(merged->bytes, paths());
     return merged;
 }
 
