@@ -348,7 +348,8 @@ std::string licenceOf(const StationInfo& station)
 
 struct Catalogue::Merged {
     std::vector<FileState> files; // as they were when the index was read or made
-    std::string bytes;            // read from the cache, or made
+    std::optional<CacheFile> cached;
+    std::string built;
     std::optional<CatalogueIndex> index;
 };
 
@@ -441,13 +442,13 @@ const Catalogue::Merged& Catalogue::merged() const
         return *m_merged;
     }
     std::vector<FileState> files = states();
-    if (std::optional<std::string> cached =
-            m_cache.read(catalogueFileName(files), catalogueHeader(files))) {
+    if (std::optional<CacheFile> cached =
+            m_cache.open(catalogueFileName(files), catalogueHeader(files))) {
         auto merged = std::make_unique<Merged>();
         merged->files = files;
-        merged->bytes = std::move(*cached);
+        merged->cached.emplace(std::move(*cached));
         try {
-            merged->index.emplace(merged->bytes, paths());
+            merged->index.emplace(*merged->cached, paths());
             m_merged = std::move(merged);
             return *m_merged;
         } catch (const CatalogueIndexError&) {
@@ -520,13 +521,13 @@ std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> state
         }
     }
     auto merged = std::make_unique<Merged>();
-    merged->bytes = encodeCatalogue(files, kept);
+    merged->built = encodeCatalogue(files, kept);
     // Kept for the next run only when it holds for the files as they are now.
     if (lasting && this->states() == states) {
-        m_cache.store(catalogueFileName(states), catalogueHeader(states), merged->bytes);
+        m_cache.store(catalogueFileName(states), catalogueHeader(states), merged->built);
     }
     merged->files = std::move(states);
-    merged->index.emplace(merged->bytes, paths());
+    merged->index.emplace(merged->built, paths());
     return merged;
 }
 

@@ -62,18 +62,19 @@ std::string header(const FileKey& key, const std::string& part)
     return bytes;
 }
 
-// Reads exactly `bytes.size()` bytes into `bytes`; false when the file ends before.
-bool readAll(int descriptor, std::string& bytes)
+// Fills `into` from `at` in the file; false when the file ends before.
+bool readAt(int descriptor, std::uint64_t at, std::span<char> into)
 {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t size = ::read(descriptor, bytes.data() + at, bytes.size() - at);
+    for (std::size_t done = 0; done < into.size();) {
+        const ssize_t size = ::pread(descriptor, into.data() + done, into.size() - done,
+                                     static_cast<off_t>(at + done));
         if (size < 0 && errno == EINTR) {
             continue;
         }
         if (size <= 0) {
             return false;
         }
-        at += static_cast<std::size_t>(size);
+        done += static_cast<std::size_t>(size);
     }
     return true;
 }
@@ -127,7 +128,12 @@ std::string StationCache::nameFor(std::string_view kind, std::string_view identi
 
 std::optional<std::string> StationCache::load(const FileKey& key, const std::string& part) const
 {
-    return read(answerFileName(key, part), header(key, part));
+    const std::optional<CacheFile> file = open(answerFileName(key, part), header(key, part));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string answer(file->size(), '\0');
+    return file->read(0, answer) ? std::optional(std::move(answer)) : std::nullopt;
 }
 
 void StationCache::store(const FileKey& key, const std::string& part,
@@ -146,8 +152,7 @@ int StationCache::openDirectory(bool create) const
     return directory;
 }
 
-std::optional<std::string> StationCache::read(const std::string& name,
-                                              std::string_view header) const
+std::optional<CacheFile> StationCache::open(const std::string& name, std::string_view header) const
 {
     const int directory = openDirectory(false);
     if (directory < 0) {
@@ -158,23 +163,23 @@ std::optional<std::string> StationCache::read(const std::string& name,
     if (descriptor < 0) {
         return std::nullopt;
     }
-    std::optional<std::string> body;
     struct stat status {
     };
+    std::string why = "cannot be read";
     if (::fstat(descriptor, &status) == 0) {
-        const std::string why = whyNotOwn(status, S_IFREG, kWritableByOthers);
+        why = whyNotOwn(status, S_IFREG, kWritableByOthers);
         if (!why.empty()) {
             refuse(m_directory + "/" + name, why);
-        } else if (status.st_size <= kLargestCacheFile && status.st_size >= std::ssize(header)) {
-            std::string start(header.size(), '\0');
-            body.emplace(static_cast<std::size_t>(status.st_size) - header.size(), '\0');
-            if (!readAll(descriptor, start) || start != header || !readAll(descriptor, *body)) {
-                body.reset();
-            }
         }
     }
-    ::close(descriptor);
-    return body;
+    std::string start(header.size(), '\0');
+    if (!why.empty() || status.st_size > kLargestCacheFile || status.st_size < std::ssize(header) ||
+        !readAt(descriptor, 0, start) || start != header) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return CacheFile(descriptor, header.size(),
+                     static_cast<std::uint64_t>(status.st_size) - header.size());
 }
 
 void StationCache::store(const std::string& name, std::string_view header,
@@ -206,6 +211,30 @@ void StationCache::store(const std::string& name, std::string_view header,
         }
     }
     ::close(directory);
+}
+
+CacheFile::CacheFile(int descriptor, std::uint64_t bodyStart, std::uint64_t bodySize)
+    : m_descriptor(descriptor), m_bodyStart(bodyStart), m_bodySize(bodySize)
+{
+}
+
+CacheFile::CacheFile(CacheFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_bodyStart(other.m_bodyStart),
+      m_bodySize(other.m_bodySize)
+{
+}
+
+CacheFile::~CacheFile()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+bool CacheFile::read(std::uint64_t at, std::span<char> into) const
+{
+    return at <= m_bodySize && into.size() <= m_bodySize - at &&
+           readAt(m_descriptor, m_bodyStart + at, into);
 }
 
 } // namespace tides

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,29 @@ struct FileKey {
 // The key of a regular file; HarmonicsError when it is missing or not a regular file.
 FileKey keyOfFile(const std::string& path);
 
+// A cache file held open, read where its bytes are needed: what another process does to the
+// file later (cutting it short, say) can only make a read fail, never the process.
+class CacheFile
+{
+public:
+    CacheFile(int descriptor, std::uint64_t bodyStart, std::uint64_t bodySize);
+    CacheFile(CacheFile&& other) noexcept;
+    CacheFile& operator=(CacheFile&&) = delete;
+    CacheFile(const CacheFile&) = delete;
+    ~CacheFile();
+
+    // The size of what follows the header, when the file was opened.
+    std::uint64_t size() const { return m_bodySize; }
+    // Reads `into.size()` bytes of what follows the header, from `at`; false when the file no
+    // longer holds them.
+    bool read(std::uint64_t at, std::span<char> into) const;
+
+private:
+    int m_descriptor;
+    std::uint64_t m_bodyStart;
+    std::uint64_t m_bodySize;
+};
+
 // Answers of the reader kept on disk in `directory` ($XDG_CACHE_HOME/ebbmark/ by default), one
 // file each, named after the harmonics file and what was asked. Each is written whole to a
 // temporary file and renamed over the old one; a cache file that is not whole, not ours or for
@@ -35,10 +59,8 @@ public:
     std::optional<std::string> load(const FileKey& key, const std::string& part) const;
     void store(const FileKey& key, const std::string& part, const std::string& answer) const;
 
-    // Any other cache file: `name` is its file name, `header` what it must start with to hold;
-    // what follows the header, read whole into memory, so that nothing done to the file later
-    // reaches what was read.
-    std::optional<std::string> read(const std::string& name, std::string_view header) const;
+    // Any other cache file: `name` is its file name, `header` what it must start with to hold.
+    std::optional<CacheFile> open(const std::string& name, std::string_view header) const;
     void store(const std::string& name, std::string_view header, std::string_view body) const;
     // A file name for a kind of cache file and what it is for, e.g. the paths it covers.
     static std::string nameFor(std::string_view kind, std::string_view identity);

@@ -876,8 +876,14 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile()
         QCOMPARE(namesOf(expected.matches),
                  (std::vector<std::string>{"Pier 22\u00BD, \u00CEle Bay", kAnnex}));
     }
-    // A file that cannot be used before it: its stations are the catalogue's second file's.
-    const std::vector<std::string> files{path("absent.tcd").toStdString(), file};
+    // Files that cannot be used before it, so many that the files' part at the index's start
+    // is longer than a first read of it: its stations are the catalogue's last file's.
+    std::vector<std::string> files;
+    for (int absent = 0; absent < 40; ++absent) {
+        files.push_back(path("absent").toStdString() + std::string(100, 'x') +
+                        std::to_string(absent) + ".tcd");
+    }
+    files.push_back(file);
     for (const QString source : {"made", "read back"}) {
         const Catalogue catalogue(files, lookups);
         QStringList answers{source};
