@@ -79,6 +79,11 @@ QString SocketDirectory()
                      QString::fromStdString(why.empty() ? "it cannot be opened" : why)));
     }
     const std::string cache = tides::StationCache::defaultDirectory();
+    if (cache.empty()) {
+        Say(QStringLiteral("no runtime directory nor cache folder for the window's socket; each "
+                           "start opens a window"));
+        return {};
+    }
     const std::string sockets = cache + "/sockets";
     for (const auto& [path, refused] :
          {std::pair{cache, tides::kWritableByOthers}, std::pair{sockets, tides::kOpenToOthers}}) {
