@@ -1,8 +1,9 @@
 // Times command-line programs from outside: starts each RUNS times, the programs taking turns
 // run by run so that a busy moment of the machine falls on all of them alike, with their
 // output thrown away. Prints, for each program in the order given, one line with the mean
-// wall-clock time and CPU time (user and system) of one run, in microseconds, as key=value
-// pairs. A run that fails ends the probe with status 1.
+// wall-clock time and CPU time (user and system) of one run, in microseconds, and the most
+// memory a run held (its peak resident set), in KiB, as key=value pairs. A run that fails ends the
+// probe with status 1.
 //
 // Usage: ebbmark_command_probe RUNS PROGRAM [ARGUMENT...] [::: PROGRAM [ARGUMENT...]]...
 
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@ struct Program {
     std::vector<char*> argv;
     double wall = 0;
     double cpu = 0;
+    long peakKib = 0;
 };
 
 double microseconds(const timeval& time)
@@ -51,6 +54,7 @@ bool run(Program& program)
     program.wall +=
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     program.cpu += microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
+    program.peakKib = std::max(program.peakKib, usage.ru_maxrss);
     return true;
 }
 
@@ -85,7 +89,8 @@ int main(int argc, char* argv[])
         }
     }
     for (const Program& program : programs) {
-        std::printf("wall_us=%.1f cpu_us=%.1f\n", program.wall / runs, program.cpu / runs);
+        std::printf("wall_us=%.1f cpu_us=%.1f peak_kib=%ld\n", program.wall / runs,
+                    program.cpu / runs, program.peakKib);
     }
     return 0;
 }

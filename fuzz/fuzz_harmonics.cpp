@@ -62,6 +62,7 @@ void readAsCatalogueIndex(std::string_view bytes)
         for (const std::size_t station : index.containing("testing")) {
             index.shown(station);
         }
+        index.nearest({37.8, -122.4}, 3);
     } catch (const tides::CatalogueIndexError&) {
     }
 }

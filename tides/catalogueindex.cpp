@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <queue>
 #include <unordered_map>
 #include <utility>
 
@@ -17,7 +19,7 @@ namespace
 {
 
 // Changes with the layout below, so an index of another version is never read as this one's.
-constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-2\n";
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-3\n";
 
 constexpr int kEarliestYear = 1;
 constexpr int kLatestYear = 9999;
@@ -28,6 +30,15 @@ constexpr std::size_t kTexts =
 constexpr std::size_t kFieldsSize = 4 + 4 + 4 + 4 + 8 + 8 + kTexts * 8;
 constexpr std::size_t kRecordSize = kFieldsSize + 8;
 constexpr std::size_t kShownSize = 4 + 4; // its record, where its folded name starts
+// Where the shown tide stations stand, in a grid of cells of so many degrees, rows from the
+// south pole and columns from 180 degrees west: each cell its first place, how many, and a
+// check of them; each place its latitude, longitude, station and the station standing there
+// (a "(sub)" twin stands where its harmonic record does).
+constexpr int kCellDegrees = 5;
+constexpr std::size_t kRows = 180 / kCellDegrees;
+constexpr std::size_t kColumns = 360 / kCellDegrees;
+constexpr std::size_t kCellSize = 4 + 4 + 8;
+constexpr std::size_t kPlaceSize = 8 + 8 + 4 + 4;
 constexpr std::uint32_t kReference = 1;
 constexpr std::uint32_t kTide = 2;
 // Reading an index from its file: how much of its start is read first, how much is read for a
@@ -101,6 +112,28 @@ std::uint64_t checkOf(std::uint64_t check, std::string_view bytes)
 }
 
 constexpr std::uint64_t kCheckStart = 0xcbf29ce484222325ULL;
+
+// The cell of the grid a place lies in; the last one for a place on no map, which no cell
+// holds when read.
+std::size_t cellOf(double latitude, double longitude)
+{
+    if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 360)) {
+        return kRows * kColumns - 1;
+    }
+    if (longitude >= 180) {
+        longitude -= 360;
+    }
+    const auto row = std::min(kRows - 1, static_cast<std::size_t>((latitude + 90) / kCellDegrees));
+    const auto column =
+        std::min(kColumns - 1, static_cast<std::size_t>((longitude + 180) / kCellDegrees));
+    return row * kColumns + column;
+}
+
+bool isInCell(double latitude, double longitude, std::size_t cell)
+{
+    return (latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 360) &&
+           cellOf(latitude, longitude) == cell;
+}
 
 // A text as the index keeps it: already cleaned for showing.
 bool isShownText(std::string_view text)
@@ -219,10 +252,60 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    // The shown tide stations' places, cell by cell.
+    struct Place {
+        std::size_t cell;
+        std::uint32_t station;
+        std::uint32_t standing;
+    };
+    std::vector<std::size_t> shownRecords;
+    std::unordered_map<std::string_view, std::uint32_t> harmonicByName;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].shown) {
+            if (records[i].tide && records[i].entry->reference) {
+                harmonicByName.emplace(records[i].entry->name,
+                                       static_cast<std::uint32_t>(shownRecords.size()));
+            }
+            shownRecords.push_back(i);
+        }
+    }
+    std::vector<Place> places;
+    for (std::uint32_t station = 0; station < shownRecords.size(); ++station) {
+        const CatalogueRecord& record = records[shownRecords[station]];
+        if (!record.tide) {
+            continue;
+        }
+        std::uint32_t standing = station;
+        if (const auto twin = twinOf(record.entry->name, record.entry->reference)) {
+            if (const auto found = harmonicByName.find(*twin); found != harmonicByName.end()) {
+                standing = found->second;
+            }
+        }
+        const IndexEntryView& where = *records[shownRecords[standing]].entry;
+        places.push_back({cellOf(where.latitude, where.longitude), station, standing});
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const Place& a, const Place& b) { return a.cell < b.cell; });
+    std::string cells;
+    std::string placeBytes;
+    for (std::size_t cell = 0, at = 0; cell < kRows * kColumns; ++cell) {
+        const std::size_t start = placeBytes.size();
+        append(cells, static_cast<std::uint32_t>(at));
+        for (; at < places.size() && places[at].cell == cell; ++at) {
+            const IndexEntryView& where = *records[shownRecords[places[at].standing]].entry;
+            append(placeBytes, where.latitude);
+            append(placeBytes, where.longitude);
+            append(placeBytes, places[at].station);
+            append(placeBytes, places[at].standing);
+        }
+        append(cells, static_cast<std::uint32_t>((placeBytes.size() - start) / kPlaceSize));
+        append(cells, checkOf(kCheckStart, std::string_view(placeBytes).substr(start)));
+    }
     append(out, static_cast<std::uint32_t>(records.size()));
     append(out, static_cast<std::uint32_t>(sorted.size()));
     append(out, static_cast<std::uint32_t>(texts.size()));
     append(out, static_cast<std::uint32_t>(folded.size()));
+    append(out, static_cast<std::uint32_t>(places.size()));
     out += recordBytes;
     out += shown;
     for (const std::uint32_t station : sorted) {
@@ -230,6 +313,8 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
     }
     out += texts;
     out += folded;
+    out += cells;
+    out += placeBytes;
     return out;
 }
 
@@ -301,6 +386,7 @@ std::size_t CatalogueIndex::readStart(std::string_view bytes)
     m_shownCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
     m_textBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
     m_foldedBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    m_placedCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
     return at;
 }
 
@@ -319,7 +405,9 @@ void CatalogueIndex::placeSections(std::size_t at, std::size_t end,
     m_sorted = place(std::size_t{m_shownCount} * 4, "the sorted names are missing");
     m_texts = place(m_textBytes, "texts are missing");
     m_folded = place(m_foldedBytes, "names are missing");
-    if (at != end || m_shownCount > m_recordCount) {
+    m_cells = place(kRows * kColumns * kCellSize, "the grid of places is missing");
+    m_places = place(std::size_t{m_placedCount} * kPlaceSize, "places are missing");
+    if (at != end || m_shownCount > m_recordCount || m_placedCount > m_shownCount) {
         fail("it goes on past its end");
     }
 }
@@ -464,6 +552,109 @@ std::vector<std::size_t> CatalogueIndex::containing(std::string_view folded) con
         found.push_back(low);
         from = startOf(low) + foldedName(low).size() + 1;
     }
+}
+
+std::vector<CatalogueIndex::Nearby> CatalogueIndex::nearest(GeoPoint place, std::size_t count) const
+{
+    // The cells that hold places, nearest first by the least distance a point of theirs has.
+    struct Cell {
+        double least;
+        std::size_t number;
+        std::uint32_t first;
+        std::uint32_t size;
+        std::uint64_t check;
+    };
+    std::vector<Cell> held;
+    const std::string_view cells = m_cells.whole();
+    std::uint32_t placed = 0;
+    for (std::size_t cell = 0; cell < kRows * kColumns; ++cell) {
+        const std::size_t at = cell * kCellSize;
+        const auto first = numberAt<std::uint32_t>(cells, at, "a cell");
+        const auto size = numberAt<std::uint32_t>(cells, at + 4, "a cell");
+        if (first != placed || size > m_placedCount - placed) {
+            fail("the grid of places is out of order");
+        }
+        placed += size;
+        if (size > 0) {
+            const double south = -90.0 + static_cast<double>(cell / kColumns) * kCellDegrees;
+            const double west = -180.0 + static_cast<double>(cell % kColumns) * kCellDegrees;
+            held.push_back(
+                {leastDistanceKm(place, south, south + kCellDegrees, west, west + kCellDegrees),
+                 cell, first, size, numberAt<std::uint64_t>(cells, at + 8, "a cell")});
+        }
+    }
+    if (placed != m_placedCount) {
+        fail("the grid of places is out of order");
+    }
+    std::sort(held.begin(), held.end(),
+              [](const Cell& a, const Cell& b) { return a.least < b.least; });
+
+    struct Candidate {
+        double distance;
+        GeoPoint where;
+        std::uint32_t station;
+        std::uint32_t standing;
+    };
+    std::vector<Candidate> candidates;
+    std::priority_queue<double> nearestDistances; // the `count` least so far, the most on top
+    // A cell's least distance is computed apart from the places' own: a little room for
+    // rounding.
+    const auto mayHoldNearer = [&](double least) {
+        return nearestDistances.size() < count ||
+               least <= nearestDistances.top() * (1 + 1e-9) + 1e-9;
+    };
+    for (const Cell& cell : held) {
+        if (count == 0 || !mayHoldNearer(cell.least)) {
+            break;
+        }
+        const std::string_view bytes =
+            m_places.piece(std::size_t{cell.first} * kPlaceSize,
+                           std::size_t{cell.size} * kPlaceSize, "places are out of place");
+        if (checkOf(kCheckStart, bytes) != cell.check) {
+            fail("a cell of places does not match its check");
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += kPlaceSize) {
+            Candidate candidate;
+            candidate.where.latitude = numberAt<double>(bytes, at, "a place");
+            candidate.where.longitude = numberAt<double>(bytes, at + 8, "a place");
+            candidate.station = numberAt<std::uint32_t>(bytes, at + 16, "a place");
+            candidate.standing = numberAt<std::uint32_t>(bytes, at + 20, "a place");
+            if (!isInCell(candidate.where.latitude, candidate.where.longitude, cell.number) ||
+                candidate.station >= m_shownCount || candidate.standing >= m_shownCount) {
+                fail("a place is out of place");
+            }
+            candidate.distance = distanceKm(place, candidate.where);
+            candidates.push_back(candidate);
+            if (nearestDistances.size() < count) {
+                nearestDistances.push(candidate.distance);
+            } else if (candidate.distance < nearestDistances.top()) {
+                nearestDistances.pop();
+                nearestDistances.push(candidate.distance);
+            }
+        }
+    }
+    const double last = nearestDistances.size() == count && count > 0
+                            ? nearestDistances.top()
+                            : std::numeric_limits<double>::infinity();
+    std::vector<Nearby> found;
+    for (const Candidate& candidate : candidates) {
+        if (!(candidate.distance <= last)) {
+            continue;
+        }
+        Nearby nearby{candidate.distance, candidate.station, shown(candidate.station)};
+        const ShownStation standing =
+            candidate.standing == candidate.station ? nearby.shown : shown(candidate.standing);
+        const std::optional<std::string_view> twin =
+            twinOf(nearby.shown.info.name, nearby.shown.info.reference);
+        if (!nearby.shown.tide || standing.info.latitude != candidate.where.latitude ||
+            standing.info.longitude != candidate.where.longitude ||
+            (candidate.standing != candidate.station &&
+             (!standing.tide || !standing.info.reference || twin != standing.info.name))) {
+            fail("a place is not where its station stands");
+        }
+        found.push_back(std::move(nearby));
+    }
+    return found;
 }
 
 std::optional<std::uint32_t> CatalogueIndex::find(std::uint32_t file, int record) const

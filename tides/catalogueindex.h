@@ -2,6 +2,7 @@
 
 #include "tides/station.h"
 #include "tides/stationcache.h"
+#include "tides/stationsearch.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,17 @@ public:
     // The stations whose folded names contain `folded`, in order.
     std::vector<std::size_t> containing(std::string_view folded) const;
 
+    // The shown tide stations nearest to a place by the distance to where they stand (a
+    // "(sub)" twin where its harmonic record stands): the `count` nearest and every other one
+    // as near as the last of them, in no order. Reads only the cells of the grid of places
+    // that can hold them.
+    struct Nearby {
+        double distance = 0; // kilometres to where it stands
+        std::size_t station = 0;
+        ShownStation shown;
+    };
+    std::vector<Nearby> nearest(GeoPoint place, std::size_t count) const;
+
     // Records: the one of a file's record number, and what they say.
     std::optional<std::uint32_t> find(std::uint32_t file, int record) const;
     StationInfo info(std::uint32_t record) const;
@@ -146,7 +158,8 @@ private:
     std::uint32_t m_shownCount = 0;
     std::uint32_t m_textBytes = 0;
     std::uint32_t m_foldedBytes = 0;
-    Section m_records, m_shown, m_sorted, m_texts, m_folded;
+    std::uint32_t m_placedCount = 0;
+    Section m_records, m_shown, m_sorted, m_texts, m_folded, m_cells, m_places;
 };
 
 } // namespace tides

@@ -571,6 +571,40 @@ std::vector<StationInfo> Catalogue::stations(std::string_view text) const
     });
 }
 
+std::vector<StationInfo> Catalogue::nearest(GeoPoint place, std::size_t count) const
+{
+    return withIndex([&](const Merged& merged) {
+        std::vector<CatalogueIndex::Nearby> found = merged.index->nearest(place, count);
+        std::vector<std::string> folded;
+        for (const CatalogueIndex::Nearby& nearby : found) {
+            folded.push_back(' ' + searchFolded(nearby.shown.info.name) + ' ');
+        }
+        std::vector<std::size_t> order(found.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        // Equally near ones as a list by name orders them.
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const StationInfo& infoA = found[a].shown.info;
+            const StationInfo& infoB = found[b].shown.info;
+            if (found[a].distance != found[b].distance) {
+                return found[a].distance < found[b].distance;
+            }
+            const ListedStation listedA{infoA.name, folded[a], infoA.reference};
+            const ListedStation listedB{infoB.name, folded[b], infoB.reference};
+            if (listedBefore(listedA, listedB) || listedBefore(listedB, listedA)) {
+                return listedBefore(listedA, listedB);
+            }
+            return found[a].station < found[b].station;
+        });
+        std::vector<StationInfo> nearest;
+        for (std::size_t i = 0; i < std::min(count, order.size()); ++i) {
+            nearest.push_back(std::move(found[order[i]].shown.info));
+        }
+        return nearest;
+    });
+}
+
 StationLookup Catalogue::find(std::string_view name) const
 {
     const std::string folded = foldedText(name);

@@ -101,6 +101,9 @@ public:
 
     std::vector<StationInfo> stations(std::string_view text = {}) const;
     StationLookup find(std::string_view name) const;
+    // The `count` tide stations nearest to a place, nearest first, in the order a
+    // StationCatalogue of stations() gives them.
+    std::vector<StationInfo> nearest(GeoPoint place, std::size_t count) const;
     // Throws HarmonicsError when the station's file cannot be used.
     Station station(const StationInfo& info) const;
 

@@ -139,6 +139,30 @@ double distanceKm(GeoPoint from, GeoPoint to)
     return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+double leastDistanceKm(GeoPoint from, double south, double north, double west, double east)
+{
+    // Each of the two terms of distanceKm's sum at its least over the box: the difference of
+    // latitudes, the cosine of the latitude (least at an edge), the difference of longitudes.
+    const double dLat =
+        std::max({0.0, south - from.latitude, from.latitude - north}) * kRadiansPerDegree;
+    double longitude = std::fmod(from.longitude, 360.0);
+    longitude += longitude < -180 ? 360 : longitude >= 180 ? -360 : 0;
+    double dLon = 0;
+    if (longitude < west || longitude > east) {
+        const auto apart = [](double a, double b) {
+            const double difference = std::fmod(std::abs(a - b), 360.0);
+            return std::min(difference, 360 - difference);
+        };
+        dLon = std::min(apart(longitude, west), apart(longitude, east)) * kRadiansPerDegree;
+    }
+    const double cosine = std::max(
+        0.0, std::min(std::cos(south * kRadiansPerDegree), std::cos(north * kRadiansPerDegree)));
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(from.latitude * kRadiansPerDegree) * cosine * std::sin(dLon / 2) *
+                         std::sin(dLon / 2);
+    return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
 std::optional<GeoPoint> parseCoordinates(std::string_view text)
 {
     // Degree, minute and second marks, typed or typographic, stand between numbers.
@@ -213,6 +237,25 @@ std::string searchFolded(std::string_view text)
     return folded;
 }
 
+std::optional<std::string_view> twinOf(std::string_view name, bool reference)
+{
+    if (reference || !name.ends_with(kSubSuffix)) {
+        return std::nullopt;
+    }
+    return baseName(name);
+}
+
+bool listedBefore(const ListedStation& a, const ListedStation& b)
+{
+    const std::string_view nameA = baseName(a.name);
+    const std::string_view nameB = baseName(b.name);
+    if (nameA != nameB) {
+        return a.folded != b.folded ? a.folded < b.folded : nameA < nameB;
+    }
+    // A harmonic record before its "(sub)" twin.
+    return a.reference > b.reference;
+}
+
 StationCatalogue::StationCatalogue(std::vector<StationInfo> stations)
     : m_stations(std::move(stations))
 {
@@ -227,10 +270,9 @@ StationCatalogue::StationCatalogue(std::vector<StationInfo> stations)
     }
     m_twin.assign(count, -1);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view name = m_stations[i].name;
-        if (!m_stations[i].reference && name.ends_with(kSubSuffix)) {
-            if (const auto found = harmonicByName.find(baseName(name));
-                found != harmonicByName.end()) {
+        if (const std::optional<std::string_view> twin =
+                twinOf(m_stations[i].name, m_stations[i].reference)) {
+            if (const auto found = harmonicByName.find(*twin); found != harmonicByName.end()) {
                 m_twin[i] = static_cast<int>(found->second);
             }
         }
@@ -240,13 +282,8 @@ StationCatalogue::StationCatalogue(std::vector<StationInfo> stations)
         m_byName[i] = i;
     }
     std::sort(m_byName.begin(), m_byName.end(), [this](std::size_t a, std::size_t b) {
-        const std::string_view nameA = baseName(m_stations[a].name);
-        const std::string_view nameB = baseName(m_stations[b].name);
-        if (nameA != nameB) {
-            return m_folded[a] != m_folded[b] ? m_folded[a] < m_folded[b] : nameA < nameB;
-        }
-        // A harmonic record before its "(sub)" twin.
-        return m_stations[a].reference > m_stations[b].reference;
+        return listedBefore({m_stations[a].name, m_folded[a], m_stations[a].reference},
+                            {m_stations[b].name, m_folded[b], m_stations[b].reference});
     });
     m_rank.resize(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -17,6 +17,10 @@ struct GeoPoint {
 
 // Great-circle distance in kilometres.
 double distanceKm(GeoPoint from, GeoPoint to);
+// The least great-circle distance in kilometres from a place to any point between two
+// latitudes and two longitudes (west to east, from -180 up to 180), never more than
+// distanceKm() gives for one of them.
+double leastDistanceKm(GeoPoint from, double south, double north, double west, double east);
 
 // "42.35, -71.05", "42.35 -71.05", "42°21'N 71°03'W", "42 21.5 N, 71 3 W" (UTF-8); none when
 // the text is no such pair or a value is out of range.
@@ -25,6 +29,21 @@ std::optional<GeoPoint> parseCoordinates(std::string_view text);
 // A UTF-8 text as search words see it: lower case, accents dropped, every character that is
 // neither letter nor digit a blank.
 std::string searchFolded(std::string_view text);
+
+// A subordinate station named "NAME (sub)" is the twin of the harmonic record NAME, when there
+// is one: the name it looks for, else none.
+std::optional<std::string_view> twinOf(std::string_view name, bool reference);
+
+// A station as a list by name orders it: its name, the name's search words (searchFolded,
+// between blanks) and its kind.
+struct ListedStation {
+    std::string_view name;
+    std::string_view folded;
+    bool reference = true;
+};
+// Whether a comes before b in a list by name: by folded name, a harmonic record right before
+// its "(sub)" twin.
+bool listedBefore(const ListedStation& a, const ListedStation& b);
 
 // Every station once, in one list that filters by words and orders by distance or name,
 // fast enough for each keystroke on the world's stations.

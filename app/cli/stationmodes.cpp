@@ -482,20 +482,17 @@ int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int
                         HeightUnits units, QTextStream& out, QTextStream& err)
 {
     const std::unique_ptr<tides::Catalogue> files = OpenCatalogue(harmonicsPath);
-    std::vector<tides::StationInfo> stations = files->stations();
+    const std::vector<tides::StationInfo> nearest =
+        files->nearest(place, static_cast<std::size_t>(count));
     ReportUnusableFiles(*files, err);
     if (files->allUnusable()) {
         return kExitStation;
     }
-    const tides::StationCatalogue catalogue(std::move(stations));
-    const std::vector<std::size_t> nearest =
-        catalogue.nearest(place, static_cast<std::size_t>(count));
     if (json) {
         out << '[';
     }
     const char* separator = "\n";
-    for (const std::size_t index : nearest) {
-        const tides::StationInfo& station = catalogue.at(index);
+    for (const tides::StationInfo& station : nearest) {
         const double distance = tides::distanceKm(place, {station.latitude, station.longitude});
         if (json) {
             out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))

@@ -157,6 +157,7 @@ QStringList answersOf(const Catalogue& catalogue)
     answers << described(catalogue.find("testing"));
     answers << described(catalogue.find("narrows"));
     answers << described(catalogue.find("atlantis"));
+    answers << described(catalogue.nearest({37.8, -122.4}, 2));
     for (const char* name : {kPier, kAnnex}) {
         const QString error =
             errorOf([&] { answers << levelsOf(catalogue.station(catalogue.find(name).station)); });
@@ -185,8 +186,12 @@ struct CatalogueLayout {
     // the check of it all.
     std::size_t records = 0;
     // The file count, the one file's two years and problem size, then the counts of records,
-    // stations shown, texts' and folded names' bytes.
+    // stations shown, texts' and folded names' bytes, places.
     std::size_t body = 0;
+    // After the folded names, the grid's cells (at +0 the first place, +4 how many, +8 their
+    // check) and the places (at +0 latitude, +8 longitude, +16 station, +20 where it stands).
+    std::size_t cells = 0;
+    std::size_t places = 0;
     std::size_t record(std::size_t number) const { return records + number * kCatalogueRecordSize; }
 
     explicit CatalogueLayout(const std::string& bytes)
@@ -195,7 +200,13 @@ struct CatalogueLayout {
         sorted = texts - kFixtureRecords * 4;
         shown = sorted - kFixtureRecords * 8;
         records = shown - kFixtureRecords * kCatalogueRecordSize;
-        body = records - 4 * 4 - (4 + 4 + 4 + 4);
+        body = records - 5 * 4 - (4 + 4 + 4 + 4);
+        std::uint32_t placed = 0;
+        if (body + 36 <= bytes.size()) {
+            std::memcpy(&placed, bytes.data() + body + 32, sizeof placed);
+        }
+        places = bytes.size() - std::size_t{placed} * (8 + 8 + 4 + 4);
+        cells = places - 36 * 72 * (4 + 4 + 8);
     }
 };
 using Damage = std::function<std::string(const std::string&, const CatalogueLayout&)>;
@@ -234,6 +245,8 @@ private slots:
     void catalogueIndexIsKeyedOnItsFiles();
     void lookupsThroughTheIndexAgreeWithTheFile_data();
     void lookupsThroughTheIndexAgreeWithTheFile();
+    void nearestThroughTheIndexAgreeWithTheWholeList_data();
+    void nearestThroughTheIndexAgreeWithTheWholeList();
     void indexInUseOutlivesItsCacheFile_data();
     void indexInUseOutlivesItsCacheFile();
     void cacheOthersCouldWriteIsNotUsed_data();
@@ -722,6 +735,24 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("a sorted-table entry out of range", [](const std::string& b, const Layout& at) {
         return with<std::uint32_t>(b, at.sorted, 99);
     });
+    row("a place moved within its cell", [](const std::string& b, const Layout& at) {
+        double latitude = 0;
+        std::memcpy(&latitude, b.data() + at.places, sizeof latitude);
+        return with(b, at.places, latitude + 0.01);
+    });
+    row("a place's station out of range", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.places + 16, 99);
+    });
+    row("a place's check changed", [](const std::string& b, const Layout& at) {
+        std::size_t cell = at.cells;
+        for (std::uint32_t size = 0; size == 0; cell += 16) {
+            std::memcpy(&size, b.data() + cell + 4, sizeof size);
+        }
+        return with<std::uint64_t>(b, cell - 16 + 8, 1);
+    });
+    row("a cell claiming a place of another", [](const std::string& b, const Layout& at) {
+        return with<std::uint32_t>(b, at.cells + 4, 1);
+    });
 }
 
 // The catalogue's own cache file, however damaged, gives the answers of a catalogue read from
@@ -746,13 +777,14 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-2\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-3\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
     QCOMPARE(numberAt(at.record(0) + 32), 0U);
     QCOMPARE(numberAt(at.record(0) + 36), static_cast<std::uint32_t>(std::strlen(kPier)));
     QCOMPARE(numberAt(at.record(1) + 12), 0U);
+    QCOMPARE(numberAt(at.body + 32), 2U);
 
     // A whole index is read where it lies, not made again.
     const auto inodeOf = [&] {
@@ -856,6 +888,39 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile_data()
 
 // A catalogue, from the index it makes and from the one it reads back, finds what the file's
 // own lookup finds, and predicts the same levels.
+void TestHarmonicsFiles::nearestThroughTheIndexAgreeWithTheWholeList_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<int>("count");
+    QTest::newRow("Boston") << 42.35 << -71.05 << 10;
+    // Harmonic records with their "(sub)" twins, at the same place.
+    QTest::newRow("Kauai") << 21.9 << -159.6 << 50;
+    QTest::newRow("on a cell's corner") << 45.0 << -125.0 << 20;
+    QTest::newRow("across the date line") << -15.0 << 179.9 << 20;
+    QTest::newRow("at a pole") << 90.0 << 0.0 << 5;
+    QTest::newRow("far from any coast") << -60.0 << -120.0 << 3;
+    QTest::newRow("a thousand") << 0.0 << 0.0 << 1000;
+    QTest::newRow("more than there are") << 10.0 << 10.0 << 100000;
+}
+
+// The nearest found from the grid of places are the ones a list of every station gives, in
+// its order, wherever the place and however many are asked for.
+void TestHarmonicsFiles::nearestThroughTheIndexAgreeWithTheWholeList()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(int, count);
+    const Catalogue catalogue({std::string(Harmonics::kDefaultPath)}, cache());
+    const tides::StationCatalogue whole(catalogue.stations());
+    QVERIFY(whole.stations().size() > 3000);
+    std::vector<std::string> expected;
+    for (const std::size_t index : whole.nearest({latitude, longitude}, count)) {
+        expected.push_back(whole.at(index).name);
+    }
+    QCOMPARE(namesOf(catalogue.nearest({latitude, longitude}, count)), expected);
+}
+
 void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile()
 {
     QFETCH(QString, name);

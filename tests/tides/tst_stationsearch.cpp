@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace
 {
 
@@ -121,6 +123,43 @@ private slots:
         // Boston to Paris, about 5,530 km along the great circle.
         QVERIFY(std::abs(tides::distanceKm({42.3601, -71.0589}, {48.8566, 2.3522}) - 5531) < 10);
         QCOMPARE(tides::distanceKm({10, 20}, {10, 20}), 0.0);
+    }
+
+    // The least distance to a box is never more than to a point in it, and nothing inside.
+    void leastDistance_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("south");
+        QTest::addColumn<double>("west");
+        QTest::newRow("inside") << 42.35 << -71.05 << 40.0 << -75.0;
+        QTest::newRow("to the south") << 30.0 << -71.0 << 40.0 << -75.0;
+        QTest::newRow("to the east, in the north") << 70.0 << 10.0 << 75.0 << -10.0;
+        QTest::newRow("across the date line") << 0.0 << 179.0 << -5.0 << -180.0;
+        QTest::newRow("a longitude past 180") << 10.0 << 358.0 << 5.0 << -5.0;
+        QTest::newRow("the other side of the earth") << -40.0 << 100.0 << 40.0 << -80.0;
+        QTest::newRow("at the pole") << 90.0 << 0.0 << 85.0 << 120.0;
+    }
+
+    void leastDistance()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, south);
+        QFETCH(double, west);
+        const tides::GeoPoint from{latitude, longitude};
+        const double least = tides::leastDistanceKm(from, south, south + 5, west, west + 5);
+        for (int i = 0; i <= 50; ++i) {
+            for (int j = 0; j <= 50; ++j) {
+                const double distance = tides::distanceKm(from, {south + i * 0.1, west + j * 0.1});
+                QVERIFY2(least <= distance + 1e-9, qPrintable(QString::number(distance)));
+            }
+        }
+        if (latitude >= south && latitude <= south + 5 &&
+            std::fmod(longitude + 360, 360) >= std::fmod(west + 360, 360) &&
+            std::fmod(longitude + 360, 360) <= std::fmod(west + 360, 360) + 5) {
+            QCOMPARE(least, 0.0);
+        }
     }
 
     void coordinates_data()
