@@ -350,14 +350,4 @@ std::vector<std::size_t> StationCatalogue::search(std::string_view query,
     return found;
 }
 
-std::vector<std::size_t> StationCatalogue::nearest(GeoPoint location, std::size_t count) const
-{
-    std::vector<std::size_t> found(m_stations.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        found[i] = i;
-    }
-    nearestFirst(found, location, count);
-    return found;
-}
-
 } // namespace tides

@@ -60,8 +60,6 @@ public:
     // else by name. A harmonic record comes right before its "(sub)" twin.
     std::vector<std::size_t> search(std::string_view query,
                                     std::optional<GeoPoint> location = std::nullopt) const;
-    // The count nearest stations, nearest first, twins as search() places them.
-    std::vector<std::size_t> nearest(GeoPoint location, std::size_t count) const;
     // The catalogue's indices in order, as search() orders them.
     void order(std::vector<std::size_t>& indices, std::optional<GeoPoint> location) const;
 

@@ -915,8 +915,9 @@ void TestHarmonicsFiles::nearestThroughTheIndexAgreeWithTheWholeList()
     const tides::StationCatalogue whole(catalogue.stations());
     QVERIFY(whole.stations().size() > 3000);
     std::vector<std::string> expected;
-    for (const std::size_t index : whole.nearest({latitude, longitude}, count)) {
-        expected.push_back(whole.at(index).name);
+    const std::vector<std::size_t> all = whole.search("", tides::GeoPoint{latitude, longitude});
+    for (std::size_t i = 0; i < std::min<std::size_t>(all.size(), count); ++i) {
+        expected.push_back(whole.at(all[i]).name);
     }
     QCOMPARE(namesOf(catalogue.nearest({latitude, longitude}, count)), expected);
 }

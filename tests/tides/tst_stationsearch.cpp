@@ -115,7 +115,6 @@ private slots:
         QCOMPARE(names(catalogue,
                        catalogue.search(query.toStdString(), tides::GeoPoint{latitude, longitude})),
                  expected);
-        QCOMPARE(names(catalogue, catalogue.nearest({latitude, longitude}, 2)), expected.mid(0, 2));
     }
 
     void distance()
