@@ -123,8 +123,7 @@ void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
         {"StationFilterKeystroke/1", "station list filtered per keystroke: at most 5 ms",
          kFilterKeystrokeNs},
         {"StationFilterKeystroke/10", "  the same over ten times the stations (no goal)", 0},
-        {"NearestStations/1", "the 20 nearest stations: at most 2 ms", kNearestTwentyNs},
-        {"NearestStations/10", "  the same over ten times the stations (no goal)", 0},
+        {"NearestStations", "the 20 nearest stations: at most 2 ms", kNearestTwentyNs},
         {"StationDialogOpen/", "Station dialog open and filled, file read: at most 150 ms",
          kStationDialogNs},
     };

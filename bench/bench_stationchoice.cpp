@@ -63,12 +63,14 @@ void StationFilterKeystroke(benchmark::State& state)
         static_cast<double>(catalogue(1)->stations().size()) * static_cast<double>(state.range(0));
 }
 
+// The catalogue's index in memory, as --near finds the nearest in it.
 void NearestStations(benchmark::State& state)
 {
-    const auto stations = catalogue(static_cast<int>(state.range(0)));
+    const tides::Catalogue harmonics({std::string(tides::Harmonics::kDefaultPath)},
+                                     tides::StationCache(std::string()));
     double longitude = -180;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stations->nearest({42.35, longitude}, 20));
+        benchmark::DoNotOptimize(harmonics.nearest({42.35, longitude}, 20));
         // A new place each time, as each location does.
         longitude = longitude >= 179 ? -180 : longitude + 1;
     }
@@ -95,5 +97,5 @@ void measured(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(StationFilterKeystroke)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
-BENCHMARK(NearestStations)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(NearestStations)->UseRealTime()->MinTime(0.2)->Apply(measured);
 BENCHMARK(StationDialogOpen)->UseRealTime()->Iterations(10)->Apply(measured);

@@ -118,10 +118,99 @@ void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quart
     }
 }
 
+// Where the chart's parts lie in an area: the levels' range, the band of days above the plot.
+struct Frame {
+    double low = 0;
+    double high = 0;
+    int left = 0;
+    QRect band;
+    QRect plot;
+    bool drawn = false; // room enough for the plot
+
+    double x(const TideChart& chart, double at) const
+    {
+        return plot.left() + at / chart.length * plot.width();
+    }
+};
+
+Frame frameOf(const QFontMetrics& metrics, const QRect& area, const TideChart& chart)
+{
+    const int line = metrics.height();
+    Frame frame;
+    frame.high = chart.datumZero ? 0.0 : 1.0;
+    for (const QPointF& point : chart.curve) {
+        frame.low = std::min(frame.low, point.y());
+        frame.high = std::max(frame.high, point.y());
+    }
+    if (frame.high - frame.low < 1e-9) {
+        frame.high = frame.low + 1;
+    }
+    const QString widest =
+        QString::number(-std::max(std::abs(frame.low), std::abs(frame.high)), 'f', 1);
+    frame.left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
+    frame.band = QRect(frame.left, area.top() + kPad, area.right() - kPad - frame.left, 3 * line);
+    frame.plot = QRect(frame.left, frame.band.bottom() + kPad, frame.band.width(),
+                       area.bottom() - kPad - line - frame.band.bottom() - 2 * kPad);
+    frame.drawn = frame.plot.width() >= 10 && frame.plot.height() >= 4 * line && chart.length > 0;
+    return frame;
+}
+
+// The marker's line and its label, when it falls on the plot.
+std::optional<std::pair<QLineF, QRectF>> markerShapes(const QFontMetrics& metrics,
+                                                      const Frame& frame, const TideChart& chart)
+{
+    if (!frame.drawn || !chart.marker || *chart.marker < 0 || *chart.marker > chart.length) {
+        return std::nullopt;
+    }
+    const double at = frame.x(chart, *chart.marker);
+    const QLineF line(at, frame.plot.top(), at, frame.plot.bottom());
+    const QRectF label(at + 3, frame.plot.top(), metrics.horizontalAdvance(chart.markerLabel) + 4,
+                       metrics.height());
+    return std::pair{line, label};
+}
+
 } // namespace
 
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette)
+{
+    PaintTideChartWithoutMarker(painter, area, chart, palette);
+    PaintTideChartMarker(painter, area, chart, palette);
+}
+
+void PaintTideChartMarker(QPainter& painter, const QRect& area, const TideChart& chart,
+                          const QPalette& palette)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const auto shapes = markerShapes(metrics, frameOf(metrics, area, chart), chart);
+    if (!shapes) {
+        return;
+    }
+    const Colours colours = coloursOf(palette);
+    const auto& [line, label] = *shapes;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colours.marker, 2));
+    painter.drawLine(line);
+    // Over the marks' texts, on a ground of its own so that it stays readable.
+    painter.fillRect(label, colours.background);
+    painter.drawText(label, Qt::AlignCenter, chart.markerLabel);
+    painter.restore();
+}
+
+QRect TideChartMarkerArea(const QFontMetrics& metrics, const QRect& area, const TideChart& chart)
+{
+    const auto shapes = markerShapes(metrics, frameOf(metrics, area, chart), chart);
+    if (!shapes) {
+        return {};
+    }
+    // The pen's width and its smoothing around the line.
+    const QRectF line = QRectF(shapes->first.p1(), shapes->first.p2()).adjusted(-3, -3, 3, 3);
+    return line.united(shapes->second.adjusted(-2, -2, 2, 2)).toAlignedRect();
+}
+
+void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const TideChart& chart,
+                                 const QPalette& palette)
 {
     const Colours colours = coloursOf(palette);
     painter.save();
@@ -130,29 +219,21 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height();
 
-    double low = 0.0;
-    double high = chart.datumZero ? 0.0 : 1.0;
-    for (const QPointF& point : chart.curve) {
-        low = std::min(low, point.y());
-        high = std::max(high, point.y());
-    }
-    if (high - low < 1e-9) {
-        high = low + 1;
-    }
+    const Frame frame = frameOf(metrics, area, chart);
+    const double low = frame.low;
+    const double high = frame.high;
     const double step = gridStep(high - low, 6);
-    const QString widest = QString::number(-std::max(std::abs(low), std::abs(high)), 'f', 1);
-    const int left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
-    const QRect band(left, area.top() + kPad, area.right() - kPad - left, 3 * line);
-    const QRect plot(left, band.bottom() + kPad, band.width(),
-                     area.bottom() - kPad - line - band.bottom() - 2 * kPad);
-    if (plot.width() < 10 || plot.height() < 4 * line || chart.length <= 0) {
+    const int left = frame.left;
+    const QRect& band = frame.band;
+    const QRect& plot = frame.plot;
+    if (!frame.drawn) {
         painter.restore();
         return;
     }
     // The curve keeps two lines above and below for the marks' texts.
     const double curveTop = plot.top() + 2.0 * line + kPad;
     const double curveBottom = plot.bottom() - 2.0 * line - kPad;
-    const auto x = [&](double at) { return plot.left() + at / chart.length * plot.width(); };
+    const auto x = [&](double at) { return frame.x(chart, at); };
     const auto y = [&](double level) {
         return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);
     };
@@ -282,17 +363,5 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     painter.translate(0, 0.7);
     painter.drawPolyline(curve);
     painter.translate(0, -0.7);
-
-    if (chart.marker && *chart.marker >= 0 && *chart.marker <= chart.length) {
-        const double at = x(*chart.marker);
-        painter.setPen(QPen(colours.marker, 2));
-        painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
-        // Over the marks' texts, on a ground of its own so that it stays readable.
-        const QRectF label(at + 3, plot.top(), metrics.horizontalAdvance(chart.markerLabel) + 4,
-                           line);
-        painter.fillRect(label, colours.background);
-        painter.drawText(label, Qt::AlignCenter, chart.markerLabel);
-    }
-
     painter.restore();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPalette;
 class QRect;
@@ -50,3 +51,11 @@ struct TideChart {
 // Paints the chart into `area`, in the palette's colours (light or dark).
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette);
+// The same in two layers: all but the marker, then the marker over it, so that a chart kept as
+// a picture is painted again only where its marker moves.
+void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const TideChart& chart,
+                                 const QPalette& palette);
+void PaintTideChartMarker(QPainter& painter, const QRect& area, const TideChart& chart,
+                          const QPalette& palette);
+// What the marker covers in `area` with the painter's font, empty without a marker.
+QRect TideChartMarkerArea(const QFontMetrics& metrics, const QRect& area, const TideChart& chart);

@@ -1,5 +1,6 @@
 #include "tidechartview.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -12,7 +13,19 @@ TideChartView::TideChartView(QWidget* parent) : QWidget(parent)
 void TideChartView::setChart(TideChart chart)
 {
     m_chart = std::move(chart);
+    m_picture = QPixmap();
     update();
+}
+
+void TideChartView::setMarker(std::optional<double> marker, QString label)
+{
+    if (marker == m_chart.marker && label == m_chart.markerLabel) {
+        return;
+    }
+    update(TideChartMarkerArea(fontMetrics(), rect(), m_chart));
+    m_chart.marker = marker;
+    m_chart.markerLabel = std::move(label);
+    update(TideChartMarkerArea(fontMetrics(), rect(), m_chart));
 }
 
 QSize TideChartView::sizeHint() const
@@ -20,8 +33,27 @@ QSize TideChartView::sizeHint() const
     return {900, 380};
 }
 
+void TideChartView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange) {
+        m_picture = QPixmap();
+    }
+    QWidget::changeEvent(event);
+}
+
 void TideChartView::paintEvent(QPaintEvent* /*event*/)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio ||
+        m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter picture(&m_picture);
+        picture.setFont(font());
+        PaintTideChartWithoutMarker(picture, rect(), m_chart, palette());
+    }
     QPainter painter(this);
-    PaintTideChart(painter, rect(), m_chart, palette());
+    painter.drawPixmap(0, 0, m_picture);
+    PaintTideChartMarker(painter, rect(), m_chart, palette());
 }

@@ -2,9 +2,11 @@
 
 #include "tidechart.h"
 
+#include <QPixmap>
 #include <QWidget>
 
-// The chart as a widget; it repaints only when given a new chart or a new size.
+// The chart as a widget. It keeps the chart without its marker as a picture, made again only
+// for a new chart, size, palette or font; moving the marker repaints only where it was and is.
 class TideChartView : public QWidget
 {
     Q_OBJECT
@@ -13,13 +15,16 @@ public:
     explicit TideChartView(QWidget* parent = nullptr);
 
     void setChart(TideChart chart);
+    void setMarker(std::optional<double> marker, QString label);
     const TideChart& chart() const { return m_chart; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TideChart m_chart;
+    QPixmap m_picture;
 };

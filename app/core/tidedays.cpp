@@ -240,9 +240,17 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
             {at(time), chartQuarter(phase.quarter),
              quarterName(phase.quarter) + u' ' + TideTimeText(inZone(time, days.zone))});
     }
-    if (marker && *marker >= start && *marker <= days.end()) {
-        chart.marker = at(*marker);
-        chart.markerLabel = markerLabel;
+    if (marker) {
+        chart.marker = TideChartMarker(days, *marker);
+        chart.markerLabel = chart.marker ? markerLabel : QString();
     }
     return chart;
+}
+
+std::optional<double> TideChartMarker(const TideDays& days, CTime marker)
+{
+    if (marker < days.start() || marker > days.end()) {
+        return std::nullopt;
+    }
+    return double((marker - days.start()).GetTotalSeconds());
 }

@@ -76,3 +76,5 @@ QString SimpleModelCaption();
 // falls within them.
 TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
                         const QString& markerLabel);
+// Where that line stands on the chart, none outside the days.
+std::optional<double> TideChartMarker(const TideDays& days, CTime marker);

@@ -100,14 +100,41 @@ CTime TideWindow::Moment() const
     return theTideClock.m_bUseNow ? CTime::GetCurrentTime() : theTideClock.m_timeTarget;
 }
 
+TideWindow::DaysSource TideWindow::SourceNow() const
+{
+    DaysSource source;
+    source.station = m_station ? m_station() : nullptr;
+    source.units = m_units();
+    source.useNow = theTideClock.m_bUseNow;
+    source.high = theTideClock.m_timeHigh;
+    source.place = theTideClock.m_strPlace;
+    source.firstDay = DayOf(Moment(), TideZone(source.station)).addDays(m_dayOffset);
+    return source;
+}
+
+void TideWindow::FollowTheClock()
+{
+    const DaysSource source = SourceNow();
+    if (!(source == m_source) || source.units != m_days.units) {
+        Refresh();
+        return;
+    }
+    const std::optional<double> marker = TideChartMarker(m_days, Moment());
+    m_chart->setMarker(marker, marker ? MarkerLabel() : QString());
+}
+
+QString TideWindow::MarkerLabel() const
+{
+    return theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
+}
+
 void TideWindow::Refresh()
 {
-    const tides::Station* station = m_station ? m_station() : nullptr;
+    m_source = SourceNow();
     const CTime moment = Moment();
-    const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
-    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
-    const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
-    m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
+    m_days = ComputeTideDays(theTideClock, m_source.station, m_source.firstDay, m_dayCount,
+                             m_source.units);
+    m_chart->setChart(MakeTideChart(m_days, moment, MarkerLabel()));
 
     setWindowTitle(tr("Tides: %1").arg(m_days.place));
     m_caption->setText(m_days.simpleModel
@@ -199,7 +226,7 @@ void TideWindow::hideEvent(QHideEvent* event)
 void TideWindow::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_refreshTimer.timerId()) {
-        Refresh();
+        FollowTheClock();
         return;
     }
     QWidget::timerEvent(event);

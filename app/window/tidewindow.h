@@ -19,7 +19,8 @@ class Station;
 
 // The tide window: the curve of one, three or seven days from a midnight, their highs and
 // lows in a table, sunrise, sunset and the moon's quarters, for the station the clock follows
-// or for its one-tide model. While shown it refreshes itself once a minute.
+// or for its one-tide model. While shown it looks at the clock once a minute: the line of the
+// present moves, and the days are made again only when what they come from changed.
 class TideWindow : public QWidget
 {
     Q_OBJECT
@@ -58,13 +59,29 @@ protected:
 private:
     // The present moment, or the one predicted for while the clock is in prediction mode.
     CTime Moment() const;
+    QString MarkerLabel() const;
     void CopySelection() const;
+
+    // What the days are made from.
+    struct DaysSource {
+        const tides::Station* station = nullptr;
+        HeightUnits units = HeightUnits::Metres;
+        bool useNow = true;
+        CTime high; // the one-tide model's reference
+        std::string place;
+        QDate firstDay;
+        bool operator==(const DaysSource&) const = default;
+    };
+    DaysSource SourceNow() const;
+    // Each minute: the days again when their source changed, else the present line moved.
+    void FollowTheClock();
 
     StationProvider m_station;
     UnitsProvider m_units;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;
+    DaysSource m_source;
     std::vector<TideTableRow> m_rows;
     QComboBox* m_dayChoice = nullptr;
     TideChartView* m_chart = nullptr;

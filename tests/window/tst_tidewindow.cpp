@@ -5,9 +5,11 @@
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
 
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTextBrowser>
 
@@ -63,6 +65,7 @@ private slots:
     void copiesTheSelectedRows();
     void followsTheStationAndThePrediction();
     void refreshesOnlyWhileShown();
+    void eachMinuteMovesOnlyTheLine();
     void tellsScreenReadersTheTable();
     void helpOpensAtItsTopic();
     void statusSummaryInTimeOrder_data();
@@ -229,6 +232,49 @@ void TestTideWindow::refreshesOnlyWhileShown()
     QVERIFY(!window->IsRefreshing());
     window->close();
     QTRY_VERIFY(!Frame()->TidesWindow());
+}
+
+// A minute passing moves the line of the present, over the chart kept as it was; the days are
+// made again when the next one comes.
+void TestTideWindow::eachMinuteMovesOnlyTheLine()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    const auto minutePasses = [&](std::int64_t seconds) {
+        m_session.Clock().Advance(seconds);
+        for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(window)) {
+            if (timer.interval == TideWindow::kRefreshMilliseconds) {
+                QTimerEvent event(timer.timerId);
+                QCoreApplication::sendEvent(window, &event);
+            }
+        }
+    };
+    // The chart as painted whole, with the window's font.
+    const auto paintedWhole = [window] {
+        TideChartView* view = window->Chart();
+        QImage image(view->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(view->font());
+        PaintTideChart(painter, image.rect(), view->chart(), view->palette());
+        return image;
+    };
+    const double before = *window->Chart()->chart().marker;
+    const auto* curve = window->Days().curve.data();
+    QCOMPARE(window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             paintedWhole());
+    minutePasses(60);
+    QCOMPARE(*window->Chart()->chart().marker, before + 60);
+    QCOMPARE(window->Days().curve.data(), curve);
+    QCOMPARE(window->Chart()->chart().markerLabel, QString("Now"));
+    QCOMPARE(window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             paintedWhole());
+    // Past midnight in the station's zone: the next day, its line near its start.
+    minutePasses(12 * 3600 - 60);
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 2));
+    QCOMPARE(*window->Chart()->chart().marker, 0.0);
+    QVERIFY(window->Days().curve.data() != curve);
 }
 
 void TestTideWindow::tellsScreenReadersTheTable()
