@@ -44,28 +44,33 @@ std::string executableDirectory()
 
 } // namespace
 
-int RunProgramLibrary(ProgramLibrary library, int argc, char* argv[])
+void* ProgramLibraryEntry(const char* file, const char* entry, std::string& problem)
 {
-    const LibraryEntry wanted = entryOf(library);
     const std::string directory = executableDirectory();
     // Beside the executable in the build tree, in the package's own directory once installed;
     // never on the search path, so no other copy is taken.
-    std::string problem = std::string(wanted.file) + " is not installed";
-    int (*entry)(int, char*[]) = nullptr;
+    problem = std::string(file) + " is not installed";
     for (const std::string& candidate :
-         {directory + wanted.file, directory + EBBMARK_LIB_DIR_FROM_BIN "/" + wanted.file}) {
+         {directory + file, directory + EBBMARK_LIB_DIR_FROM_BIN "/" + file}) {
         if (access(candidate.c_str(), F_OK) != 0) {
             continue;
         }
         void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle) {
-            entry = reinterpret_cast<int (*)(int, char*[])>(dlsym(handle, wanted.entry));
-        }
-        if (!entry) {
+        void* found = handle ? dlsym(handle, entry) : nullptr;
+        if (!found) {
             problem = dlerror();
         }
-        break;
+        return found;
     }
+    return nullptr;
+}
+
+int RunProgramLibrary(ProgramLibrary library, int argc, char* argv[])
+{
+    const LibraryEntry wanted = entryOf(library);
+    std::string problem;
+    const auto entry = reinterpret_cast<int (*)(int, char*[])>(
+        ProgramLibraryEntry(wanted.file, wanted.entry, problem));
     if (!entry) {
         std::fprintf(stderr, "ebbmark: cannot %s: %s\n", wanted.purpose, problem.c_str());
         return 1;

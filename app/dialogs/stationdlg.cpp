@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QGeoPositionInfoSource>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,12 +32,7 @@ namespace
 // How long the location service may take to answer one request.
 constexpr int kLocationTimeoutMs = 30000;
 
-QGeoPositionInfoSource* defaultPositionSource(QObject* parent)
-{
-    return QGeoPositionInfoSource::createDefaultSource(parent);
-}
-
-CStationDlg::PositionSourceFactory positionSourceFactory = defaultPositionSource;
+CStationDlg::PositionSourceFactory positionSourceFactory = DesktopLocationSource;
 
 QString coordinatesText(tides::GeoPoint point)
 {
@@ -58,16 +52,14 @@ QString momentText(CTime time)
                              FormatTimeOfDay(time).c_str());
 }
 
-QString positionError(QGeoPositionInfoSource::Error error)
+QString positionError(LocationSource::Failure failure)
 {
-    switch (error) {
-    case QGeoPositionInfoSource::AccessError:
+    switch (failure) {
+    case LocationSource::Failure::Refused:
         return QObject::tr("The location service refused to tell your location.");
-    case QGeoPositionInfoSource::UpdateTimeoutError:
+    case LocationSource::Failure::TimedOut:
         return QObject::tr("The location service did not find your location in time.");
-    case QGeoPositionInfoSource::ClosedError:
-    case QGeoPositionInfoSource::UnknownSourceError:
-    case QGeoPositionInfoSource::NoError:
+    case LocationSource::Failure::Other:
         break;
     }
     return QObject::tr("The location service could not tell your location.");
@@ -80,7 +72,7 @@ CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
 {
     return std::exchange(positionSourceFactory, factory
                                                     ? std::move(factory)
-                                                    : PositionSourceFactory(defaultPositionSource));
+                                                    : PositionSourceFactory(DesktopLocationSource));
 }
 
 CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& followed,
@@ -279,31 +271,23 @@ void CStationDlg::useMyLocation()
 {
     // Nothing is asked of the location service before this click.
     if (!m_positionSource) {
-        m_positionSource = positionSourceFactory(this);
+        m_positionSource = positionSourceFactory(
+            [this](std::optional<tides::GeoPoint> point, LocationSource::Failure failure) {
+                if (!point) {
+                    m_status->setText(positionError(failure));
+                    return;
+                }
+                m_place->setText(coordinatesText(*point));
+                setLocation(*point, tr("Your location, from the desktop's location service."));
+            });
         if (!m_positionSource) {
             m_status->setText(tr("No location service is available on this desktop: type a "
                                  "place instead."));
             return;
         }
-        connect(m_positionSource, &QGeoPositionInfoSource::positionUpdated, this,
-                [this](const QGeoPositionInfo& info) {
-                    const QGeoCoordinate where = info.coordinate();
-                    if (!where.isValid()) {
-                        m_status->setText(
-                            positionError(QGeoPositionInfoSource::UnknownSourceError));
-                        return;
-                    }
-                    const tides::GeoPoint point{where.latitude(), where.longitude()};
-                    m_place->setText(coordinatesText(point));
-                    setLocation(point, tr("Your location, from the desktop's location service."));
-                });
-        connect(m_positionSource, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error error) {
-                    m_status->setText(positionError(error));
-                });
     }
     m_status->setText(tr("Asking the location service for your location..."));
-    m_positionSource->requestUpdate(kLocationTimeoutMs);
+    m_positionSource->request(kLocationTimeoutMs);
 }
 
 void CStationDlg::useFollowedStation()

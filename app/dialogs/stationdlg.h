@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/dialogs/locationsource.h"
 #include "tides/stationsearch.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <string>
 
 class QComboBox;
-class QGeoPositionInfoSource;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,8 +32,9 @@ class CStationDlg : public QDialog
 
 public:
     // Makes the source "Use my location" asks; null when the desktop has no location service.
-    using PositionSourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
-    // Replaces the factory (null restores Qt Positioning's default source); returns the old.
+    using PositionSourceFactory =
+        std::function<std::unique_ptr<LocationSource>(const LocationSource::Answer& answer)>;
+    // Replaces the factory (null restores the desktop's own source); returns the old.
     static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
 
     enum class Choice { Cancel, Follow, StopFollowing };
@@ -87,5 +88,5 @@ private:
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;
     QPushButton* m_stopFollowing = nullptr;
-    QGeoPositionInfoSource* m_positionSource = nullptr;
+    std::unique_ptr<LocationSource> m_positionSource;
 };

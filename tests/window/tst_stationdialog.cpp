@@ -6,6 +6,7 @@
 #include "app/core/heightunits.h"
 #include "app/dialogs/stationdlg.h"
 #include "app/dialogs/stationlistmodel.h"
+#include "app/location/positioningsource.h"
 #include "tides/harmonics.h"
 
 #include <QComboBox>
@@ -57,7 +58,8 @@ QStringList FirstNames(const CStationDlg& dialog, int count)
     return names;
 }
 
-// A location service that answers each request with one place or one error.
+// A location service of Qt Positioning that answers each request with one place or one error,
+// under the program's own source.
 class FakePositionSource : public QGeoPositionInfoSource
 {
 public:
@@ -247,14 +249,15 @@ void TestStationDialog::location()
 
     int made = 0;
     FakePositionSource::requests = 0;
-    CStationDlg::SetPositionSourceFactory([&](QObject* parent) -> QGeoPositionInfoSource* {
+    CStationDlg::SetPositionSourceFactory([&](const LocationSource::Answer& answer) {
         ++made;
-        if (service == Service::None) {
-            return nullptr;
-        }
-        return new FakePositionSource(parent, service == Service::Answers
-                                                  ? std::optional(QGeoCoordinate(42.35, -71.05))
-                                                  : std::nullopt);
+        return PositioningLocationSource(
+            service == Service::None
+                ? nullptr
+                : new FakePositionSource(nullptr, service == Service::Answers
+                                                      ? std::optional(QGeoCoordinate(42.35, -71.05))
+                                                      : std::nullopt),
+            answer);
     });
     const tides::Catalogue harmonics;
     CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
