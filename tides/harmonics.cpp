@@ -674,6 +674,18 @@ std::vector<std::string> Catalogue::problems() const
     return problems;
 }
 
+std::vector<std::string> Catalogue::prepareIndex() const
+{
+    // Read through once, so an index that holds at its start but not further on is made again.
+    withIndex([](const Merged& merged) {
+        for (std::size_t station = 0; station < merged.index->size(); ++station) {
+            merged.index->shown(station);
+        }
+        return 0;
+    });
+    return problems();
+}
+
 bool Catalogue::allUnusable() const
 {
     return !m_files.empty() && problems().size() == m_files.size();

@@ -109,6 +109,11 @@ public:
 
     // One line for each file that could not be used.
     std::vector<std::string> problems() const;
+    // Makes the merged index ready in the station cache, as the first lookup would, the cache
+    // file replaced whole: an importer that has just written a harmonics file calls it on a
+    // Catalogue() of the installed files, so the program's next start finds the index made.
+    // Returns problems().
+    std::vector<std::string> prepareIndex() const;
     // Whether no file could be used.
     bool allUnusable() const;
 

@@ -243,6 +243,7 @@ private slots:
     void catalogueIndexIsCheckedBeforeAndWhileUsed_data();
     void catalogueIndexIsCheckedBeforeAndWhileUsed();
     void catalogueIndexIsKeyedOnItsFiles();
+    void indexMadeReadyIsTheOneUsed();
     void lookupsThroughTheIndexAgreeWithTheFile_data();
     void lookupsThroughTheIndexAgreeWithTheFile();
     void nearestThroughTheIndexAgreeWithTheWholeList_data();
@@ -807,6 +808,35 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
 
 // The index holds only for the files as they were: a file changed, gone or added is seen by
 // the next catalogue.
+// What an importer makes ready is the index the next catalogue reads as it lies, and one
+// damaged in its records is made again whole.
+void TestHarmonicsFiles::indexMadeReadyIsTheOneUsed()
+{
+    const QString directory = path("ready-cache");
+    QDir(directory).removeRecursively();
+    const StationCache ready(directory.toStdString());
+    const QStringList fresh = answersOf(Catalogue({m_fixture}, StationCache(std::string())));
+    QVERIFY(Catalogue({m_fixture}, ready).prepareIndex().empty());
+    const QString file = catalogueFileIn(directory);
+    QVERIFY(!file.isEmpty());
+    const QByteArray whole = readAll(file);
+    const auto inodeOf = [&] {
+        struct stat status {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t made = inodeOf();
+    QCOMPARE(answersOf(Catalogue({m_fixture}, ready)), fresh);
+    QCOMPARE(inodeOf(), made);
+
+    const CatalogueLayout at(whole.toStdString());
+    QVERIFY(writeAll(file, QByteArray::fromStdString(
+                               with<std::uint64_t>(whole.toStdString(), at.record(2) + 104, 1))));
+    QVERIFY(Catalogue({m_fixture}, ready).prepareIndex().empty());
+    QCOMPARE(readAll(file), whole);
+    QVERIFY(inodeOf() != made);
+}
+
 void TestHarmonicsFiles::catalogueIndexIsKeyedOnItsFiles()
 {
     const QString directory = path("keyed-cache");
