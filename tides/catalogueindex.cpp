@@ -691,8 +691,13 @@ std::string_view CatalogueIndex::text(std::string_view reference) const
     const auto start = numberAt<std::uint32_t>(reference, 0, "a text");
     const auto size = numberAt<std::uint32_t>(reference, 4, "a text");
     const std::string_view text = m_texts.piece(start, size, "a text is out of place");
-    if (!isShownText(text)) {
-        fail("a text is not as it is shown");
+    // Plain ones are quick to check; the others, notes over lines and names with accents, are
+    // checked once.
+    if (!isPlainText(text) && !m_shownTexts.contains({text.data(), text.size()})) {
+        if (!isShownText(text)) {
+            fail("a text is not as it is shown");
+        }
+        m_shownTexts.insert({text.data(), text.size()});
     }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -160,6 +161,9 @@ private:
     std::uint32_t m_foldedBytes = 0;
     std::uint32_t m_placedCount = 0;
     Section m_records, m_shown, m_sorted, m_texts, m_folded, m_cells, m_places;
+    // The texts beyond plain ASCII found as they are shown, by where their bytes lie in
+    // memory: notes are shared by thousands of records.
+    mutable std::set<std::pair<const char*, std::size_t>> m_shownTexts;
 };
 
 } // namespace tides

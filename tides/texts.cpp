@@ -118,11 +118,14 @@ bool isPlainText(std::string_view text)
 
 bool isUtf8(std::string_view bytes)
 {
-    if (isPlainText(bytes)) {
-        return true;
-    }
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (!nextCharacter(bytes, i)) {
+        // Runs of ASCII eight bytes at a time: notes are long, and mostly ASCII.
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() &&
+            (std::memcpy(&word, bytes.data() + i, 8), (word & kHigh) == 0)) {
+            i += 8;
+        } else if (!nextCharacter(bytes, i)) {
             return false;
         }
     }

@@ -233,6 +233,8 @@ private slots:
     void readerProcessIsContained();
     void shownTexts_data();
     void shownTexts();
+    void utf8Checked_data();
+    void utf8Checked();
     void textsFromTheFileAreCleaned();
     void severalFilesFirstWins();
     void hiddenReferencesKeepTheirChain();
@@ -495,6 +497,29 @@ void TestHarmonicsFiles::shownTexts()
 
 // Names, zones and notes reach the program cleaned, whatever the file holds, in ISO 8859-1 or
 // UTF-8.
+void TestHarmonicsFiles::utf8Checked_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    // Long runs of ASCII around what is checked character by character.
+    const QByteArray run = "Licence: Public domain\nSource: ";
+    QTest::newRow("ASCII with line breaks") << run + run << true;
+    QTest::newRow("an accent after a run") << run + "\xC3\x8Ele" + run << true;
+    QTest::newRow("four bytes at the end") << run + "\xF0\x9F\x8C\x8A" << true;
+    QTest::newRow("a broken sequence after a run") << run + "\xC3(" + run << false;
+    QTest::newRow("cut short at the end") << run + "\xE2\x82" << false;
+    QTest::newRow("an overlong lead") << run + "\xC0\xAF" << false;
+    QTest::newRow("Latin-1 in the middle of a run") << run.left(12) + "\xE9" + run << false;
+}
+
+// Whether a text is UTF-8, checked a run of ASCII at a time.
+void TestHarmonicsFiles::utf8Checked()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(tides::isUtf8(bytes.toStdString()), utf8);
+}
+
 void TestHarmonicsFiles::textsFromTheFileAreCleaned()
 {
     TcdFixtureTexts texts;
