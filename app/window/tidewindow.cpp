@@ -115,7 +115,7 @@ TideWindow::DaysSource TideWindow::SourceNow() const
 void TideWindow::FollowTheClock()
 {
     const DaysSource source = SourceNow();
-    if (!(source == m_source) || source.units != m_days.units) {
+    if (!(source == m_source)) {
         Refresh();
         return;
     }
