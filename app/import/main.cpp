@@ -197,7 +197,9 @@ std::optional<Copy> installed(const QString& cache, const QString& askedVersion)
     QFile::remove(cache + QStringLiteral("/package-lock.json"));
     QStringList arguments = {QStringLiteral("ci")};
     if (askedVersion.isEmpty()) {
-        QFile::copy(kPinnedLock, cache + QStringLiteral("/package-lock.json"));
+        const QString lock = cache + QStringLiteral("/package-lock.json");
+        QFile::copy(kPinnedLock, lock);
+        QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner);
     } else {
         QJsonObject dependencies = manifest.value(u"dependencies").toObject();
         dependencies[kDatabase] = askedVersion;

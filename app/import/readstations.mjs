@@ -58,8 +58,17 @@ function entryOf(directory, conditions) {
   return pathToFileURL(join(directory, entry)).href;
 }
 
-const database = await import(entryOf(databaseDir, ["node", "import", "default"]));
-const predictor = await import(entryOf(predictorDir, ["node", "import", "default"]));
+async function load(directory) {
+  try {
+    return await import(entryOf(directory, ["node", "import", "default"]));
+  } catch (error) {
+    process.stderr.write(`ebbmark-import-stations: cannot load ${directory}: ${error.message}\n`);
+    process.exit(1);
+  }
+}
+
+const database = await load(databaseDir);
+const predictor = await load(predictorDir);
 
 // A pipe that is full holds the reader back rather than its lines piling up in memory.
 async function writeLine(value) {
