@@ -278,8 +278,8 @@ bool writeHarmonics(const StationImport& content, const QString& path)
 }
 
 // The file and its report in the data directory; the file is read back as the program reads
-// it and must give every station written.
-bool writeFiles(const StationImport& content)
+// it, once the records are let go, and must give every station written.
+bool writeFiles(StationImport content)
 {
     const QString directory =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -292,22 +292,24 @@ bool writeFiles(const StationImport& content)
     if (!writeHarmonics(content, path)) {
         return false;
     }
+    const QByteArray reportText = content.reportText().toUtf8();
+    const std::size_t written = content.records.size();
+    std::vector<tides::StationRecord>().swap(content.records);
     std::size_t readBack = 0;
     try {
         readBack = tides::Harmonics(path.toStdString()).stations().size();
     } catch (const tides::HarmonicsError& error) {
         err() << "ebbmark-import-stations: " << error.what() << '\n';
     }
-    if (readBack != content.records.size()) {
+    if (readBack != written) {
         err() << "ebbmark-import-stations: " << path << " gives " << readBack << " stations of "
-              << content.records.size() << '\n';
+              << written << '\n';
         QFile::remove(path);
         return false;
     }
     const QString reportPath = directory + u'/' + content.reportFileName();
     QSaveFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly) || report.write(content.reportText().toUtf8()) < 0 ||
-        !report.commit()) {
+    if (!report.open(QIODevice::WriteOnly) || report.write(reportText) < 0 || !report.commit()) {
         err() << "ebbmark-import-stations: cannot write " << reportPath << '\n';
         return false;
     }
@@ -422,7 +424,7 @@ int main(int argc, char* argv[])
         }
         copy->predictor = cached->predictor;
     }
-    const std::optional<StationImport> content =
+    std::optional<StationImport> content =
         readDatabase(node, *copy, predictor.root, options.freeOnly);
-    return content && writeFiles(*content) ? kExitDone : kExitFailed;
+    return content && writeFiles(std::move(*content)) ? kExitDone : kExitFailed;
 }

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <iterator>
+#include <deque>
 #include <numbers>
 #include <set>
 
@@ -110,15 +110,57 @@ std::optional<QString> fittingZone(const QString& zone, QString* remark)
     return std::nullopt;
 }
 
+// What names a station, held for every station until all are named, as the station's own
+// object gives it: a QJsonObject of its own would cost a kilobyte a station.
+struct NamingFields {
+    QString id;
+    QString name;
+    QString region;
+    QString country;
+    double score = 0;
+    QString sourceId;
+    QString sourceName;
+
+    QJsonValue value(QStringView key) const
+    {
+        if (key == u"score") {
+            return score;
+        }
+        if (key == u"source") {
+            return QJsonObject{{QStringLiteral("id"), sourceId},
+                               {QStringLiteral("name"), sourceName}};
+        }
+        const std::pair<const char16_t*, const QString*> texts[] = {
+            {u"id", &id}, {u"name", &name}, {u"region", &region}, {u"country", &country}};
+        for (const auto& [named, text] : texts) {
+            if (key == named) {
+                return *text;
+            }
+        }
+        return {};
+    }
+
+    operator QJsonObject() const
+    {
+        QJsonObject object;
+        for (const char16_t* key : {u"id", u"name", u"region", u"country", u"score", u"source"}) {
+            object.insert(QStringView(key), value(key));
+        }
+        return object;
+    }
+};
+
 struct Source {
-    QJsonObject station; // without its constants and offsets, held as records are
+    NamingFields station;
     QString id;
     QString name;
     bool reference = true;
-    tides::StationRecord record; // all but its name, its reference and its constants
+    // All but its name, its reference and its constants; let go once in the file's records.
+    std::unique_ptr<tides::StationRecord> record = std::make_unique<tides::StationRecord>();
     // A reference's constants, summed per constituent table; a subordinate's reference.
     std::vector<std::pair<std::size_t, std::complex<double>>> sums;
     QString referenceId;
+    QString licence;
 };
 
 QString fullName(const QJsonObject& station)
@@ -311,8 +353,10 @@ struct StationImporter::State {
     QString predictor;
     unsigned dateImported = 0;
     std::map<QString, std::size_t> byName; // constituent name -> table
-    std::vector<Source> references;
-    std::vector<Source> subordinates;
+    // Grown a block at a time, and freed so as they are moved out: a vector that doubles
+    // would hold twice as many stations as there are.
+    std::deque<Source> references;
+    std::deque<Source> subordinates;
     struct ZoneFit {
         bool known = false;
         std::optional<QString> fitting; // the zone the file holds for it
@@ -411,10 +455,9 @@ void StationImporter::State::takeStation(const QJsonObject& station)
         return;
     }
     Source source;
-    source.station = station;
     source.id = station.value(u"id").toString();
     source.reference = station.value(u"type").toString() != u"subordinate";
-    tides::StationRecord& record = source.record;
+    tides::StationRecord& record = *source.record;
     QStringList remarks;
     if (!takeZone(station, source, remarks)) {
         return;
@@ -442,9 +485,14 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     }
     record.notes = utf8(notesOf(station, file, predictor, remarks)
                             .left(static_cast<qsizetype>(tides::TcdLimits::kNotes)));
-    for (const char* held : {"harmonic_constituents", "datums", "offsets"}) {
-        source.station.remove(QLatin1String(held));
-    }
+    source.station = {source.id,
+                      station.value(u"name").toString(),
+                      station.value(u"region").toString(),
+                      station.value(u"country").toString(),
+                      station.value(u"score").toDouble(),
+                      origin.value(u"id").toString(),
+                      agency};
+    source.licence = licence.value(u"type").toString();
     (source.reference ? references : subordinates).push_back(std::move(source));
 }
 
@@ -475,14 +523,14 @@ bool StationImporter::State::takeZone(const QJsonObject& station, Source& source
     if (!remark.isEmpty()) {
         remarks << remark;
     }
-    source.record.timeZone = utf8(*fitting);
+    source.record->timeZone = utf8(*fitting);
     return true;
 }
 
 bool StationImporter::State::takeConstants(const QJsonObject& station, Source& source,
                                            QStringList& remarks)
 {
-    tides::StationRecord& record = source.record;
+    tides::StationRecord& record = *source.record;
     // The reader gives the mid-year values of the predictor's daily astronomy.
     record.tables = tides::NodalTables::BetweenMidYears;
     std::map<std::size_t, std::complex<double>> sums;
@@ -551,7 +599,7 @@ bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& sou
             return false;
         }
     }
-    tides::StationRecord& record = source.record;
+    tides::StationRecord& record = *source.record;
     source.referenceId = offsets.value(u"reference").toString();
     record.highMinutes = minutesOf(time.value(u"high").toDouble());
     record.lowMinutes = minutesOf(time.value(u"low").toDouble());
@@ -572,7 +620,7 @@ bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& sou
 void StationImporter::State::place(Source& source, std::map<QString, int>& recordOf,
                                    TableNames& tables)
 {
-    tides::StationRecord& record = source.record;
+    tides::StationRecord& record = *source.record;
     record.name = utf8(source.name);
     if (!tides::latin1FromUtf8(record.name)) {
         leaveOut(file.report, source.station,
@@ -608,9 +656,9 @@ void StationImporter::State::place(Source& source, std::map<QString, int>& recor
     }
     recordOf[source.id] = static_cast<int>(file.records.size());
     ++(source.reference ? file.report.references : file.report.subordinates);
-    ++file.report.licences[printable(
-        source.station.value(u"license").toObject().value(u"type").toString())];
+    ++file.report.licences[printable(source.licence)];
     file.records.push_back(std::move(record));
+    source.record.reset();
     file.ids << source.id;
 }
 
@@ -623,9 +671,14 @@ std::optional<StationImport> StationImporter::finish(QString* error)
         return std::nullopt;
     }
     // References first: a subordinate record names its reference by its place in the file.
-    std::vector<Source> sources = std::move(state.references);
-    std::move(state.subordinates.begin(), state.subordinates.end(), std::back_inserter(sources));
-    state.subordinates.clear();
+    std::vector<Source> sources;
+    sources.reserve(state.references.size() + state.subordinates.size());
+    for (std::deque<Source>* taken : {&state.references, &state.subordinates}) {
+        for (; !taken->empty(); taken->pop_front()) {
+            sources.push_back(std::move(taken->front()));
+        }
+    }
+    state.file.records.reserve(sources.size());
     nameStations(sources);
     std::map<QString, int> recordOf;
     TableNames tables;
