@@ -147,15 +147,20 @@ bool run(const QString& program, const QStringList& arguments, const QString& di
     process.write(input);
     process.closeWriteChannel();
     bool taken = true;
-    while (taken && (process.waitForReadyRead(-1) || process.bytesAvailable() > 0)) {
+    const auto takeLines = [&] {
         while (taken && process.canReadLine()) {
             taken = take(process.readLine().chopped(1));
         }
+    };
+    while (taken && process.waitForReadyRead(-1)) {
+        takeLines();
     }
     if (!taken) {
         process.kill();
     }
     process.waitForFinished(-1);
+    takeLines();
+    // A last line without its line break: the program stopped in the middle of it.
     if (taken && process.bytesAvailable() > 0) {
         taken = take(process.readAll());
     }
@@ -239,9 +244,10 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
         return std::nullopt;
     }
     QTextStream(stdout) << "Reading " << kDatabase << ' '
-                        << manifestOf(copy.database).value(u"version").toString() << " ("
-                        << copy.database << ") with " << kPredictor << ' '
-                        << manifestOf(copy.predictor).value(u"version").toString() << '\n';
+                        << printable(manifestOf(copy.database).value(u"version").toString()) << " ("
+                        << printable(copy.database) << ") with " << kPredictor << ' '
+                        << printable(manifestOf(copy.predictor).value(u"version").toString())
+                        << '\n';
     StationImporter importer(freeOnly);
     QString problem;
     const bool read = run(node,
