@@ -355,8 +355,9 @@ std::variant<Options, int> parseOptions()
     parser.addPositionalArgument(
         QStringLiteral("DIRECTORY"),
         QStringLiteral("An installed copy of %1 (its directory, or one whose node_modules holds "
-                       "it). Without it, npm installs %2 and %3 into a cache of its own.")
-            .arg(kDatabase, versionsOf(pinnedVersion(kDatabase)), kPredictor),
+                       "it). Without it, npm installs %2, with no install scripts, into a "
+                       "cache of its own.")
+            .arg(kDatabase, versionsOf(pinnedVersion(kDatabase))),
         QStringLiteral("[DIRECTORY]"));
     if (!parser.parse(QCoreApplication::arguments())) {
         err() << "ebbmark-import-stations: " << parser.errorText() << '\n';
