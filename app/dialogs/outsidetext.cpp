@@ -20,11 +20,13 @@ QString OutsideTextToolTip(const QString& text)
 {
     // Tooltips have no text format of their own: Qt guesses with Qt::mightBeRichText. The
     // status indicator's tooltip may also go over D-Bus to a desktop that shows it as plain
-    // text, so a text that the guess leaves plain is kept as it is.
+    // text, so a text that the guess leaves plain is kept as it is. Preformatted, the lines
+    // break where a plain tooltip breaks them.
     if (!Qt::mightBeRichText(text)) {
         return text;
     }
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 QString OutsideTextTitle(const QString& text)
