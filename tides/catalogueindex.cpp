@@ -16,8 +16,9 @@ namespace tides
 namespace
 {
 
-// Changes with the layout below, so an index of another version is never read as this one's.
-constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-2\n";
+// Changes with the layout below and with how its texts are cleaned (shownText), so an index of
+// another version is never read as this one's.
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-3\n";
 
 constexpr int kEarliestYear = 1;
 constexpr int kLatestYear = 9999;

@@ -3,6 +3,7 @@
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
@@ -86,10 +87,11 @@ QString FollowingToolTip(const StationTideSource& followed, HeightUnits units)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
-    return QString::fromStdString(station.info().name) + u'\n' +
-           QObject::tr("Water %1 above %2")
-               .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
-           u'\n' + QObject::tr("Following a tide station; Station... to change");
+    return OutsideTextToolTip(
+        QString::fromStdString(station.info().name) + u'\n' +
+        QObject::tr("Water %1 above %2")
+            .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
+        u'\n' + QObject::tr("Following a tide station; Station... to change"));
 }
 
 } // namespace
@@ -519,7 +521,7 @@ void CMainFrame::SetKeepInStatusArea(bool keep)
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
-        setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
+        setWindowTitle(OutsideTextTitle(QString::fromStdString(theTideClock.m_strPlace)));
         // The record as the last tick or command brought it up to date.
         setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
@@ -557,7 +559,7 @@ void CMainFrame::ShowStatusIndicator()
         m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
     m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
-    m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
+    m_pStatusIndicator->setToolTip(OutsideTextToolTip(TideSummary(theTideClock)));
     m_pStatusIndicator->show();
 }
 

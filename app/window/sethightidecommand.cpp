@@ -5,6 +5,7 @@
 #include "app/core/storedreference.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
@@ -34,6 +35,7 @@ bool EndsTheFollowingAgreed()
                                 "clock goes back to your own high tide. Store it?")
                         .arg(QString::fromStdString(followed->station().info().name)),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    ShowPlainTextIn(box);
     box.setDefaultButton(QMessageBox::Yes);
     ApplyDialogColors(box);
     return box.exec() == QMessageBox::Yes;

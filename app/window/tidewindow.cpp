@@ -1,6 +1,7 @@
 #include "app/window/tidewindow.h"
 
 #include "app/core/tideformat.h"
+#include "app/dialogs/outsidetext.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
@@ -52,7 +53,7 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_chart = new TideChartView(this);
     m_chart->setAccessibleName(tr("Tide curve"));
     layout->addWidget(m_chart, 3);
-    m_caption = new QLabel(this);
+    m_caption = NewOutsideTextLabel(this);
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_caption);
@@ -109,7 +110,7 @@ void TideWindow::Refresh()
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
 
-    setWindowTitle(tr("Tides: %1").arg(m_days.place));
+    setWindowTitle(OutsideTextTitle(tr("Tides: %1").arg(m_days.place)));
     m_caption->setText(m_days.simpleModel
                            ? SimpleModelCaption()
                            : tr("%1. Times in %2; heights in %3 above the chart datum "

@@ -462,7 +462,12 @@ void TestHarmonicsFiles::shownTexts_data()
     QTest::newRow("C1 control sequence") << QByteArray("Bre\xC2\x9B"
                                                        "2Jst")
                                          << QByteArray("Brest");
-    QTest::newRow("line breaks and tabs") << QByteArray("Bre\nst\t\r") << QByteArray("Brest");
+    QTest::newRow("line break between words")
+        << QByteArray("Line\nBreak") << QByteArray("Line Break");
+    QTest::newRow("CR LF, tab, separators, none at the ends")
+        << QByteArray("\r\nLine\r\nBreak\tBay\u2028Inlet\u0085Cove\n\t\r")
+        << QByteArray("Line Break Bay Inlet Cove");
+    QTest::newRow("break beside a blank") << QByteArray("Line \nBreak") << QByteArray("Line Break");
     QTest::newRow("direction override") << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
     QTest::newRow("letters kept") << QByteArray("Île d'Yeu, 東京") << QByteArray("Île d'Yeu, 東京");
     QTest::newRow("controls among eight-byte runs")
@@ -746,7 +751,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-2\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-3\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
