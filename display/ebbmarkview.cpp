@@ -44,8 +44,8 @@ int CEbbmarkView::SetRefreshTimer()
 void CEbbmarkView::OnTimer(int nIDEvent)
 {
     Q_UNUSED(nIDEvent);
-    // The one place the present-moment clock moves on; paints only show the record.
-    UpdateTideClock(theTideClock);
+    // The frame brings the record up to date on the signal, before the paint runs; the view
+    // only shows the record.
     update();
     emit refreshTimerTicked();
 }

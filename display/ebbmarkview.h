@@ -16,7 +16,8 @@ public:
     // Starts the refresh timer; 0 to go on, -1 when no timer could be had (the user has been
     // told, and the view must not be used).
     int OnCreate();
-    // Brings theTideClock up to date and repaints.
+    // Asks for a repaint and signals refreshTimerTicked, on which the frame brings
+    // theTideClock up to date before the paint runs.
     void OnTimer(int nIDEvent);
 
 signals:

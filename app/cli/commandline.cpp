@@ -4,6 +4,7 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/heightunits.h"

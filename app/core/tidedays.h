@@ -6,6 +6,7 @@
 #include "tides/station.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -13,8 +14,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-struct TideChart;
 
 struct TideDayEvent {
     CTime time;
@@ -48,6 +47,7 @@ inline constexpr std::int64_t kCurveStepSeconds = 600;
 
 // The zone a station's days are counted in; the user's own for the simple model.
 QTimeZone TideZone(const tides::Station* station);
+QDateTime TideLocalTime(CTime moment, const QTimeZone& zone);
 QDate DayOf(CTime moment, const QTimeZone& zone);
 
 // `days` days from the midnight that starts firstDay, from the station or, without one, from
@@ -71,8 +71,3 @@ QString TideTableText(const std::vector<TideTableRow>& rows);
 
 // What the simple model's caption says.
 QString SimpleModelCaption();
-
-// The chart of the days, with a line at `marker` (the present or predicted moment) when it
-// falls within them.
-TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
-                        const QString& markerLabel);

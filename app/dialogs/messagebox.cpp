@@ -1,8 +1,7 @@
 #include "app/dialogs/messagebox.h"
 
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
-#include "app/window/ebbmarkapp.h"
-#include "app/window/mainframe.h"
 
 #include "res/helpcontexts.h"
 #include "res/resource.h"
@@ -36,7 +35,8 @@ QWidget* MessageBoxOwner()
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return theApp.m_pMainWnd;
+    QWidget* owner = DialogOwner();
+    return owner ? owner->window() : nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
+#include "app/core/tideclockupdate.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
@@ -13,7 +14,6 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "res/menus.h"
@@ -149,9 +149,11 @@ bool CMainFrame::Create()
         m_pView = nullptr;
         return false;
     }
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
+    // The one place the present-moment clock moves on. The taskbar shows a minimised
+    // window's icon all the time and never asks for a repaint, so the picture follows the
+    // view's timer too.
     connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        UpdateTideClock(theTideClock);
         if (isMinimized() || (m_pStatusIndicator && m_pStatusIndicator->isVisible())) {
             ShowWindowState();
         }

@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "recordingdc.h"
 
+#include "app/core/tideclockupdate.h"
 #include "display/clocktexts.h"
 #include "display/tideclockdraw.h"
 #include "display/tidepicture.h"

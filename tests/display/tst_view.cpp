@@ -104,13 +104,13 @@ void TestView::eachTimerRepaints()
     QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
 
     for (int tick = 1; tick <= 3; ++tick) {
-        // Each tick brings the record up to date before the paint: a half-period on, the
-        // water stands at the other end, and the place is in capitals.
+        // Each tick asks for a paint and says so; the record is the frame's to bring up to
+        // date on the signal, and the view leaves it as it is.
         predictAfterReference(1 + (tick % 2) * kHalfPeriod);
         theTideClock.m_timeTarget = kReference + CTimeSpan(1 + ((tick + 1) % 2) * kHalfPeriod);
         view.OnTimer(1);
-        QCOMPARE(theTideClock.m_dWaterY, tick % 2 ? 187.0 : 562.0);
-        QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
+        QCOMPARE(theTideClock.m_dWaterY, tick % 2 ? 562.0 : 187.0);
+        QCOMPARE(theTideClock.m_strPlace, std::string("Deep Run"));
         QTRY_COMPARE(counter.paints, tick);
         QCOMPARE(ticks.size(), tick);
     }

@@ -1,3 +1,4 @@
+#include "app/cli/tidedayschart.h"
 #include "app/core/tidedays.h"
 #include "display/tidechart.h"
 #include "model/tidecurve.h"
