@@ -161,10 +161,10 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "  \"place\": " << JsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
         << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
-        << "  \"reference\": " << JsonLocalTime(clock.m_timeHigh) << ",\n"
+        << "  \"reference\": " << JsonLocalTime(NearestMinute(clock.m_timeHigh)) << ",\n"
         << "  \"target\": " << JsonLocalTime(clock.m_timeTarget) << ",\n"
-        << "  \"next_high\": " << JsonLocalTime(clock.m_timeNextHigh) << ",\n"
-        << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
+        << "  \"next_high\": " << JsonLocalTime(NearestMinute(clock.m_timeNextHigh)) << ",\n"
+        << "  \"next_low\": " << JsonLocalTime(NearestMinute(clock.m_timeNextLow)) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
         << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"

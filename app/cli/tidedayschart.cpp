@@ -82,12 +82,12 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
     for (const auto& [time, level] : days.curve) {
         chart.curve.emplace_back(at(time), level * scale);
     }
-    for (const TideDayEvent& event : days.events) {
-        chart.marks.push_back({at(event.time), event.level * scale, event.high,
-                               TideTimeText(TideLocalTime(event.time, days.zone)),
-                               days.simpleModel
-                                   ? (event.high ? QStringLiteral("High") : QStringLiteral("Low"))
-                                   : FormatLevel(event.level, days.units)});
+    for (const TideEvent& event : days.events) {
+        chart.marks.push_back(
+            {at(event.time), ChartLevel(event) * scale, event.high,
+             TideTimeText(TideLocalTime(event.time, days.zone)),
+             event.level ? FormatLevel(*event.level, days.units)
+                         : (event.high ? QStringLiteral("High") : QStringLiteral("Low"))});
     }
     for (std::size_t day = 0; day + 1 < days.midnights.size(); ++day) {
         const CTime from = days.midnights[day];

@@ -62,22 +62,22 @@ TideDays ComputeTideDays(const CTideClock& clock, const tides::Station* station,
             station ? station->level(ToInstant(time)) : TwelfthsLevel(clock.m_timeHigh, time);
         result.curve.emplace_back(time, level);
     }
+    result.events =
+        station ? TideEvents(*station, start, end) : TideEvents(clock.m_timeHigh, start, end);
     if (station) {
-        for (const tides::Extreme& extreme : station->extremes(ToInstant(start), ToInstant(end))) {
-            result.events.push_back({ToCTime(extreme.time), extreme.high, extreme.level});
-        }
         const tides::StationInfo& info = station->info();
         result.hasSun = true;
         result.sunUpAtStart = tides::SunUp(ToInstant(start), info.latitude, info.longitude);
         result.sun =
             tides::SunEvents(info.latitude, info.longitude, ToInstant(start), ToInstant(end));
-    } else {
-        for (const ModelTide& tide : ModelTides(clock.m_timeHigh, start, end)) {
-            result.events.push_back({tide.time, tide.high, tide.high ? 1.0 : 0.0});
-        }
     }
     result.moon = tides::MoonPhases(ToInstant(start), ToInstant(end));
     return result;
+}
+
+double ChartLevel(const TideEvent& event)
+{
+    return event.level.value_or(event.high ? 1.0 : 0.0);
 }
 
 QStringList TideTableHeader(const TideDays& days)
@@ -89,12 +89,12 @@ QStringList TideTableHeader(const TideDays& days)
 std::vector<TideTableRow> TideTableRows(const TideDays& days)
 {
     std::vector<TideTableRow> rows;
-    for (const TideDayEvent& event : days.events) {
+    for (const TideEvent& event : days.events) {
         const QDateTime local = TideLocalTime(event.time, days.zone);
         rows.push_back({TideDayText(local.date()), TideTimeText(local),
                         event.high ? QStringLiteral("High") : QStringLiteral("Low"),
-                        days.simpleModel ? QString::number(event.level, 'f', 0)
-                                         : FormatLevel(event.level, days.units)});
+                        event.level ? FormatLevel(*event.level, days.units)
+                                    : QString::number(ChartLevel(event), 'f', 0)});
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/tideevents.h"
 #include "model/tideclock.h"
 #include "tides/astro.h"
 #include "tides/station.h"
@@ -15,12 +16,6 @@
 #include <utility>
 #include <vector>
 
-struct TideDayEvent {
-    CTime time;
-    bool high = true;
-    double level = 0; // metres above the chart datum; the simple model: 1 high, 0 low
-};
-
 // Whole days of tide from a midnight: the station's in its own zone, or the one-tide model's
 // in the user's zone.
 struct TideDays {
@@ -31,7 +26,7 @@ struct TideDays {
     QDate firstDay;
     std::vector<CTime> midnights; // each day's start, then the last day's end
     std::vector<std::pair<CTime, double>> curve;
-    std::vector<TideDayEvent> events;
+    std::vector<TideEvent> events;
     // Sun and moon; the simple model has no place on Earth, so no sun.
     bool hasSun = false;
     bool sunUpAtStart = false;
@@ -41,6 +36,10 @@ struct TideDays {
     CTime start() const { return midnights.front(); }
     CTime end() const { return midnights.back(); }
 };
+
+// The level the chart draws an event at: its height, or on the simple model's scale 1 for a
+// high and 0 for a low.
+double ChartLevel(const TideEvent& event);
 
 // How far apart the curve's levels are taken.
 inline constexpr std::int64_t kCurveStepSeconds = 600;

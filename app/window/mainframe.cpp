@@ -408,9 +408,10 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
         return days > 1 && days < 7 ? u' ' + QLocale::c().toString(to, QStringLiteral("dddd"))
                                     : u' ' + QString::fromStdString(FormatDate(time));
     };
-    const QString high =
-        text(kHighTideLabel) + u' ' + text(kHighTideTime) + day(clock.m_timeNextHigh);
-    const QString low = text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(clock.m_timeNextLow);
+    const QString high = text(kHighTideLabel) + u' ' + text(kHighTideTime) +
+                         day(NearestMinute(clock.m_timeNextHigh));
+    const QString low =
+        text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(NearestMinute(clock.m_timeNextLow));
     const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
     return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
            u'\n' + QString::fromLatin1(TideDirection(clock));

@@ -156,12 +156,12 @@ void TestView::screenReadersHearTheTide()
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(view.accessibleName(), QStringLiteral("DEEP RUN"));
     QCOMPARE(view.accessibleDescription(),
-             QStringLiteral("High tide 10:10 PM, low tide 3:57 PM, falling"));
+             QStringLiteral("High tide 10:10 PM, low tide 3:58 PM, falling"));
 
     lowWater();
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(view.accessibleDescription(),
-             QStringLiteral("High tide 10:10 PM, low tide 4:22 AM, rising"));
+             QStringLiteral("High tide 10:10 PM, low tide 4:23 AM, rising"));
 }
 
 void TestView::textsPairWithTheBase_data()

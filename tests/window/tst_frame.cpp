@@ -239,17 +239,17 @@ void TestFrame::statusIndicator()
     QVERIFY(indicator->isVisible());
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nLow Tide: 12:12 PM\nHigh Tide: 6:25 PM\nFalling"));
+             QString("HARBOUR\nLow Tide: 12:13 PM\nHigh Tide: 6:25 PM\nFalling"));
 
-    // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
-    // water.
+    // Half an hour on, past the low tide of 12:12:30 PM: the next tick of the view shows the
+    // rising water.
     m_session.Clock().Advance(30 * 60);
     const QImage before = indicator->icon().pixmap(32).toImage();
     TimerTick(Frame()->GetActiveView());
     QVERIFY(indicator->icon().pixmap(32).toImage() != before);
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:37 AM tomorrow\nRising"));
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:38 AM tomorrow\nRising"));
 
     emit indicator->activated(reason);
     QCOMPARE(Frame()->isMinimized(), !restores);
