@@ -1,10 +1,12 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "display/clocktexts.h"
 #include "display/tidepicture.h"
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QIcon>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +48,7 @@ private slots:
     void minimisedTitle_data();
     void minimisedTitle();
     void minimisedIconFollowsTheTide();
+    void clockTurnsWithTheMinute();
     void statusIndicator_data();
     void statusIndicator();
     void statusIndicatorBringsBackModalWindow_data();
@@ -211,6 +214,22 @@ void TestFrame::minimisedIconFollowsTheTide()
 
     Frame()->showNormal();
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
+}
+
+// Started at 2:31:41 AM, the clock shows 2:32 from 2:32:00 on, not 59 seconds after it started.
+void TestFrame::clockTurnsWithTheMinute()
+{
+    m_session.Clock().Set(CTime(1995, 6, 1, 2, 31, 41));
+    Session::Start();
+    CEbbmarkView* view = Frame()->GetActiveView();
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:31 AM"));
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(view);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers[0].interval, 19000);
+
+    m_session.Clock().Advance(19);
+    TimerTick(view);
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:32 AM"));
 }
 
 void TestFrame::statusIndicator_data()
