@@ -115,8 +115,9 @@ std::optional<MappedCacheFile> StationCache::map(const std::string& name,
     if (m_directory.empty()) {
         return std::nullopt;
     }
+    // Not blocking: a named pipe put where a cache file goes would hang the open.
     const int descriptor =
-        ::open((m_directory + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        ::open((m_directory + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) {
         return std::nullopt;
     }
@@ -149,6 +150,13 @@ void StationCache::store(const std::string& name, std::string_view header,
     std::error_code error;
     std::filesystem::create_directories(m_directory, error);
     const std::string target = m_directory + "/" + name;
+    // Only a regular file is replaced: anything else there is left alone, and nothing is
+    // made beside it.
+    struct stat existing {
+    };
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return;
+    }
     std::string temporary = target + ".XXXXXX";
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
