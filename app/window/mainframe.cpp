@@ -7,6 +7,7 @@
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
+#include "app/window/commandkeys.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/tidewindow.h"
 
@@ -16,6 +17,7 @@
 #include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
+#include "res/commands.h"
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -36,7 +38,6 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -163,16 +164,6 @@ bool CMainFrame::Create()
     m_pLayout->addWidget(m_pView);
     m_pView->installEventFilter(this);
     InstallMenu(m_menuMain);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
-            [this] { OnCommand(ID_TIDES); });
-
-    // Beside the menus, whose texts stay as they are.
-    auto* quit = new QAction(this);
-    // Spelt out: the standard Quit key is none in some keyboard schemes.
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcutContext(Qt::WindowShortcut);
-    connect(quit, &QAction::triggered, this, &CMainFrame::Quit);
-    addAction(quit);
 
     // Until the window manager tells its frame's extents, if it ever does, the client area
     // takes the whole size.
@@ -226,6 +217,11 @@ QMenuBar* CMainFrame::LoadMenu(int id)
         auto* action = new QAction(QString::fromUtf8(item.text), owner);
         const int command = item.command;
         action->setData(command);
+        // Shown beside the item; the accelerator table, not the action, answers the key.
+        if (const Command* row = FindCommand(command); row && row->key.key != 0) {
+            action->setShortcut(CommandKeySequence(row->key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         owner->addAction(action);
     };
@@ -271,6 +267,27 @@ void CMainFrame::InstallMenu(QMenuBar* menu)
     }
 }
 
+namespace
+{
+
+// The frame's handlers of the rows of res/commands.h; the application handles the rest.
+struct FrameCommand {
+    int id;
+    void (CMainFrame::*handler)();
+};
+
+constexpr FrameCommand frameCommands[] = {
+    {ID_SET_HIGH_TIDE, &CMainFrame::OnSetHighTide},
+    {ID_PREDICT, &CMainFrame::OnPredict},
+    {ID_RESET, &CMainFrame::OnReset},
+    {ID_STATION, &CMainFrame::OnStation},
+    {ID_TIDES, &CMainFrame::OnTides},
+    {ID_PREFERENCES, &CMainFrame::OnPreferences},
+    {ID_APP_EXIT, &CMainFrame::Quit},
+};
+
+} // namespace
+
 void CMainFrame::OnCommand(int id)
 {
     if (QWhatsThis::inWhatsThisMode()) {
@@ -279,31 +296,13 @@ void CMainFrame::OnCommand(int id)
         theApp.OnHelpForCommand(id);
         return;
     }
-    switch (id) {
-    case ID_SET_HIGH_TIDE:
-        if (m_pView) {
-            OnSetHighTide();
+    for (const FrameCommand& command : frameCommands) {
+        if (command.id == id) {
+            (this->*command.handler)();
+            return;
         }
-        break;
-    case ID_PREDICT:
-        OnPredict();
-        break;
-    case ID_RESET:
-        OnReset();
-        break;
-    case ID_STATION:
-        OnStation();
-        break;
-    case ID_TIDES:
-        OnTides();
-        break;
-    case ID_PREFERENCES:
-        OnPreferences();
-        break;
-    default:
-        theApp.OnCommand(id);
-        break;
     }
+    theApp.OnCommand(id);
 }
 
 void CMainFrame::OnPredict()
@@ -479,7 +478,8 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_bKeepInStatusArea && m_pStatusIndicator && m_pStatusIndicator->isVisible()) {
+    if (!m_bQuitting && m_bKeepInStatusArea && m_pStatusIndicator &&
+        m_pStatusIndicator->isVisible()) {
         event->ignore();
         hide();
         return;
@@ -492,8 +492,12 @@ void CMainFrame::Quit()
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+    // The quit closes every window first; kept in the status area, the frame would only hide
+    // and the program go on.
+    m_bQuitting = true;
     // Leaves the dialogs' loops as well as the program's.
     QCoreApplication::quit();
+    m_bQuitting = false;
 }
 
 void CMainFrame::SetKeepInStatusArea(bool keep)
@@ -568,13 +572,25 @@ void CMainFrame::BuildStatusMenu()
         }
     });
     m_pStatusMenu->addSeparator();
-    m_pStatusMenu->addAction(tr("Predict..."), this, [this] { RunFromStatusArea(ID_PREDICT); });
-    m_pStatusMenu->addAction(tr("Station..."), this, [this] { RunFromStatusArea(ID_STATION); });
-    m_pStatusMenu->addAction(tr("Tides..."), this, [this] { RunFromStatusArea(ID_TIDES); });
-    m_pStatusMenu->addAction(tr("Preferences..."), this,
-                             [this] { RunFromStatusArea(ID_PREFERENCES); });
-    m_pStatusMenu->addSeparator();
-    m_pStatusMenu->addAction(tr("Quit"), this, &CMainFrame::Quit);
+    for (const Command& command : kCommands) {
+        if (command.status == StatusMenuUse::None) {
+            continue;
+        }
+        if (command.separatorBefore) {
+            m_pStatusMenu->addSeparator();
+        }
+        QAction* item = m_pStatusMenu->addAction(
+            QString::fromUtf8(command.statusText), this,
+            [this, id = command.id,
+             overTheWindow = command.status == StatusMenuUse::OverTheWindow] {
+                if (overTheWindow) {
+                    RunFromStatusArea(id);
+                } else {
+                    OnCommand(id);
+                }
+            });
+        item->setData(command.id);
+    }
     connect(m_pStatusMenu, &QMenu::aboutToShow, this, [this] {
         m_pShowHideAction->setText(isVisible() && !isMinimized() ? tr("Hide the clock")
                                                                  : tr("Show the clock"));

@@ -52,7 +52,8 @@ public:
     // The indicator in the desktop's status area while minimised (or always, when kept
     // there), nullptr before the first.
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
-    // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
+    // The indicator's menu: Show or Hide the clock, then the commands marked for it in
+    // res/commands.h.
     QMenu* StatusMenu() const { return m_pStatusMenu; }
 
     // Kept in the status area, the indicator shows while the window is open too, and closing
@@ -127,6 +128,7 @@ private:
     QMenu* m_pStatusMenu = nullptr;
     QAction* m_pShowHideAction = nullptr;
     bool m_bKeepInStatusArea = false;
+    bool m_bQuitting = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;
 };

@@ -43,6 +43,9 @@ bool EndsTheFollowingAgreed()
 
 void CMainFrame::OnSetHighTide()
 {
+    if (!m_pView) {
+        return;
+    }
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
     const HighTideEntry reference =

@@ -97,15 +97,13 @@ void TestResources::menus_data()
     // Set keeps its five blanks and has no mnemonic; Help is marked for the right-hand end.
     QTest::newRow("present-time menu")
         << IDR_MAINFRAME
-        << QStringList{"Set     =109",
-                       "&Predict=110",
-                       "&Station...=120",
-                       "&Tides...=121",
-                       "Pre&ferences...=32773",
+        << QStringList{"Set     =109", "&Predict=110",
+                       "&Clock{&Station...=120,&Tides...=121,Pre&ferences...=32773,-,&Quit=57665}",
                        "\b&Help{&Index=57666,&Using Help=57667,-,&About Ondavel..=57664}"};
     QTest::newRow("prediction menu")
         << IDR_PREDICT_MENU
-        << QStringList{"&Reset=32772", "&Predict=110", "&Tides...=121", "Pre&ferences...=32773",
+        << QStringList{"&Reset=32772", "&Predict=110",
+                       "&Clock{&Tides...=121,Pre&ferences...=32773,-,&Quit=57665}",
                        "\b&Help{&Index=57666,&Using Help=57667,-,&About Ondavel=57664}"};
     QTest::newRow("no such menu") << IDD_ABOUTBOX << QStringList{};
 }

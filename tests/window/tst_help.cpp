@@ -326,7 +326,7 @@ void TestHelp::everyContextHasATopic_data()
             }
         }
     }
-    QCOMPARE(commands.size(), 9);
+    QCOMPARE(commands.size(), 10);
     for (const int command : commands) {
         QTest::addRow("command %d", command) << kHelpContextCommand + command;
     }
