@@ -334,16 +334,16 @@ void CMainFrame::OnPreferences()
 {
     CPreferencesDlg dlg;
     dlg.m_preferences = LoadPreferences(theApp.Profile());
-    if (dlg.DoModal() != IDOK) {
-        return;
-    }
-    // Kept for this run even when the file cannot keep it; the user is told.
-    ApplyPreferences(dlg.m_preferences);
-    theApp.ApplyAlertSettings(dlg.m_preferences.alerts);
-    if (!StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+    // What the file cannot keep is not shown either: the dialog comes back as chosen.
+    while (dlg.DoModal() == IDOK) {
+        if (StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+            ApplyPreferences(dlg.m_preferences);
+            theApp.ApplyAlertSettings(dlg.m_preferences.alerts);
+            OnPreferencesChanged();
+            return;
+        }
         theApp.ReportStoreFailure();
     }
-    OnPreferencesChanged();
 }
 
 void CMainFrame::OnPreferencesChanged()
@@ -420,17 +420,23 @@ void CMainFrame::OnStation()
     const StationTideSource* followed = theApp.FollowedStation();
     CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
                     theApp.Units(), this);
-    if (dlg.exec() != QDialog::Accepted) {
-        return;
+    // A choice the file cannot keep comes back as made, with the window showing what the file
+    // holds.
+    while (dlg.exec() == QDialog::Accepted) {
+        CProfile& profile = theApp.Profile();
+        const std::string name =
+            dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
+        const bool stored =
+            StoreHeightUnits(profile, dlg.units()) && StoreStationName(profile, name);
+        if (!stored) {
+            theApp.ReportStoreFailure();
+        }
+        // The window follows at once, whatever the file watcher sees later.
+        theApp.OnSettingsChanged();
+        if (stored) {
+            return;
+        }
     }
-    CProfile& profile = theApp.Profile();
-    const std::string name =
-        dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
-    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name)) {
-        theApp.ReportStoreFailure();
-    }
-    // The window follows at once, whatever the file watcher sees later.
-    theApp.OnSettingsChanged();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -447,13 +447,29 @@ void TestCommands::setHighTideNotStored()
     QString text;
     AnswerEntry({"3/4/94", "5:07", false}, IDOK, nullptr, "Harbour");
     m_modals->ExpectBox(&caption, &text);
+    // The entry comes back as typed, while the window shows what the file holds: here the
+    // defaults, as the next start would.
+    EntryShown reopened;
+    std::int64_t shownHigh = 0;
+    std::string shownPlace;
+    m_modals->Expect([&](QWidget* dialog) {
+        reopened = ShownIn(dialog);
+        shownHigh = theTideClock.m_timeHigh.GetTime();
+        shownPlace = theTideClock.m_strPlace;
+        Click(dialog, IDCANCEL);
+    });
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
     // The second line names the cause.
     QCOMPARE(text, QString("An unexpected error occured while writing %1.\n%2").arg(path, cause));
-    // The new reference is used for this run all the same.
-    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
+    QCOMPARE(reopened.place, QString("Harbour"));
+    QCOMPARE(reopened.date, QString("3/4/94"));
+    QCOMPARE(reopened.time, QString("5:07"));
+    QVERIFY(reopened.am);
+    QCOMPARE(shownHigh, LocalTime(1992, 12, 12, 12, 21));
+    QCOMPARE(QString::fromStdString(shownPlace), QString("DEEP RUN"));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     // Cancel goes back to what the file holds: here the defaults.
     SetHighTide("Other", {"1/1/94", "1:00", false}, IDCANCEL);
