@@ -49,6 +49,7 @@ private slots:
     void formattedString();
     void menus_data();
     void menus();
+    void accelerators();
     void templates();
     void tideIcon();
     void secondIcon();
@@ -116,6 +117,21 @@ void TestResources::menus()
     if (!items.isEmpty()) {
         QCOMPARE(LoadMenu(id).back().text.front(), kMenuRightJustify);
     }
+}
+
+// The two F1 keys in their order, F1 still marked as the last entry; Ctrl+T and Ctrl+Q before
+// them.
+void TestResources::accelerators()
+{
+    QStringList entries;
+    for (const Accelerator& key : LoadAccelerators(IDR_MAINFRAME)) {
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(key.flags, 2, 16, QChar(u'0'))
+                       .arg(key.key, 2, 16, QChar(u'0'))
+                       .arg(key.command);
+    }
+    QCOMPARE(entries, QStringList({"09 54 121", "09 51 57665", "05 70 57668", "81 70 57669"}));
+    QVERIFY(LoadAccelerators(IDR_PREDICT_MENU).empty());
 }
 
 void TestResources::templates()

@@ -1,12 +1,18 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "app/window/commandkeys.h"
+#include "res/commands.h"
+#include "res/helpcontexts.h"
+#include "res/menus.h"
 #include "support/logcapture.h"
 #include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 using namespace windowtest;
 
@@ -40,6 +46,7 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void commandsStandWhereTheirRowsSay();
 
     void predictAccepted();
     void predictRefused_data();
@@ -177,6 +184,83 @@ void TestCommands::startUp()
     Session::Stop();
     QCOMPARE(m_session.FilesInSettingsDirectory(), filesBefore);
     QCOMPARE(m_session.ReadSettings(), settings);
+}
+
+namespace
+{
+
+// The item of `bar` for command id, and the text of the popup it stands in, empty on the bar.
+std::pair<QAction*, QString> ItemOf(QMenuBar* bar, int id)
+{
+    for (QAction* item : bar->actions()) {
+        if (item->data().toInt() == id && !item->menu()) {
+            return {item, QString()};
+        }
+        if (QMenu* popup = item->menu()) {
+            for (QAction* entry : popup->actions()) {
+                if (entry->data().toInt() == id && !entry->isSeparator()) {
+                    return {entry, item->text()};
+                }
+            }
+        }
+    }
+    return {nullptr, QString()};
+}
+
+} // namespace
+
+// Each row of the command table stands on the bars, in the popup, with the key, in the
+// indicator's menu and with the help topic it names, and nowhere else.
+void TestCommands::commandsStandWhereTheirRowsSay()
+{
+    const auto restore = qScopeGuard([probe = CMainFrame::SetStatusAreaProbe([] { return true; })] {
+        CMainFrame::SetStatusAreaProbe(probe);
+    });
+    Session::Start();
+    Frame()->showMinimized();
+    QMenu* statusMenu = Frame()->StatusMenu();
+    QVERIFY(statusMenu);
+    const std::span<const Accelerator> accelerators = LoadAccelerators(IDR_MAINFRAME);
+    for (const Command& command : kCommands) {
+        const QByteArray name = QByteArray::number(command.id);
+        for (const auto& [bar, flag] : {std::pair{Frame()->m_menuMain, kOnMainBar},
+                                        std::pair{Frame()->m_menuPredict, kOnPredictBar}}) {
+            const auto [item, popup] = ItemOf(bar, command.id);
+            QCOMPARE(item != nullptr, (command.bars & flag) != 0);
+            if (!item) {
+                continue;
+            }
+            QCOMPARE(item->text(), QString::fromUtf8(TextOnBar(command, flag)));
+            const auto place =
+                std::find_if(std::begin(kMenuPopups), std::end(kMenuPopups),
+                             [&](const MenuPopup& menu) { return menu.place == command.place; });
+            QCOMPARE(popup, place == std::end(kMenuPopups)
+                                ? QString()
+                                : QString::fromUtf8(place->text).remove(u'\b'));
+            QCOMPARE(item->shortcut(),
+                     command.key.key ? CommandKeySequence(command.key) : QKeySequence());
+            // Every item has a topic of its own for F1 and help mode.
+            QVERIFY2(!command.helpAnchor.empty(), name.constData());
+        }
+        QCOMPARE(HelpAnchor(kHelpContextCommand + command.id),
+                 command.helpAnchor.empty() ? kHelpIndexAnchor : command.helpAnchor);
+        QAction* status = nullptr;
+        for (QAction* entry : statusMenu->actions()) {
+            if (!entry->isSeparator() && entry->data().toInt() == command.id) {
+                status = entry;
+            }
+        }
+        QCOMPARE(status != nullptr, command.status != StatusMenuUse::None);
+        if (status) {
+            QCOMPARE(status->text(), QString::fromUtf8(command.statusText));
+        }
+        const bool keyed =
+            std::any_of(accelerators.begin(), accelerators.end(), [&](const Accelerator& key) {
+                return key.command == command.id && key.key == command.key.key &&
+                       (key.flags & (FSHIFT | FCONTROL | FALT)) == command.key.modifiers;
+            });
+        QCOMPARE(keyed, command.key.key != 0);
+    }
 }
 
 void TestCommands::predictAccepted()
