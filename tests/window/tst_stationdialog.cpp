@@ -110,6 +110,7 @@ private slots:
 
     void followAndStopFollowing_data();
     void followAndStopFollowing();
+    void followNotStored();
     void location_data();
     void location();
     void previewInTheUsersUnits_data();
@@ -220,6 +221,48 @@ void TestStationDialog::followAndStopFollowing()
         QVERIFY(!QToolTip::isVisible());
     }
     QToolTip::hideText();
+}
+
+// A Follow that the file cannot keep is told; the window goes on as the file holds it, and the
+// dialog comes back with the station still chosen.
+void TestStationDialog::followNotStored()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    QFile::setPermissions(m_session.SettingsPath(), QFileDevice::ReadOwner);
+    QString boxText;
+    QString chosenAgain;
+    QString placeShown;
+    m_modals->Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        QVERIFY(dialog);
+        QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harb");
+        QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            if (QString::fromStdString(dialog->model()->stationAt(row).name) == kBoston) {
+                list->setCurrentIndex(dialog->model()->index(row, 0));
+            }
+        }
+        m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+        m_modals->Expect([&](QWidget* again) {
+            chosenAgain =
+                QString::fromStdString(qobject_cast<CStationDlg*>(again)->selectedStation()->name);
+            placeShown = QString::fromStdString(theTideClock.m_strPlace);
+            QTest::mouseClick(ButtonReading(again, "Cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(ButtonReading(dialog, "&Follow"), Qt::LeftButton);
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QFile::setPermissions(m_session.SettingsPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
+             qPrintable(boxText));
+    QCOMPARE(chosenAgain, kBoston);
+    QCOMPARE(placeShown.toUpper(), QString("HARBOUR"));
+    QCOMPARE(m_session.ReadSettings(), kHarbourSettings);
+    QVERIFY(!theTideClock.m_pSource);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace).toUpper(), QString("HARBOUR"));
 }
 
 void TestStationDialog::location_data()
