@@ -31,6 +31,10 @@ const ClockFormat& CurrentClockFormat();
 // and month two digits, for columns). Empty where the time has no local calendar fields.
 std::string FormatTimeOfDay(CTime time);
 std::string FormatDate(CTime time, bool padded = false);
+// The abbreviation of the calendar zone in use at `time` ("CET"; "+0530" where the zone has
+// none), where its offset from UTC then differs from the desktop's own zone's; else empty. A
+// time told in another zone than the desktop's says so with it.
+std::string ForeignZoneName(CTime time);
 // The same in a given format, for a preview of one not yet chosen.
 std::string FormatTimeOfDay(CTime time, const ClockFormat& format);
 std::string FormatDate(CTime time, const ClockFormat& format, bool padded = false);

@@ -2,6 +2,7 @@
 
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
+#include "app/core/stationzone.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/stationlistmodel.h"
 
@@ -11,7 +12,6 @@
 #include "tides/harmonics.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGeoPositionInfoSource>
 #include <QGridLayout>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimeZone>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -45,7 +44,8 @@ QString coordinatesText(tides::GeoPoint point)
     return QString::asprintf("%.5f, %.5f", point.latitude, point.longitude);
 }
 
-// "Sun 12-20-2026 7:26 AM", to the nearest minute, in the user's zone.
+// "Sun 12-20-2026 7:26 AM", in the calendar zone in use, with its name where that is not the
+// desktop's ("Sun 12-20-2026 4:26 PM CET").
 QString momentText(CTime time)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -53,9 +53,13 @@ QString momentText(CTime time)
     if (!time.GetLocalTm(&fields)) {
         return {};
     }
-    // The date and time by the user's clock preference, the date in columns.
-    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
-                             FormatTimeOfDay(time).c_str());
+    // The date and time as the clock writes them, by the user's clock preference.
+    QString text = QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
+                                     FormatTimeOfDay(time).c_str());
+    if (const std::string zone = ForeignZoneName(time); !zone.empty()) {
+        text += u' ' + QString::fromStdString(zone);
+    }
+    return text;
 }
 
 QString positionError(QGeoPositionInfoSource::Error error)
@@ -369,7 +373,9 @@ void CStationDlg::showPreview()
         const tides::Station station = m_harmonics.station(*info);
         const tides::Instant now = ToInstant(CTime::GetCurrentTime());
         const auto extremes = station.extremes(now, now + std::chrono::days{2});
-        const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
+        // The station's times, as the clock tells them while it follows the station.
+        const StationCalendarZone stationZone(station.info().timeZone);
+        const CalendarZoneScope zone(stationZone);
         for (const bool high : {true, false}) {
             const auto next =
                 std::find_if(extremes.begin(), extremes.end(),
@@ -378,22 +384,13 @@ void CStationDlg::showPreview()
                 continue;
             }
             const CTime time = NearestMinute(ToCTime(next->time));
-            QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(next->level, units()));
-            const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
-            if (stationZone.isValid() &&
-                stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {
-                line += tr(" (%1 at the station)")
-                            .arg(local.toTimeZone(stationZone).toString(QStringLiteral("h:mm AP")));
-            }
-            lines << line;
+            lines << (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
+                         .arg(momentText(time), FormatLevel(next->level, units()));
         }
         lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
-        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
-        if (stationZone.isValid() &&
-            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
-            lines << tr("Times are in your time zone; the station's is %1.")
-                         .arg(QString::fromStdString(station.info().timeZone));
+        if (!ForeignZoneName(ToCTime(now)).empty()) {
+            lines << tr("Times are the station's, in %1.")
+                         .arg(QString::fromStdString(stationZone.Name()));
         }
     } catch (const tides::HarmonicsError& error) {
         lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
