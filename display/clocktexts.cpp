@@ -4,29 +4,17 @@
 #include "model/tideformat.h"
 #include "platform/textcase.h"
 
-namespace
-{
-
-// A time of the clock, with its zone where that is not the desktop's: "12:36 AM CET".
-std::string clockTimeText(CTime time)
-{
-    const std::string zone = ForeignZoneName(time);
-    return zone.empty() ? FormatTimeOfDay(time) : FormatTimeOfDay(time) + ' ' + zone;
-}
-
-} // namespace
-
 ClockTextList ClockTexts(const CTideClock& clock)
 {
     const CalendarZoneScope zone(clock.Zone());
     return {{
         {312, 25, UpperCasePlace(clock.m_strPlace)},
         {320, 130, "High Tide:"},
-        {600, 130, clockTimeText(clock.m_timeNextHigh)},
+        {600, 130, FormatTimeOfDayInZone(clock.m_timeNextHigh)},
         {555, 312, FormatDate(clock.m_timeTarget)},
-        {555, 365, clockTimeText(clock.m_timeTarget)},
+        {555, 365, FormatTimeOfDayInZone(clock.m_timeTarget)},
         {320, 508, "Low Tide:"},
-        {600, 508, clockTimeText(clock.m_timeNextLow)},
+        {600, 508, FormatTimeOfDayInZone(clock.m_timeNextLow)},
     }};
 }
 

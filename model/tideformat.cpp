@@ -168,6 +168,12 @@ std::string ForeignZoneName(CTime time)
     return text;
 }
 
+std::string FormatTimeOfDayInZone(CTime time)
+{
+    const std::string zone = ForeignZoneName(time);
+    return zone.empty() ? FormatTimeOfDay(time) : FormatTimeOfDay(time) + ' ' + zone;
+}
+
 std::string FormatTimeOfDay(CTime time, const ClockFormat& format)
 {
     std::tm fields{};

@@ -35,6 +35,8 @@ std::string FormatDate(CTime time, bool padded = false);
 // none), where its offset from UTC then differs from the desktop's own zone's; else empty. A
 // time told in another zone than the desktop's says so with it.
 std::string ForeignZoneName(CTime time);
+// FormatTimeOfDay with that name after it where there is one: "3:36 PM CET".
+std::string FormatTimeOfDayInZone(CTime time);
 // The same in a given format, for a preview of one not yet chosen.
 std::string FormatTimeOfDay(CTime time, const ClockFormat& format);
 std::string FormatDate(CTime time, const ClockFormat& format, bool padded = false);

@@ -54,12 +54,8 @@ QString momentText(CTime time)
         return {};
     }
     // The date and time as the clock writes them, by the user's clock preference.
-    QString text = QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
-                                     FormatTimeOfDay(time).c_str());
-    if (const std::string zone = ForeignZoneName(time); !zone.empty()) {
-        text += u' ' + QString::fromStdString(zone);
-    }
-    return text;
+    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
+                             FormatTimeOfDayInZone(time).c_str());
 }
 
 QString positionError(QGeoPositionInfoSource::Error error)
