@@ -135,6 +135,10 @@ void TestZones::everyViewTellsTheStationsZone()
     const std::vector<TideTableRow> rows = TideTableRows(days);
     QVERIFY(!rows.empty());
     QCOMPARE(rows.front().day, QStringLiteral("Wed 1-6-2027"));
+    // Its times in the clock's form, the zone named in its caption.
+    const QString rowTime = rows.front().time;
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(time)).match(rowTime).hasMatch(),
+             qPrintable(rowTime));
 
     // The command line following the same station from the settings file.
     QFile settings(m_config.filePath(QStringLiteral("ebbmark.INI")));
