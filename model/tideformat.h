@@ -26,7 +26,7 @@ struct ClockFormat {
 void SetClockFormat(const ClockFormat& format);
 const ClockFormat& CurrentClockFormat();
 
-// A time of day in the current format: "9:45 AM", or "9:45" and "17:05" on the 24-hour clock;
+// A time of day in the current format: "9:45 AM", or "09:45" and "17:05" on the 24-hour clock;
 // two-digit minutes, no seconds. A date: "3-7-1993" (four-digit years; `padded` gives the day
 // and month two digits, for columns). Empty where the time has no local calendar fields.
 std::string FormatTimeOfDay(CTime time);
