@@ -101,6 +101,7 @@ void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
     if (!clock.ReadTypedTime(bPredict, &typed)) {
         return;
     }
+    const CalendarZoneScope calendar(bPredict ? clock.Zone() : CurrentCalendarZone());
     const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
     const LocalTimeFit fit = FitOfLocalTime(typed, taken);
     if (fit == LocalTimeFit::Exact) {
@@ -165,6 +166,7 @@ std::int64_t minutesUntil(CTime from, CTime to)
 
 void writeJson(const CTideClock& clock, QTextStream& out)
 {
+    const CalendarZoneScope zone(clock.Zone());
     const auto x = static_cast<int>(clock.m_dWaterX);
     const auto y = static_cast<int>(clock.m_dWaterY);
     out << "{\n"

@@ -197,6 +197,8 @@ BOOL CEbbmarkApp::InitInstance()
                        : TideEvents(theTideClock.m_timeHigh, from, to);
         },
         [this](const Reminder& reminder) {
+            // The tide's time where the clock tells it.
+            const CalendarZoneScope zone(theTideClock.Zone());
             m_pNotifier->Notify(
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));

@@ -391,6 +391,8 @@ TideWindow* CMainFrame::TidesWindow() const
 
 QString CMainFrame::TideSummary(const CTideClock& clock)
 {
+    // Days counted where the clock tells its times.
+    const CalendarZoneScope zone(clock.Zone());
     const ClockTextList texts = ClockTexts(clock);
     const auto text = [&texts](ClockTextIndex index) {
         return QString::fromStdString(texts[index].text);

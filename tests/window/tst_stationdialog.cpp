@@ -332,8 +332,8 @@ void TestStationDialog::previewInTheUsersUnits_data()
         << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("Units=metres\n") << " m";
 }
 
-// A typed place, the station's next high and low water with heights in the unit chosen, its
-// datum and, as the user's zone differs, its own.
+// A typed place, the station's next high and low water in its own zone (named, as the user's
+// differs) with heights in the unit chosen, its datum and its zone.
 void TestStationDialog::previewInTheUsersUnits()
 {
     QFETCH(QLocale, locale);
@@ -354,17 +354,16 @@ void TestStationDialog::previewInTheUsersUnits()
     QCOMPARE(lines[0], kBoston + " (harmonic)");
     const QRegularExpression event(
         QStringLiteral(
-            R"(^Next (high|low) water: \w{3} \d\d-\d\d-1995 [ \d]?\d:\d\d [AP]M, -?\d+\.\d+%1 \(\d+:\d\d [AP]M at the station\)$)")
+            R"(^Next (high|low) water: \w{3} 6-\d-1995 \d?\d:\d\d [AP]M EDT, -?\d+\.\d+%1$)")
             .arg(QRegularExpression::escape(unit)));
     QVERIFY2(event.match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(event.match(lines[2]).hasMatch(), qPrintable(lines[2]));
     QCOMPARE(lines[3], QStringLiteral("Heights above Mean Lower Low Water."));
-    QCOMPARE(lines[4],
-             QStringLiteral("Times are in your time zone; the station's is America/New_York."));
+    QCOMPARE(lines[4], QStringLiteral("Times are the station's, in America/New_York."));
 
     // The other unit at once, for the preview and the distances.
     Named<QComboBox>(&dialog, "Heights in")->setCurrentIndex(unit == " ft" ? 1 : 0);
-    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m (" : " ft ("));
+    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m\n" : " ft\n"));
     QVERIFY(dialog.model()
                 ->data(dialog.model()->index(0, StationListModel::DistanceColumn))
                 .toString()
