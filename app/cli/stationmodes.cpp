@@ -151,9 +151,10 @@ QString levelText(double level, HeightUnits units)
 void writeText(const Table& table, HeightUnits units, QTextStream& out)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    out << table.place << "; times in " << zoneName() << "; ";
+    out << ListedText(table.place) << "; times in " << EscapedText(zoneName()) << "; ";
     if (table.station) {
-        out << HeightUnitsName(units) << " above " << fromUtf8(table.station->datum) << '\n';
+        out << HeightUnitsName(units) << " above " << EscapedText(fromUtf8(table.station->datum))
+            << '\n';
     } else {
         out << "one-tide model, no heights\n";
     }
@@ -464,9 +465,9 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                 << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
             separator = ",\n";
         } else {
-            out << fromUtf8(station.name) << '\t' << JsonNumber(station.latitude) << '\t'
-                << JsonNumber(station.longitude) << '\t' << kind << '\t' << file << '\t'
-                << fromUtf8(tides::licenceOf(station)) << '\n';
+            out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
+                << '\t' << JsonNumber(station.longitude) << '\t' << kind << '\t' << ListedText(file)
+                << '\t' << ListedText(fromUtf8(tides::licenceOf(station))) << '\n';
         }
     }
     if (json) {
@@ -509,8 +510,8 @@ int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int
                 << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
             separator = ",\n";
         } else {
-            out << fromUtf8(station.name) << '\t' << FormatDistance(distance, units) << '\t'
-                << StationKindText(station) << '\n';
+            out << ListedText(fromUtf8(station.name)) << '\t' << FormatDistance(distance, units)
+                << '\t' << ListedText(StationKindText(station)) << '\n';
         }
     }
     if (json) {

@@ -2,7 +2,7 @@
 
 #include "app/core/logging.h"
 #include "app/core/quotedtext.h"
-#include "app/core/storedreference.h"
+#include "app/core/settings.h"
 #include "app/core/unusablestation.h"
 
 #include "model/tideclock.h"
@@ -36,10 +36,11 @@ void logUnusableFiles(const tides::Catalogue& catalogue)
 
 } // namespace
 
-TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
+TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock)
 {
     TideRecordLoad load;
-    const std::string name = LoadReference(profile, clock, &load.settingsProblem);
+    SetReference(clock, settings.tide.reference);
+    const std::string& name = settings.tide.station;
     clock.m_pSource = nullptr;
     if (name.empty()) {
         // Nothing of the harmonics files is touched for the one-tide model.

@@ -6,24 +6,22 @@
 
 #include <memory>
 
-class CProfile;
 class CTideClock;
+struct Settings;
 
 // What LoadTideRecord did, with what it could not do in words for the user.
 struct TideRecordLoad {
     // The followed station, which must outlive the record's use of it; null for none.
     std::unique_ptr<StationTideSource> station;
-    // Why the settings file could not be used (its defaults are); empty when it could.
-    QString settingsProblem;
     // Why the station the settings file names is not followed; empty when it is or none is.
     QString stationProblem;
 };
 
-// Loads the reference high tide as LoadReference does; then, while key Station names a tide
+// Puts the stored reference high tide into the record; then, while the settings name a tide
 // station of the harmonics files that can be read, the record follows it and shows its place.
 // Otherwise the record keeps the one-tide model and the stored place. Each harmonics file that
 // cannot be used is logged under ebbmark.stations, once in a run.
-TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock);
+TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock);
 
 // The window's and the command line's report of the load's problems, one sentence each:
 // "cannot read the settings file PATH: WHY; the default reference is used" and "cannot follow

@@ -24,18 +24,17 @@ struct HighTideEntry {
 // the full name of the station the clock follows (key Station), empty for none.
 std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
 
-// The reference as LoadReference reads it, all four from one reading of the file.
-HighTideEntry LoadStoredEntry(const CProfile& profile);
-
 // What the clock's tide comes from in the file: the reference and the followed station's full
-// name (empty for none), from one reading.
+// name (empty for none).
 struct StoredTide {
     HighTideEntry reference;
     std::string station;
 
     bool operator==(const StoredTide&) const = default;
 };
-StoredTide LoadStoredTide(const CProfile& profile);
+
+// Puts the reference into the clock's place, date, time and AM/PM flag.
+void SetReference(CTideClock& clock, const HighTideEntry& entry);
 
 // Writes Location, Date, Time and AMPM in that order and removes Station (a stored reference
 // ends the following of a station), all or (false) none; the profile's errorString() says why

@@ -3,6 +3,7 @@
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
 #include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
 
 #include "model/tideformat.h"
@@ -151,7 +152,7 @@ void CStationDlg::buildControls(bool following)
     grid->addWidget(m_useLocation, 1, 2);
     grid->addWidget(m_useFollowed, 1, 3);
 
-    m_status = new QLabel(this);
+    m_status = NewOutsideTextLabel(this);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Location"));
     layout->addWidget(m_status);
@@ -181,7 +182,7 @@ void CStationDlg::buildControls(bool following)
     unitsRow->addStretch(1);
     layout->addLayout(unitsRow);
 
-    m_preview = new QLabel(this);
+    m_preview = NewOutsideTextLabel(this);
     m_preview->setWordWrap(true);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_preview->setFocusPolicy(Qt::StrongFocus);

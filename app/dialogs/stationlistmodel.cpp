@@ -1,6 +1,7 @@
 #include "app/dialogs/stationlistmodel.h"
 
 #include "app/core/stationkind.h"
+#include "app/dialogs/outsidetext.h"
 
 StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue> catalogue,
                                    QObject* parent)
@@ -70,10 +71,18 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
     }
     // A kind cut short by its column shows whole as the row's tooltip.
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
+    if (role == Qt::ToolTipRole) {
+        return OutsideTextToolTip(cellText(station, index.column()));
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
         return {};
     }
-    switch (index.column()) {
+    return cellText(station, index.column());
+}
+
+QString StationListModel::cellText(const tides::StationInfo& station, int column) const
+{
+    switch (column) {
     case NameColumn:
         return QString::fromStdString(station.name);
     case KindColumn:

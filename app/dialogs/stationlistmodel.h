@@ -40,6 +40,7 @@ public:
 
 private:
     void refill();
+    QString cellText(const tides::StationInfo& station, int column) const;
 
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
     std::string m_query;

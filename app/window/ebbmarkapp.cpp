@@ -1,6 +1,5 @@
 #include "app/window/ebbmarkapp.h"
 
-#include "app/core/alertsettings.h"
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
@@ -225,9 +224,9 @@ BOOL CEbbmarkApp::InitInstance()
         [this](const Reminder& reminder) {
             m_pNotifier->Notify(
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
-                ReminderBody(reminder, CTime::GetCurrentTime(), m_units));
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
-    ApplyAlertSettings(LoadPreferences(m_profile).alerts);
+    ApplySettings(m_settings);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -250,24 +249,40 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
-    ApplyPreferences(LoadPreferences(m_profile));
-    m_storedTide = LoadStoredTide(m_profile);
+    QString problem;
+    Settings stored = ReadSettings(m_profile, &problem);
+    FollowSettings(std::move(stored), problem);
+}
+
+void CEbbmarkApp::FollowSettings(Settings settings, const QString& problem)
+{
+    m_settings = std::move(settings);
+    // Before the record's times are written.
+    ApplyPreferences(m_settings.preferences);
     // The record follows the new station before the old one goes. What cannot be used is
     // reported in the log; the window carries on with the defaults.
-    TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
+    TideRecordLoad load = LoadTideRecord(m_settings, theTideClock);
     m_pStation = std::move(load.station);
-    if (!load.settingsProblem.isEmpty()) {
+    if (!problem.isEmpty()) {
         qCWarning(lcSettings).noquote()
-            << SettingsProblemReport(EscapedText(m_profile.path()), load.settingsProblem);
+            << SettingsProblemReport(EscapedText(m_profile.path()), problem);
     }
     if (!load.stationProblem.isEmpty()) {
         qCWarning(lcStations).noquote() << StationProblemReport(load.stationProblem);
     }
-    m_units = LoadHeightUnits(m_profile);
     theTideClock.SetStoredTimes();
     UpdateTideClock(theTideClock);
+    ApplySettings(m_settings);
+}
+
+void CEbbmarkApp::ApplySettings(const Settings& settings)
+{
+    ApplyPreferences(settings.preferences);
+    if (m_pMainWnd) {
+        m_pMainWnd->ApplySettings(settings);
+    }
     if (m_pAlerts) {
-        ApplyAlertSettings(LoadPreferences(m_profile).alerts);
+        ApplyAlertSettings(settings.preferences.alerts);
     }
 }
 
@@ -280,19 +295,18 @@ void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
 
 void CEbbmarkApp::OnSettingsChanged()
 {
-    // A change of the preferences alone keeps the prediction shown, in the new format.
-    if (LoadStoredTide(m_profile) == m_storedTide) {
-        const Preferences preferences = LoadPreferences(m_profile);
-        ApplyPreferences(preferences);
-        if (m_pAlerts) {
-            ApplyAlertSettings(preferences.alerts);
-        }
+    QString problem;
+    Settings stored = ReadSettings(m_profile, &problem);
+    // New preferences or units alone keep the prediction shown, in the new form.
+    if (stored.tide == m_settings.tide) {
+        m_settings = std::move(stored);
+        ApplySettings(m_settings);
         if (m_pMainWnd) {
             m_pMainWnd->OnPreferencesChanged();
         }
         return;
     }
-    LoadSettings();
+    FollowSettings(std::move(stored), problem);
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
     }

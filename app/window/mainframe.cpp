@@ -2,8 +2,8 @@
 
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
-#include "app/core/storedreference.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
@@ -83,15 +83,15 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
 }
 
 // The followed station in full, the water's height now and how to change the station.
-QString FollowingToolTip(const StationTideSource& followed)
+QString FollowingToolTip(const StationTideSource& followed, HeightUnits units)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
-    return QString::fromStdString(station.info().name) + u'\n' +
-           QObject::tr("Water %1 above %2")
-               .arg(FormatLevel(level, theApp.Units()),
-                    QString::fromStdString(station.info().datum)) +
-           u'\n' + QObject::tr("Following a tide station; Station... to change");
+    return OutsideTextToolTip(
+        QString::fromStdString(station.info().name) + u'\n' +
+        QObject::tr("Water %1 above %2")
+            .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
+        u'\n' + QObject::tr("Following a tide station; Station... to change"));
 }
 
 } // namespace
@@ -334,17 +334,23 @@ void CMainFrame::OnPredict()
 void CMainFrame::OnPreferences()
 {
     CPreferencesDlg dlg;
-    dlg.m_preferences = LoadPreferences(theApp.Profile());
+    dlg.m_preferences = m_settings.preferences;
     if (dlg.DoModal() != IDOK) {
         return;
     }
     // Kept for this run even when the file cannot keep it; the user is told.
-    ApplyPreferences(dlg.m_preferences);
-    theApp.ApplyAlertSettings(dlg.m_preferences.alerts);
-    if (!StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+    m_settings.preferences = dlg.m_preferences;
+    ApplyPreferences(m_settings.preferences);
+    theApp.ApplyAlertSettings(m_settings.preferences.alerts);
+    if (!StorePreferences(theApp.Profile(), m_settings.preferences)) {
         theApp.ReportStoreFailure();
     }
     OnPreferencesChanged();
+}
+
+void CMainFrame::ApplySettings(const Settings& settings)
+{
+    m_settings = settings;
 }
 
 void CMainFrame::OnPreferencesChanged()
@@ -364,10 +370,12 @@ void CMainFrame::OnTides()
     if (!m_pTideWindow) {
         // A window of its own, not one kept in front of the clock: the user puts the two
         // side by side or one above the other. The frame still ends it.
-        m_pTideWindow = new TideWindow([]() -> const tides::Station* {
-            const StationTideSource* followed = theApp.FollowedStation();
-            return followed ? &followed->station() : nullptr;
-        });
+        m_pTideWindow = new TideWindow(
+            []() -> const tides::Station* {
+                const StationTideSource* followed = theApp.FollowedStation();
+                return followed ? &followed->station() : nullptr;
+            },
+            [this] { return m_settings.units; });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
@@ -420,14 +428,16 @@ void CMainFrame::OnStation()
     const tides::Catalogue harmonics;
     const StationTideSource* followed = theApp.FollowedStation();
     CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
-                    theApp.Units(), this);
+                    m_settings.units, this);
     if (dlg.exec() != QDialog::Accepted) {
         return;
     }
-    CProfile& profile = theApp.Profile();
-    const std::string name =
+    Settings chosen = m_settings;
+    chosen.units = dlg.units();
+    chosen.tide.station =
         dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
-    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name)) {
+    // Both in one replacement of the file: the units never change without the station.
+    if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::StationChoice)) {
         theApp.ReportStoreFailure();
     }
     // The window follows at once, whatever the file watcher sees later.
@@ -443,7 +453,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           FollowingToolTip(*followed), m_pView);
+                           FollowingToolTip(*followed, m_settings.units), m_pView);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -511,7 +521,7 @@ void CMainFrame::SetKeepInStatusArea(bool keep)
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
-        setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
+        setWindowTitle(OutsideTextTitle(QString::fromStdString(theTideClock.m_strPlace)));
         // The record as the last tick or command brought it up to date.
         setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
@@ -549,7 +559,7 @@ void CMainFrame::ShowStatusIndicator()
         m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
     m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
-    m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
+    m_pStatusIndicator->setToolTip(OutsideTextToolTip(TideSummary(theTideClock)));
     m_pStatusIndicator->show();
 }
 

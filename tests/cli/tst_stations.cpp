@@ -872,6 +872,36 @@ void TestStations::harmonicsFilesFromOutside_data()
         << QStringList{"--stations", "testing bay", "--json"} << 0
         << "{\"name\": \"Evil Pier, Testing Bay\""
         << "";
+    QTest::newRow("a line break in a name")
+        << QByteArray("Line\nBreak Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay"} << 0
+        << "Line Break Pier, Testing Bay\t37.5\t-122.25\treference\t"
+        << "";
+    // A spreadsheet that opens a listing runs a field that starts with =, +, - or @.
+    QTest::newRow("a formula listed") << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+                                      << QStringList{"--stations", "testing bay"} << 0
+                                      << "'=1+2 Pier, Testing Bay\t37.5\t-122.25\treference\t"
+                                      << "";
+    QTest::newRow("a formula kept in JSON")
+        << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay", "--json"} << 0
+        << "{\"name\": \"=1+2 Pier, Testing Bay\""
+        << "";
+    QTest::newRow("a formula nearest") << QByteArray("+Plus Pier, Testing Bay") << zone << "FIXTURE"
+                                       << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+                                       << "'+Plus Pier, Testing Bay\t0.0 km\tharmonic\n"
+                                       << "";
+    QTest::newRow("a negative nearest")
+        << QByteArray("-Minus Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+        << "'-Minus Pier, Testing Bay\t0.0 km\tharmonic\n"
+        << "";
+    QTest::newRow("a formula heading a table")
+        << QByteArray("@At Pier, Testing Bay") << zone << "FIXTURE"
+        << at({"--station", "@At Pier, Testing Bay", "--table", "--days", "1"}, "6/1/2026", "12:00",
+              "PM")
+        << 0 << "'@At Pier, Testing Bay; times in America/Los_Angeles; "
+        << "";
     QTest::newRow("an unknown zone gives UTC")
         << pier << QByteArray(":Mars/Olympus") << "FIXTURE"
         << at(atPier + QStringList{"--json"}, "6/1/2026", "12:00", "PM") << 0
