@@ -80,15 +80,13 @@ bool hasTides(const tides::Station& station)
     return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
 }
 
-using TableEvent = TideEvent;
-
 struct Table {
     QString place;      // the station's full name, or the stored place
     QString shortPlace; // at most 23 characters, for a calendar's titles
     QString source;     // where the times and heights come from, in a sentence
     bool harmonics = false;
     std::optional<tides::StationInfo> station;
-    std::vector<TableEvent> events;
+    std::vector<TideEvent> events;
 };
 
 Table stationTable(const tides::Station& station, CTime from, CTime to)
@@ -104,9 +102,6 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
             .arg(info.source.empty() ? QString()
                                      : QStringLiteral(" (source: %1)").arg(fromUtf8(info.source)));
     table.events = TideEvents(station, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -121,9 +116,6 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
                        .arg(QString::fromStdString(FormatDate(clock.m_timeHigh)),
                             QString::fromStdString(FormatTimeOfDay(clock.m_timeHigh)));
     table.events = TideEvents(clock.m_timeHigh, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -158,7 +150,7 @@ void writeText(const Table& table, HeightUnits units, QTextStream& out)
     } else {
         out << "one-tide model, no heights\n";
     }
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
             continue;
@@ -191,7 +183,7 @@ void writeJson(const Table& table, HeightUnits units, QTextStream& out)
         << ",\n"
         << "  \"events\": [";
     const char* separator = "\n";
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         out << separator << "    {\"time\": " << JsonLocalTime(event.time)
             << ", \"type\": " << (event.high ? "\"high\"" : "\"low\"") << ", \"level\": "
             << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"))
@@ -253,7 +245,7 @@ QString utcStamp(CTime time)
 }
 
 // The event's description: kind, height above the datum, and where it comes from.
-QString calendarDescription(const Table& table, const TableEvent& event, HeightUnits units)
+QString calendarDescription(const Table& table, const TideEvent& event, HeightUnits units)
 {
     QString text =
         (event.high ? QStringLiteral("High water at ") : QStringLiteral("Low water at ")) +
@@ -283,7 +275,7 @@ QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> al
     text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
     text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
                          calendarText(QStringLiteral("Tides at ") + table.shortPlace));
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
         if (event.level) {
@@ -424,7 +416,12 @@ std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPat
 
 HighTideEntry StationSession::LatestHighEntry()
 {
-    const CTime high = m_clock->m_timeHigh;
+    // The high as the station's table shows it, to the minute; in the half minute after it
+    // that minute is still to come, and a reference must lie in the past: the minute before.
+    CTime high = NearestMinute(m_clock->m_timeHigh);
+    if (high > m_clock->m_timeTarget) {
+        high = high + CTimeSpan(0, 0, -1, 0);
+    }
     leave();
     std::tm fields{};
     HighTideEntry entry;

@@ -2,6 +2,7 @@
 
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
@@ -368,19 +369,20 @@ void CStationDlg::showPreview()
                       StationKindText(*info) + u')'};
     try {
         const tides::Station station = m_harmonics.station(*info);
-        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
-        const auto extremes = station.extremes(now, now + std::chrono::days{2});
+        const CTime nowTime = CTime::GetCurrentTime();
+        const tides::Instant now = ToInstant(nowTime);
+        const std::vector<TideEvent> events =
+            TideEvents(station, nowTime, nowTime + CTimeSpan(2, 0, 0, 0));
         const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
         for (const bool high : {true, false}) {
-            const auto next =
-                std::find_if(extremes.begin(), extremes.end(),
-                             [high](const tides::Extreme& e) { return e.high == high; });
-            if (next == extremes.end()) {
+            const auto next = std::find_if(events.begin(), events.end(),
+                                           [high](const TideEvent& e) { return e.high == high; });
+            if (next == events.end()) {
                 continue;
             }
-            const CTime time = NearestMinute(ToCTime(next->time));
+            const CTime time = next->time;
             QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(next->level, units()));
+                               .arg(momentText(time), FormatLevel(*next->level, units()));
             const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
             if (stationZone.isValid() &&
                 stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {

@@ -4,8 +4,10 @@
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/tideclockupdate.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
@@ -18,7 +20,6 @@
 
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
@@ -202,6 +203,7 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
+    SetDialogOwner(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
@@ -240,6 +242,7 @@ void CEbbmarkApp::ExitInstance()
     m_pSettingsWatcher.reset();
     m_pAlerts.reset();
     m_pNotifier = nullptr;
+    SetDialogOwner(nullptr);
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();

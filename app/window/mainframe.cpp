@@ -2,6 +2,7 @@
 
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
+#include "app/core/tideclockupdate.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
@@ -13,7 +14,6 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "res/menus.h"
@@ -149,9 +149,11 @@ bool CMainFrame::Create()
         m_pView = nullptr;
         return false;
     }
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
+    // The one place the present-moment clock moves on. The taskbar shows a minimised
+    // window's icon all the time and never asks for a repaint, so the picture follows the
+    // view's timer too.
     connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        UpdateTideClock(theTideClock);
         if (isMinimized() || (m_pStatusIndicator && m_pStatusIndicator->isVisible())) {
             ShowWindowState();
         }
@@ -414,9 +416,10 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
         return days > 1 && days < 7 ? u' ' + QLocale::c().toString(to, QStringLiteral("dddd"))
                                     : u' ' + QString::fromStdString(FormatDate(time));
     };
-    const QString high =
-        text(kHighTideLabel) + u' ' + text(kHighTideTime) + day(clock.m_timeNextHigh);
-    const QString low = text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(clock.m_timeNextLow);
+    const QString high = text(kHighTideLabel) + u' ' + text(kHighTideTime) +
+                         day(NearestMinute(clock.m_timeNextHigh));
+    const QString low =
+        text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(NearestMinute(clock.m_timeNextLow));
     const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
     return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
            u'\n' + QString::fromLatin1(TideDirection(clock));

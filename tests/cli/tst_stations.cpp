@@ -363,9 +363,9 @@ void TestStations::presentAndPredictionAtAStation()
     QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
     QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("2026-12-20T00:00:00-08:00"));
-    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:30:37-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:24-08:00"));
-    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:25:50-08:00"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:31:00-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:00-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:26:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     QCOMPARE(tide.value("minutes_to_next_low").toInt(), 52);
     QCOMPARE(tide.value("minutes_to_next_high").toInt(), 445);
@@ -638,17 +638,17 @@ void TestStations::listsStations()
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
-// own clock will read it, minutes only.
+// own clock will read it, to the nearest minute as the table gives it.
 void TestStations::setHighTideFromAStation_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
                                          << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                       "Time=5:46\nAMPM=0\n");
+                                                       "Time=5:47\nAMPM=0\n");
     QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
                                    << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                 "Time=10:46\nAMPM=1\n");
+                                                 "Time=10:47\nAMPM=1\n");
 }
 
 void TestStations::setHighTideFromAStation()
