@@ -353,6 +353,7 @@ struct StationImporter::State {
     QString predictor;
     unsigned dateImported = 0;
     std::map<QString, std::size_t> byName; // constituent name -> table
+    std::map<std::size_t, QStringList> aliases; // table -> the predictor's names of it
     std::optional<tides::FileTables> noaa;
     std::map<QString, std::size_t> noaaByName; // constituent name -> table of noaa
     std::map<std::size_t, std::size_t> noaaInFile; // table of noaa -> table of the file
@@ -390,8 +391,8 @@ StationImporter::~StationImporter() = default;
 void StationImporter::useNoaaTables(tides::FileTables tables)
 {
     State& state = *m_state;
-    // The database's names of three constituents differ from the file's.
-    static const std::map<QString, QString> kDatabaseNames = {
+    // The predictor's names of three constituents differ from the file's in more than case.
+    static const std::map<QString, QString> kPredictorNames = {
         {QStringLiteral("LDA2"), QStringLiteral("LAMBDA2")},
         {QStringLiteral("EPS2"), QStringLiteral("EP2")},
         {QStringLiteral("SIG1"), QStringLiteral("SGM")},
@@ -399,7 +400,7 @@ void StationImporter::useNoaaTables(tides::FileTables tables)
     for (std::size_t i = 0; i < tables.constituents.size(); ++i) {
         const QString name = QString::fromStdString(tables.constituents[i].name);
         state.noaaByName.emplace(name, i);
-        if (const auto other = kDatabaseNames.find(name); other != kDatabaseNames.end()) {
+        if (const auto other = kPredictorNames.find(name); other != kPredictorNames.end()) {
             state.noaaByName.emplace(other->second, i);
         }
     }
@@ -422,8 +423,10 @@ bool StationImporter::take(const QByteArray& line, QString* error)
     }
     if (read.contains(u"constituent")) {
         const QJsonObject constituent = read.value(u"constituent").toObject();
+        QStringList& aliases = state.aliases[state.file.constituents.size()];
         for (const QJsonValue& alias : constituent.value(u"aliases").toArray()) {
             state.byName.emplace(alias.toString(), state.file.constituents.size());
+            aliases << alias.toString();
         }
         state.file.constituents.push_back(tableOf(constituent));
     } else if (read.contains(u"station")) {
@@ -631,7 +634,18 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
 // named; nothing when that convention has no such constituent or not for the file's years.
 std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name)
 {
-    const auto found = noaaByName.find(name);
+    // A station's name of a constituent, or another the predictor knows it by ("LAM2" is
+    // "lambda2"), in the file's letter case.
+    QStringList names{name};
+    if (const auto known = byName.find(name); known != byName.end()) {
+        names += aliases[known->second];
+    }
+    auto found = noaaByName.end();
+    for (const QString& candidate : names) {
+        if (found = noaaByName.find(candidate.toUpper()); found != noaaByName.end()) {
+            break;
+        }
+    }
     if (found == noaaByName.end() || file.constituents.empty()) {
         return std::nullopt;
     }
