@@ -3,6 +3,7 @@
 // file is written with libtcd.
 
 #include "app/import/stationimport.h"
+#include "tides/filetables.h"
 #include "tides/harmonics.h"
 
 #include <QCommandLineParser>
@@ -249,6 +250,13 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
                         << printable(manifestOf(copy.predictor).value(u"version").toString())
                         << '\n';
     StationImporter importer(freeOnly);
+    try {
+        importer.useNoaaTables(tides::readFileTables(std::string(tides::Harmonics::kDefaultPath)));
+    } catch (const tides::HarmonicsError& error) {
+        err() << "ebbmark-import-stations: NOAA's stations take the predictor's tables, as "
+              << tides::Harmonics::kDefaultPath.data() << " cannot be read (" << error.what()
+              << ")\n";
+    }
     QString problem;
     const bool read = run(node,
                           {QStringLiteral("--input-type=module"), QStringLiteral("-"),
