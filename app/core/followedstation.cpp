@@ -39,7 +39,8 @@ void logUnusableFiles(const tides::Catalogue& catalogue)
 TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
 {
     TideRecordLoad load;
-    const std::string name = LoadReference(profile, clock, &load.settingsProblem);
+    const StoredStation stored = LoadReference(profile, clock, &load.settingsProblem);
+    const std::string& name = stored.name;
     clock.m_pSource = nullptr;
     if (name.empty()) {
         // Nothing of the harmonics files is touched for the one-tide model.
@@ -53,7 +54,7 @@ TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
     std::unique_ptr<StationTideSource> station;
     try {
         const tides::Catalogue catalogue;
-        const tides::StationLookup lookup = catalogue.find(name);
+        const tides::StationLookup lookup = catalogue.findFollowed(name, stored.key);
         logUnusableFiles(catalogue);
         if (lookup.outcome != tides::StationLookup::Outcome::Found) {
             return unused(UnusableStationText(lookup, QString::fromStdString(name)));
@@ -69,8 +70,16 @@ TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
         return unused(quotedName + QStringLiteral(" cannot be used now: ") +
                       QString::fromStdString(station->station().yearsCovered()));
     }
+    const tides::StationInfo& info = station->station().info();
+    load.followedName = tides::nameAnswering(info, name);
+    if (tides::foldedText(load.followedName) != tides::foldedText(name)) {
+        load.stationNote =
+            QStringLiteral("%1 is now %2 (%3 station %4)")
+                .arg(quotedName, QuotedText(QString::fromStdString(load.followedName)),
+                     QString::fromStdString(info.agency), QString::fromStdString(info.stationId));
+    }
     clock.m_pSource = station.get();
-    clock.m_strPlace = tides::placeOfStation(station->station().info().name);
+    clock.m_strPlace = tides::placeOfStation(load.followedName);
     load.station = std::move(station);
     return load;
 }

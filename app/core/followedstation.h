@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class CProfile;
 class CTideClock;
@@ -17,10 +18,17 @@ struct TideRecordLoad {
     QString settingsProblem;
     // Why the station the settings file names is not followed; empty when it is or none is.
     QString stationProblem;
+    // The name the station is followed by: the stored one while it still finds the station
+    // (its own or an alias), else the station's new one; empty when none is followed.
+    std::string followedName;
+    // When the stored name no longer finds it and its agency's number did: what it is called
+    // now, for the user.
+    QString stationNote;
 };
 
-// Loads the reference high tide as LoadReference does; then, while key Station names a tide
-// station of the harmonics files that can be read, the record follows it and shows its place.
+// Loads the reference high tide as LoadReference does; then, while the stored station (by its
+// agency's number, else by its name) is a tide station of the harmonics files that can be
+// read, the record follows it and shows its place.
 // Otherwise the record keeps the one-tide model and the stored place. Each harmonics file that
 // cannot be used is logged under ebbmark.stations, once in a run.
 TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock);

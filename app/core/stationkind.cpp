@@ -1,9 +1,34 @@
 #include "app/core/stationkind.h"
 
+#include "tides/harmonics.h"
+
 QString StationKindText(const tides::StationInfo& station)
 {
     if (station.reference) {
         return QStringLiteral("harmonic");
     }
     return QStringLiteral("offsets from ") + QString::fromStdString(station.referenceName);
+}
+
+QString StationDataKind(const tides::StationInfo& station)
+{
+    return tides::provenanceOf(station).gaugeAnalysis ? QStringLiteral("gauge analysis")
+                                                      : QStringLiteral("published constants");
+}
+
+QString StationDataText(const tides::StationInfo& station)
+{
+    const tides::Provenance provenance = tides::provenanceOf(station);
+    const QString provider = QString::fromStdString(provenance.provider);
+    const QString id = QString::fromStdString(provenance.stationId);
+    if (provenance.gaugeAnalysis) {
+        return QStringLiteral("Gauge analysis by %1 (station %2): not an official prediction; "
+                              "compared with three national agencies' tables it differed by "
+                              "6–24 min (p95) and its datum by up to 37 cm.")
+            .arg(provider, id);
+    }
+    if (provider.isEmpty()) {
+        return QStringLiteral("Harmonic constants of the file's own source.");
+    }
+    return QStringLiteral("%1's published constants (station %2).").arg(provider, id);
 }

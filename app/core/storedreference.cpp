@@ -16,6 +16,8 @@ namespace
 
 constexpr const char* kSection = "Ondavel";
 constexpr const char* kStationKey = "Station";
+constexpr const char* kStationAgencyKey = "StationAgency";
+constexpr const char* kStationIdKey = "StationId";
 
 HighTideEntry StoredEntry(const CProfile::CSnapshot& file)
 {
@@ -29,9 +31,16 @@ HighTideEntry StoredEntry(const CProfile::CSnapshot& file)
     return entry;
 }
 
+StoredStation StoredStationOf(const CProfile::CSnapshot& file)
+{
+    return {file.GetProfileString(kSection, kStationKey, ""),
+            {file.GetProfileString(kSection, kStationAgencyKey, ""),
+             file.GetProfileString(kSection, kStationIdKey, "")}};
+}
+
 } // namespace
 
-std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
+StoredStation LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
     // One snapshot, so a store running meanwhile never mixes two references.
     const CProfile::CSnapshot file = profile.Load(problem);
@@ -40,7 +49,7 @@ std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* p
     clock.m_strDate = std::move(entry.date);
     clock.m_strTime = std::move(entry.time);
     clock.m_nAmPm = entry.amPm;
-    return file.GetProfileString(kSection, kStationKey, "");
+    return StoredStationOf(file);
 }
 
 HighTideEntry LoadStoredEntry(const CProfile& profile)
@@ -51,7 +60,7 @@ HighTideEntry LoadStoredEntry(const CProfile& profile)
 StoredTide LoadStoredTide(const CProfile& profile)
 {
     const CProfile::CSnapshot file = profile.Load();
-    return {StoredEntry(file), file.GetProfileString(kSection, kStationKey, "")};
+    return {StoredEntry(file), StoredStationOf(file)};
 }
 
 bool StoreReference(CProfile& profile, const HighTideEntry& entry)
@@ -59,16 +68,24 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry)
     const std::string amPm = std::to_string(entry.amPm);
     const std::string date = DateWithYearInFull(entry.date);
     const CProfile::ProfileEntry entries[] = {
-        {"Location", entry.place},   {"Date", date}, {"Time", entry.time}, {"AMPM", amPm},
-        {kStationKey, std::nullopt},
+        {"Location", entry.place},     {"Date", date},
+        {"Time", entry.time},          {"AMPM", amPm},
+        {kStationKey, std::nullopt},   {kStationAgencyKey, std::nullopt},
+        {kStationIdKey, std::nullopt},
     };
     // One replacement of the file, so a failure never leaves a new place with an old date.
     return profile.WriteProfileEntries(kSection, entries);
 }
 
-bool StoreStationName(CProfile& profile, std::string_view name)
+bool StoreStationName(CProfile& profile, std::string_view name, const tides::StationKey& key)
 {
-    const CProfile::ProfileEntry entry{
-        kStationKey, name.empty() ? std::nullopt : std::optional<std::string_view>(name)};
-    return profile.WriteProfileEntries(kSection, {&entry, 1});
+    const auto valueOrNone = [&](std::string_view value) {
+        return name.empty() || key.empty() ? std::nullopt : std::optional<std::string_view>(value);
+    };
+    const CProfile::ProfileEntry entries[] = {
+        {kStationKey, name.empty() ? std::nullopt : std::optional<std::string_view>(name)},
+        {kStationAgencyKey, valueOrNone(key.agency)},
+        {kStationIdKey, valueOrNone(key.id)},
+    };
+    return profile.WriteProfileEntries(kSection, entries);
 }

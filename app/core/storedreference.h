@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tides/station.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,11 +20,21 @@ struct HighTideEntry {
     bool operator==(const HighTideEntry&) const = default;
 };
 
+// The station the clock follows, as stored: its full name (key Station, empty for none) and
+// its agency and number there (keys StationAgency and StationId), which find it again under a
+// new name.
+struct StoredStation {
+    std::string name;
+    tides::StationKey key;
+
+    bool operator==(const StoredStation&) const = default;
+};
+
 // Fills the clock's place, date, time and AM/PM flag from section "Ondavel", all four from one
 // reading of the file, with the defaults for missing keys. Never creates the file. A file that
 // cannot be used gives the defaults, and `problem` says why. Returns, from the same reading,
-// the full name of the station the clock follows (key Station), empty for none.
-std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
+// the station the clock follows.
+StoredStation LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
 
 // The reference as LoadReference reads it, all four from one reading of the file.
 HighTideEntry LoadStoredEntry(const CProfile& profile);
@@ -31,7 +43,7 @@ HighTideEntry LoadStoredEntry(const CProfile& profile);
 // name (empty for none), from one reading.
 struct StoredTide {
     HighTideEntry reference;
-    std::string station;
+    StoredStation station;
 
     bool operator==(const StoredTide&) const = default;
 };
@@ -42,6 +54,6 @@ StoredTide LoadStoredTide(const CProfile& profile);
 // a store failed.
 bool StoreReference(CProfile& profile, const HighTideEntry& entry);
 
-// Stores the station's full name; an empty name removes the key. False when the file could
-// not be written.
-bool StoreStationName(CProfile& profile, std::string_view name);
+// Stores the station's full name with its key, in one replacement of the file; an empty name
+// or key removes its keys. False when the file could not be written.
+bool StoreStationName(CProfile& profile, std::string_view name, const tides::StationKey& key = {});

@@ -25,6 +25,7 @@
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tides/harmonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,6 +232,12 @@ BOOL CEbbmarkApp::InitInstance()
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
+    for (const std::string& folder : tides::Catalogue::harmonicsFolders()) {
+        auto& watcher = m_harmonicsWatchers.emplace_back(
+            std::make_unique<CSettingsWatcher>(QString::fromStdString(folder)));
+        QObject::connect(watcher.get(), &CSettingsWatcher::changed, watcher.get(),
+                         [this] { OnHarmonicsChanged(); });
+    }
     m_pMainWnd->show();
     return TRUE;
 }
@@ -239,6 +246,7 @@ void CEbbmarkApp::ExitInstance()
 {
     delete m_pHelpViewer;
     m_pSettingsWatcher.reset();
+    m_harmonicsWatchers.clear();
     m_pAlerts.reset();
     m_pNotifier = nullptr;
     m_pMainWnd = nullptr;
@@ -256,6 +264,12 @@ void CEbbmarkApp::LoadSettings()
     // reported in the log; the window carries on with the defaults.
     TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
     m_pStation = std::move(load.station);
+    m_followedName = std::move(load.followedName);
+    m_stationProblem = load.stationProblem;
+    m_stationNote = load.stationNote;
+    if (!m_stationNote.isEmpty()) {
+        qCInfo(lcStations).noquote() << m_stationNote;
+    }
     if (!load.settingsProblem.isEmpty()) {
         qCWarning(lcSettings).noquote()
             << SettingsProblemReport(EscapedText(m_profile.path()), load.settingsProblem);
@@ -290,6 +304,18 @@ void CEbbmarkApp::OnSettingsChanged()
         if (m_pMainWnd) {
             m_pMainWnd->OnPreferencesChanged();
         }
+        return;
+    }
+    LoadSettings();
+    if (m_pMainWnd) {
+        m_pMainWnd->OnReset();
+    }
+}
+
+void CEbbmarkApp::OnHarmonicsChanged()
+{
+    // Only the station followed depends on the files; the model stays as it is.
+    if (m_storedTide.station.name.empty()) {
         return;
     }
     LoadSettings();

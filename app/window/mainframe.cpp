@@ -418,16 +418,23 @@ void CMainFrame::OnStation()
 {
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
-    const StationTideSource* followed = theApp.FollowedStation();
-    CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
-                    theApp.Units(), this);
+    CStationDlg dlg(harmonics, theApp.FollowedName(), theApp.Units(), this);
+    if (!theApp.StationProblem().isEmpty()) {
+        dlg.setFollowedNote(
+            tr("The station in the settings file is not followed: %1. The clock shows your own "
+               "high tide.")
+                .arg(theApp.StationProblem()));
+    } else if (!theApp.StationNote().isEmpty()) {
+        dlg.setFollowedNote(tr("Followed by its number: %1.").arg(theApp.StationNote()));
+    }
     if (dlg.exec() != QDialog::Accepted) {
         return;
     }
     CProfile& profile = theApp.Profile();
-    const std::string name =
-        dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
-    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name)) {
+    const bool follow = dlg.choice() == CStationDlg::Choice::Follow;
+    const std::string name = follow ? dlg.chosenName() : std::string();
+    const tides::StationKey key = follow ? tides::keyOf(*dlg.chosenStation()) : tides::StationKey();
+    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name, key)) {
         theApp.ReportStoreFailure();
     }
     // The window follows at once, whatever the file watcher sees later.
@@ -438,12 +445,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pView && event->type() == QEvent::ToolTip) {
         const StationTideSource* followed = theApp.FollowedStation();
-        if (!followed) {
+        const QPoint where = static_cast<QHelpEvent*>(event)->globalPos();
+        if (followed) {
+            QToolTip::showText(where, FollowingToolTip(*followed), m_pView);
+        } else if (!theApp.StationProblem().isEmpty()) {
+            // A station that went away, with the files or the name, is not left unsaid.
+            QToolTip::showText(where,
+                               tr("Not following the station in the settings file: %1\nYour own "
+                                  "high tide is shown; Station... to choose one")
+                                   .arg(theApp.StationProblem()),
+                               m_pView);
+        } else {
             QToolTip::hideText();
-            return true;
         }
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           FollowingToolTip(*followed), m_pView);
         return true;
     }
     return QWidget::eventFilter(watched, event);

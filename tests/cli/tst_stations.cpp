@@ -118,14 +118,19 @@ void TestStations::refusals_data()
     QTest::newRow("station of 100 000 characters")
         << QStringList{"--station", QString(100000, u'a'), "--print"} << 5
         << "matches '" + QString(60, u'a') + "...'\n";
+    // The place made of words typed first, then the others by name.
     QTest::newRow("ambiguous station")
-        << QStringList{"--station", "boston", "--table"} << 5
-        << "'boston' matches 14 tide stations; give one name in full:\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (sub) (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 0.0 km)\n"
-           "  Charlestown, Charles River entrance, Boston Harbor, Massachusetts (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 3.1 km)\n";
+        << QStringList{"--station", "boston harbor", "--table"} << 5
+        << "'boston harbor' matches 11 tide stations; give one name in full:\n"
+           "  Boston, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 5.1 km)\n";
+    // Several harmonic records of the place: the place's own first.
+    QTest::newRow("ambiguous place")
+        << QStringList{"--station", "oakland", "--table"} << 5
+        << "'oakland' matches 8 tide stations; give one name in full:\n"
+           "  Oakland, Matson Wharf, San Francisco Bay, California (offsets from San Francisco, "
+           "San Francisco Bay, California, 0.0 km)\n"
+           "  Oakland Airport, San Francisco Bay, California";
     QTest::newRow("near no place") << QStringList{"--near", "Boston"} << 2 << "--near must be";
     QTest::newRow("near out of range")
         << QStringList{"--near", "42.35,-191"} << 2 << "--near must be";
@@ -171,8 +176,8 @@ void TestStations::refusals_data()
         << QStringList{"--stations", "San", "Francisco"} << 2 << "Francisco";
     QTest::newRow("unknown station to follow")
         << QStringList{"--set-station", "Atlantis"} << 5 << "no tide station matches 'Atlantis'";
-    QTest::newRow("ambiguous station to follow")
-        << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
+    QTest::newRow("ambiguous station to follow") << QStringList{"--set-station", "boston harbor"}
+                                                 << 5 << "'boston harbor' matches 11 tide stations";
     QTest::newRow("current station to follow")
         << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
         << "is not a tide station";
@@ -613,7 +618,13 @@ void TestStations::listsStations()
     const QJsonArray stations = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QCOMPARE(stations.size(), 2);
     const QJsonObject station = stations[0].toObject();
-    QCOMPARE(station.keys().size(), 7);
+    QCOMPARE(station.keys().size(), 12);
+    QCOMPARE(station.value("provider").toString(), QStringLiteral("NOAA"));
+    QCOMPARE(station.value("station_id").toString(), QStringLiteral("9414317"));
+    QCOMPARE(station.value("data").toString(), QStringLiteral("published constants"));
+    QCOMPARE(station.value("data_note").toString(),
+             QStringLiteral("NOAA's published constants (station 9414317)."));
+    QCOMPARE(station.value("aliases").toArray(), QJsonArray());
     QCOMPARE(station.value("source").toString(), file);
     QCOMPARE(station.value("licence").toString(), QStringLiteral("Public domain"));
     QCOMPARE(station.value("name").toString(),
@@ -756,14 +767,18 @@ void TestStations::followsAStation_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("place");
-    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO";
+    QTest::addColumn<QString>("number"); // NOAA's, stored beside the name
+    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO"
+                               << "9414290";
     QTest::newRow("full name in other letters, beyond ASCII")
         << "rincon point, pier 22½, san francisco bay, california"
         << "Rincon Point, Pier 22½, San Francisco Bay, California"
-        << "RINCON POINT";
+        << "RINCON POINT"
+        << "9414317";
     QTest::newRow("part of one name") << "alameda creek"
                                       << "Alameda Creek, San Francisco Bay, California"
-                                      << "ALAMEDA CREEK";
+                                      << "ALAMEDA CREEK"
+                                      << "9414632";
 }
 
 void TestStations::followsAStation()
@@ -771,11 +786,13 @@ void TestStations::followsAStation()
     QFETCH(QString, given);
     QFETCH(QString, stored);
     QFETCH(QString, place);
+    QFETCH(QString, number);
 
     CommandRun result = run({"--set-station", given});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
+    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=" + number.toUtf8() + "\n");
     // What the window shows, so the command line shows it too, and tables come from it.
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
     QJsonObject table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
@@ -815,7 +832,7 @@ void TestStations::unusableFollowedStationIsExplained_data()
     QTest::newRow("no longer in the file")
         << QByteArray("Nowhere") << "no tide station matches 'Nowhere'";
     QTest::newRow("in several names")
-        << QByteArray("boston") << "'boston' matches 14 tide stations";
+        << QByteArray("boston harbor") << "'boston harbor' matches 11 tide stations";
     QTest::newRow("a current") << QByteArray("Sarasota Bay, Florida Current")
                                << "Big Sarasota Pass, Sarasota Bay, Florida Current is not a "
                                   "tide station (a current, or one without a reference)";

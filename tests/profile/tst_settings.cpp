@@ -188,19 +188,30 @@ void tst_Settings::storesAndRemovesTheStation()
 {
     CProfile profile(m_path);
     CTideClock clock;
-    QCOMPARE(LoadReference(profile, clock), "");
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
     // Removing what is not there creates no file.
     QVERIFY(StoreStationName(profile, ""));
     QVERIFY(!QFile::exists(m_path));
 
     WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n");
     QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
-    QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
+    QCOMPARE(LoadReference(profile, clock).name, "Pier 22½, San Francisco Bay");
     QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
+    // The agency's number beside the name; a name stored alone (as an older copy does) drops it.
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
+    QVERIFY(LoadReference(profile, clock) ==
+            (StoredStation{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}}));
+    QCOMPARE(ReadWholeFile(m_path),
+             QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"
+                        "StationAgency=NOS\nStationId=9414290\n"));
+    QVERIFY(StoreReference(profile, {"Cove", "3/4/94", "5:07", 0}));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
     QVERIFY(StoreStationName(profile, ""));
-    QCOMPARE(LoadReference(profile, clock), "");
-    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\nDate=3/4/94\n"
+                                               "Time=5:07\nAMPM=0\n"));
 }
 
 void tst_Settings::preferencesKeepTheirOwnSection_data()

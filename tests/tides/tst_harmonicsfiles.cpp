@@ -173,14 +173,14 @@ QStringList answersOf(const Catalogue& catalogue)
 // the tables before it are found from there, each of fixed size for the fixture's 3 records,
 // all shown.
 constexpr std::size_t kFixtureRecords = 3;
-constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 9 * (4 + 4) + 8;
+constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 10 * (4 + 4) + 8;
 struct CatalogueLayout {
     std::size_t texts = 0;
     std::size_t sorted = 0; // a station's number, for each in the order of their names
     std::size_t shown = 0;  // a station's record, where its folded name starts
     // At +0 its file, +4 number, +8 kind, +12 reference record, +16 latitude, +24 longitude,
-    // +32 its name's start and +36 size in the texts, then the other 8 texts', then at +104
-    // the check of it all.
+    // +32 its name's start and +36 size in the texts, then the other 9 texts' (the last: its
+    // aliases), then at +112 the check of it all.
     std::size_t records = 0;
     // The file count, the one file's two years and problem size, then the counts of records,
     // stations shown, texts' and folded names' bytes.
@@ -656,7 +656,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("a latitude changed within range",
         [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 38.5); });
     row("a record's check changed", [](const std::string& b, const Layout& at) {
-        return with<std::uint64_t>(b, at.record(1) + 104, 1);
+        return with<std::uint64_t>(b, at.record(1) + 112, 1);
     });
     row("a shown station pointing at another record",
         [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.shown, 1); });
@@ -741,7 +741,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-2\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-3\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
@@ -842,7 +842,8 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile_data()
     row("exact, in small letters", "pier 22\u00BD, \u00EEle bay", Outcome::Found);
     row("in one name, an accented capital", "\u00CELE", Outcome::Found);
     row("in one name, a subordinate station", "annex", Outcome::Found);
-    row("in several names", "Pier 22\u00BD", Outcome::Ambiguous);
+    row("the one harmonic record of the place", "Pier 22\u00BD", Outcome::Found);
+    row("in several names", "bay", Outcome::Ambiguous);
     row("in a current's name only", "narrows", Outcome::NotTide);
     row("a subordinate of a subordinate", "annex steps", Outcome::NotTide);
     row("in none", "atlantis", Outcome::NotFound);

@@ -151,13 +151,15 @@ void TestStationDialog::followAndStopFollowing_data()
 
     QTest::newRow("follow") << kHarbourSettings << "boston harb"
                             << "&Follow"
-                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() + "\n"
+                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() +
+                                   "\nStationAgency=NOS\nStationId=8443970\n"
                             << "BOSTON";
-    QTest::newRow("follow another")
-        << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
-        << "HARBOR BOSTON"
-        << "&Follow" << kHarbourSettings + "Station=" + kBoston.toUtf8() + "\nUnits=metres\n"
-        << "BOSTON";
+    QTest::newRow("follow another") << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
+                                    << "HARBOR BOSTON"
+                                    << "&Follow"
+                                    << kHarbourSettings + "Station=" + kBoston.toUtf8() +
+                                           "\nUnits=metres\nStationAgency=NOS\nStationId=8443970\n"
+                                    << "BOSTON";
     QTest::newRow("stop following")
         << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
         << QString() << "S&top following" << kHarbourSettings + "Units=metres\n"

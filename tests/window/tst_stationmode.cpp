@@ -223,8 +223,8 @@ void TestStationMode::unusableStationLeavesTheReference_data()
                              << QStringList{
                                     report.arg("no tide station matches 'Atlantis Harbour'")};
     QTest::newRow("several match")
-        << QByteArray("San Francisco")
-        << QStringList{report.arg("'San Francisco' matches 75 tide stations")};
+        << QByteArray("Sausalito")
+        << QStringList{report.arg("'Sausalito' matches 4 tide stations")};
     // No station named: nothing to report.
     QTest::newRow("empty") << QByteArray("") << QStringList{};
 }
