@@ -71,6 +71,9 @@ private slots:
     void stationCalendarLeavesTheProcessZone();
     void followsAStation_data();
     void followsAStation();
+    void followedStationSurvivesAnImport_data();
+    void followedStationSurvivesAnImport();
+    void debianNamesFindTheRecordThatReplacedThem();
     void referenceStoresEndTheStation();
     void unusableFollowedStationIsExplained_data();
     void unusableFollowedStationIsExplained();
@@ -955,6 +958,116 @@ void TestStations::harmonicsFilesFromOutside()
     QCOMPARE(result.status, status);
     QVERIFY2(result.out.contains(placed(out)), qPrintable(result.out));
     QVERIFY(!result.out.contains(QChar(0x1B)));
+}
+
+// An import puts a file before Debian's that holds NOAA's San Francisco (9414290) under
+// another name: a station followed by Debian's name, or by its number, is still followed, from
+// the imported constants, by --print and by the tables alike.
+void TestStations::followedStationSurvivesAnImport_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the settings' station keys
+    QTest::addColumn<QString>("place");     // the clock's place
+    QTest::addColumn<bool>("imported");     // from the imported file, else Debian's
+    QTest::newRow("a Debian name with its number")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "SAN FRANCISCO" << true;
+    QTest::newRow("a Debian name alone, as an older copy stored it")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n") << "SAN FRANCISCO"
+        << true;
+    QTest::newRow("a name no file holds, its number kept")
+        << QByteArray("Station=San Francisco (Golden Gate), CA, United States\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "PIER 22\u00BD" << true;
+    QTest::newRow("a station the import does not hold")
+        << QByteArray("Station=Alameda, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414750\n")
+        << "ALAMEDA" << false;
+}
+
+void TestStations::followedStationSurvivesAnImport()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, place);
+    QFETCH(bool, imported);
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    // Years around any day the test may run on.
+    texts.firstYear = 2000;
+    texts.years = 100;
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("America/Los_Angeles"), false,
+                          [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    // In the stations' zone, where --station reads the moment too.
+    const QStringList moment{"--json", "--date", "6/1/2026", "--time", "12:00", "--ampm", "PM"};
+    // The next high and low water as moments, whatever zone they are written in.
+    const auto nextTides = [](const CommandRun& run) {
+        const QJsonObject tide = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        return QList<QDateTime>{
+            QDateTime::fromString(tide.value("next_high").toString(), Qt::ISODate),
+            QDateTime::fromString(tide.value("next_low").toString(), Qt::ISODate)};
+    };
+    const QList<QDateTime> expected = nextTides(
+        imported ? withImport(
+                       QStringList{"--harmonics", file, "--station", "Pier 22\u00BD, Testing Bay"} +
+                       moment)
+                 : run(QStringList{"--station", "Alameda, San Francisco Bay, California"} + moment,
+                       QStringLiteral("America/Los_Angeles")));
+    QVERIFY(expected[0].isValid() && expected[1].isValid());
+
+    QFile settings(settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(kSettings + stored);
+    settings.close();
+    const CommandRun print = withImport({"--print"});
+    QCOMPARE(print.err, QString());
+    QCOMPARE(print.out.section(u'\n', 0, 0), place);
+    QCOMPARE(nextTides(withImport(moment)), expected);
+    QCOMPARE(readSettings(), kSettings + stored);
+}
+
+// After the import, Debian's name of the replaced station still finds it everywhere.
+void TestStations::debianNamesFindTheRecordThatReplacedThem()
+{
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("UTC"), false, [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    const CommandRun listed =
+        withImport({"--stations", "san francisco, san francisco bay", "--json"});
+    QCOMPARE(listed.status, 0);
+    QJsonArray aliases;
+    for (const QJsonValue& station : QJsonDocument::fromJson(listed.out.toUtf8()).array()) {
+        if (station.toObject().value("name").toString() == u"Pier 22\u00BD, Testing Bay") {
+            aliases = station.toObject().value("aliases").toArray();
+        }
+    }
+    QCOMPARE(aliases, QJsonArray{kSanFrancisco});
+    const CommandRun table = withImport({"--station", kSanFrancisco, "--table", "--date",
+                                         "6/1/2026", "--time", "12:00", "--ampm", "PM"});
+    QCOMPARE(table.status, 0);
+    QVERIFY(table.out.startsWith("Pier 22\u00BD, Testing Bay;"));
+    QCOMPARE(withImport({"--set-station", kSanFrancisco.toLower()}).status, 0);
+    QCOMPARE(readSettings(), kSettings + "Station=" + kSanFrancisco.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=9414290\n");
 }
 
 QTEST_GUILESS_MAIN(TestStations)
