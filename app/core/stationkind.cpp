@@ -2,6 +2,8 @@
 
 #include "tides/harmonics.h"
 
+#include <QSet>
+
 QString StationKindText(const tides::StationInfo& station)
 {
     if (station.reference) {
@@ -31,4 +33,32 @@ QString StationDataText(const tides::StationInfo& station)
         return QStringLiteral("Harmonic constants of the file's own source.");
     }
     return QStringLiteral("%1's published constants (station %2).").arg(provider, id);
+}
+
+QStringList SourceCredits(const std::vector<tides::StationInfo>& stations)
+{
+    QStringList credits;
+    QSet<QString> seen;
+    for (const tides::StationInfo& station : stations) {
+        // Debian's file has its own words in the About box.
+        if (station.file == tides::Harmonics::kDefaultPath) {
+            continue;
+        }
+        const QString provider = QString::fromStdString(tides::provenanceOf(station).provider);
+        QString credit = provider.isEmpty() ? QString::fromStdString(station.source) : provider;
+        if (const QString licence = QString::fromStdString(tides::licenceOf(station));
+            !licence.isEmpty()) {
+            credit += QStringLiteral(" (") + licence + u')';
+        }
+        for (const QString& line : QString::fromStdString(station.notes).split(u'\n')) {
+            if (line.startsWith(u"Attribution: ")) {
+                credit += QStringLiteral(": ") + line.mid(13);
+            }
+        }
+        if (!credit.isEmpty() && !seen.contains(credit)) {
+            seen.insert(credit);
+            credits << credit;
+        }
+    }
+    return credits;
 }

@@ -3,6 +3,9 @@
 #include "tides/station.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 // What a station's record is, as lists show it: "harmonic", or "offsets from REFERENCE".
 QString StationKindText(const tides::StationInfo& station);
@@ -12,3 +15,7 @@ QString StationKindText(const tides::StationInfo& station);
 QString StationDataText(const tides::StationInfo& station);
 // "published constants" or "gauge analysis", as --stations --json gives it.
 QString StationDataKind(const tides::StationInfo& station);
+
+// The credit of each source of stations beyond Debian's file, once each, in the order first
+// met: "TICON-4 (CC BY 4.0): CREDIT", the credit its records' notes give as "Attribution:".
+QStringList SourceCredits(const std::vector<tides::StationInfo>& stations);

@@ -5,6 +5,7 @@
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/stationkind.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
 #include "app/dialogs/dialogbuilder.h"
@@ -366,7 +367,14 @@ void CEbbmarkApp::OnCommand(int id)
 
 void CEbbmarkApp::OnAppAbout()
 {
-    CAboutDlg aboutDlg;
+    QStringList credits;
+    try {
+        // Every station in use, as the window finds them.
+        credits = SourceCredits(tides::Catalogue().stations());
+    } catch (const tides::HarmonicsError&) {
+        // Files that cannot be read bring no stations to credit.
+    }
+    CAboutDlg aboutDlg(std::move(credits));
     aboutDlg.DoModal();
 }
 
