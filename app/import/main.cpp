@@ -230,9 +230,17 @@ int main(int argc, char* argv[])
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(*read, &parseError);
     QString problem = parseError.errorString();
+    // NOAA's stations keep the names Debian's file gives them, which users follow them by.
+    KnownNames known;
+    try {
+        known = namesOfHarmonicsFile(std::string(tides::Harmonics::kDefaultPath));
+    } catch (const tides::HarmonicsError&) {
+        // Without Debian's file, the database's own names.
+    }
     const std::optional<StationImport> content =
-        document.isObject() ? importStations(document.object(), parser.isSet(freeOnly), &problem)
-                            : std::nullopt;
+        document.isObject()
+            ? importStations(document.object(), parser.isSet(freeOnly), &problem, known)
+            : std::nullopt;
     if (!content) {
         err() << "ebbmark-import-stations: cannot read " << database << ": " << problem << '\n';
         return kExitFailed;

@@ -1,5 +1,7 @@
 #include "app/import/stationimport.h"
 
+#include "tides/harmonics.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -125,30 +127,82 @@ QString fullName(const QJsonObject& station)
     return parts.join(QStringLiteral(", "));
 }
 
-// Names every station once: a name two stations share goes to the one the database rates
-// best; the others add their source's station id.
-void nameStations(std::vector<Source>& sources)
+// The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
+QString providerOf(const QJsonObject& station)
+{
+    const QString name = station.value(u"source").toObject().value(u"name").toString();
+    if (name.contains(QStringLiteral("National Oceanic"))) {
+        return QStringLiteral("NOAA");
+    }
+    return name.section(QStringLiteral(" / "), 0, 0).trimmed();
+}
+
+bool isGaugeAnalysis(const QJsonObject& station)
+{
+    return station.value(u"source").toObject().value(u"name").toString().startsWith(u"TICON");
+}
+
+// Which of several records of one place is shown first: an agency's own harmonic record, then
+// one derived from it by offsets, then an analysis of gauge records; then the database's score.
+int rankOf(const Source& source)
+{
+    if (isGaugeAnalysis(source.station)) {
+        return 2;
+    }
+    return source.reference ? 0 : 1;
+}
+
+// What marks a record that shares its name with a better one: "gauge analysis, TICON-4",
+// "offsets, NOAA", "NOAA station 9414806".
+QString markOf(const Source& source)
+{
+    const QString provider = providerOf(source.station);
+    if (isGaugeAnalysis(source.station)) {
+        return QStringLiteral("gauge analysis, ") + provider;
+    }
+    if (!source.reference) {
+        return QStringLiteral("offsets, ") + provider;
+    }
+    return QStringLiteral("%1 station %2")
+        .arg(provider, source.station.value(u"source").toObject().value(u"id").toString());
+}
+
+// Names every station once: a NOAA station the name `known` gives it, else the database's;
+// a name several stations share goes to the best ranked, the others marked with their source.
+void nameStations(std::vector<Source>& sources, const KnownNames& known)
 {
     std::vector<std::size_t> order(sources.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rankOf(sources[a]) != rankOf(sources[b])) {
+            return rankOf(sources[a]) < rankOf(sources[b]);
+        }
         return sources[a].station.value(u"score").toDouble() >
                sources[b].station.value(u"score").toDouble();
     });
     std::set<QString> taken;
     const qsizetype longest = static_cast<qsizetype>(tides::TcdLimits::kName);
+    const auto marked = [&](const QString& full, const QString& mark) {
+        const QString suffix = QStringLiteral(" (%1)").arg(mark);
+        return full.left(longest - suffix.size()) + suffix;
+    };
     for (const std::size_t i : order) {
-        QString name = fullName(sources[i].station).left(longest);
+        QString full = fullName(sources[i].station);
+        if (providerOf(sources[i].station) == u"NOAA") {
+            const auto name =
+                known.find(sources[i].station.value(u"source").toObject().value(u"id").toString());
+            if (name != known.end() && !taken.count(name->second.toLower())) {
+                full = name->second;
+            }
+        }
+        QString name = full.left(longest);
         if (taken.count(name.toLower())) {
-            const QString suffix = QStringLiteral(" (%1)").arg(
-                sources[i].station.value(u"source").toObject().value(u"id").toString());
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, markOf(sources[i]));
         }
         for (int copy = 2; taken.count(name.toLower()); ++copy) {
-            const QString suffix = QStringLiteral(" (%1)").arg(copy);
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, QStringLiteral("%1, %2").arg(markOf(sources[i])).arg(copy));
         }
         taken.insert(name.toLower());
         sources[i].name = name;
@@ -263,7 +317,26 @@ QString StationImport::reportText() const
     return text;
 }
 
-std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error)
+KnownNames namesOfHarmonicsFile(const std::string& path)
+{
+    KnownNames names;
+    std::map<QString, bool> fromReference;
+    for (const tides::StationInfo& station : tides::Harmonics(path).stations()) {
+        if (station.agency != "NOS" || station.stationId.empty()) {
+            continue;
+        }
+        // A harmonic record's name before its "(sub)" twin's.
+        const QString id = QString::fromStdString(station.stationId);
+        if (!names.count(id) || (station.reference && !fromReference[id])) {
+            names[id] = QString::fromStdString(station.name);
+            fromReference[id] = station.reference;
+        }
+    }
+    return names;
+}
+
+std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error,
+                                            const KnownNames& known)
 {
     StationImport file;
     file.database = read.value(u"database").toString();
@@ -305,7 +378,7 @@ std::optional<StationImport> importStations(const QJsonObject& read, bool freeOn
             }
         }
     }
-    nameStations(sources);
+    nameStations(sources, known);
 
     const unsigned dateImported = file.version.section(u'.', -1).toUInt();
     std::map<QString, int> recordOf;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What an import carries and what it left out, for the user and for the report file.
@@ -40,6 +41,15 @@ struct StationImport {
     QString reportText() const;
 };
 
+// The names another harmonics file gives NOAA's stations, by NOAA's station id.
+using KnownNames = std::map<QString, QString>;
+
+// The names of NOAA's stations in a harmonics file (Debian's): a harmonic record's before its
+// "(sub)" twin's. Throws tides::HarmonicsError when the file cannot be read.
+KnownNames namesOfHarmonicsFile(const std::string& path);
+
 // Builds the file's content from the reader's JSON. freeOnly leaves out the stations whose
-// licence forbids commercial use. Nothing when the JSON is not the reader's, with why.
-std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error);
+// licence forbids commercial use; a NOAA station keeps the name `known` gives it. Nothing
+// when the JSON is not the reader's, with why.
+std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error,
+                                            const KnownNames& known = {});

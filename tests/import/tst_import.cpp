@@ -80,7 +80,8 @@ private slots:
     void subordinateOffsets_data();
     void subordinateOffsets();
     void namesOfOneConstituentAdd();
-    void sharedNamesTakeTheSourceId();
+    void namesASailorWrites_data();
+    void namesASailorWrites();
     void leftOut_data();
     void leftOut();
     void agreesWithPredictor_data();
@@ -241,25 +242,71 @@ void TestImport::namesOfOneConstituentAdd()
     QCOMPARE(terms, 1);
 }
 
-// One name, one station: the database's best rated keeps it, the other adds its source's id.
-void TestImport::sharedNamesTakeTheSourceId()
+// One name, one station: NOAA's stations keep Debian's names; of records sharing a name, an
+// agency's harmonic one keeps it before one derived by offsets, before a gauge analysis, then
+// the database's best rated; the others are marked with their source, never an internal id.
+void TestImport::namesASailorWrites_data()
 {
+    using Change = std::function<void(QJsonObject&)>;
+    QTest::addColumn<QString>("changed"); // the station changed, if any
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("known"); // with Debian's name of NOAA's 9414290
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    const auto named = [](const char* name, const char* region, const char* country, int score) {
+        return Change([=](QJsonObject& station) {
+            station[QStringLiteral("name")] = QString::fromUtf8(name);
+            station[QStringLiteral("region")] = QString::fromUtf8(region);
+            station[QStringLiteral("country")] = QString::fromUtf8(country);
+            station[QStringLiteral("score")] = score;
+        });
+    };
+    const QString lesSables = QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar");
+    QTest::newRow("a name two gauge analyses share")
+        << lesSables << named("Brest", "Brittany", "France", -1) << false << lesSables
+        << "Brest, Brittany, France (gauge analysis, TICON-4)";
+    QTest::newRow("the better rated gauge analysis keeps it")
+        << lesSables << named("Brest", "Brittany", "France", -1) << false << kBrest
+        << "Brest, Brittany, France";
+    QTest::newRow("an agency's record before a better rated gauge copy")
+        << kBrest << named("Honolulu", "HI", "United States", 1000) << false << kBrest
+        << "Honolulu, HI, United States (gauge analysis, TICON-4)";
+    QTest::newRow("the agency's record keeps it")
+        << kBrest << named("Honolulu", "HI", "United States", 1000) << false
+        << QStringLiteral("noaa/1612340") << "Honolulu, HI, United States";
+    QTest::newRow("offsets after the harmonic record")
+        << QStringLiteral("noaa/1610367") << named("Honolulu", "HI", "United States", 1000) << false
+        << QStringLiteral("noaa/1610367") << "Honolulu, HI, United States (offsets, NOAA)";
+    QTest::newRow("Debian's name of a NOAA station")
+        << QString() << Change() << true << kGoldenGate
+        << "San Francisco, San Francisco Bay, California";
+    QTest::newRow("the database's own name without one")
+        << QString() << Change() << false << kGoldenGate
+        << "San Francisco (Golden Gate), CA, "
+           "United States";
+    QTest::newRow("a station Debian's file does not name")
+        << QString() << Change() << true << kPier41 << "San Francisco, CA, United States";
+}
+
+void TestImport::namesASailorWrites()
+{
+    using Change = std::function<void(QJsonObject&)>;
+    QFETCH(QString, changed);
+    QFETCH(Change, change);
+    QFETCH(bool, known);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
     QJsonObject read = m_read;
-    changeStation(read, QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar"),
-                  [](QJsonObject& station) {
-                      station[QStringLiteral("name")] = QStringLiteral("Brest");
-                      station[QStringLiteral("region")] = QStringLiteral("Brittany");
-                      station[QStringLiteral("score")] = 1;
-                  });
+    if (change) {
+        changeStation(read, changed, change);
+    }
     QString error;
-    const std::optional<StationImport> content = importStations(read, false, &error);
+    const std::optional<StationImport> content = importStations(
+        read, false, &error,
+        known ? KnownNames{{"9414290", "San Francisco, San Francisco Bay, California"}}
+              : KnownNames{});
     QVERIFY2(content, qPrintable(error));
-    QCOMPARE(QString::fromStdString(recordOf(*content, kBrest)->name),
-             QStringLiteral("Brest, Brittany, France"));
-    QCOMPARE(
-        QString::fromStdString(
-            recordOf(*content, QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar"))->name),
-        QStringLiteral("Brest, Brittany, France (les_sables_d_olonne-62-fra-refmar)"));
+    QCOMPARE(QString::fromStdString(recordOf(*content, id)->name), name);
 }
 
 // No station is left out without its reason in the report.
