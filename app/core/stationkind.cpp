@@ -18,6 +18,16 @@ QString StationDataKind(const tides::StationInfo& station)
                                                       : QStringLiteral("published constants");
 }
 
+QString StationSourceText(const tides::StationInfo& station)
+{
+    const tides::Provenance provenance = tides::provenanceOf(station);
+    const QString provider = QString::fromStdString(provenance.provider);
+    if (provenance.gaugeAnalysis) {
+        return provider + QStringLiteral(" gauge analysis");
+    }
+    return (provider + u' ' + QString::fromStdString(provenance.stationId)).trimmed();
+}
+
 QString StationDataText(const tides::StationInfo& station)
 {
     const tides::Provenance provenance = tides::provenanceOf(station);

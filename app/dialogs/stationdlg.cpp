@@ -171,7 +171,8 @@ void CStationDlg::buildControls(bool following)
     m_list->setAccessibleName(tr("Tide stations"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
-    m_list->setColumnWidth(StationListModel::KindColumn, 300);
+    m_list->setColumnWidth(StationListModel::KindColumn, 260);
+    m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
     m_list->setMinimumHeight(200);
     layout->addWidget(m_list, 1);
@@ -372,6 +373,7 @@ void CStationDlg::showPreview()
     }
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
                       StationKindText(*info) + u')'};
+    lines << StationDataText(*info);
     try {
         const tides::Station station = m_harmonics.station(*info);
         const tides::Instant now = ToInstant(CTime::GetCurrentTime());

@@ -69,7 +69,10 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     if (role == kStationIndexRole) {
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
     }
-    // A kind cut short by its column shows whole as the row's tooltip.
+    // A source's tooltip says what its data is; a kind cut short by its column shows whole.
+    if (role == Qt::ToolTipRole && index.column() == SourceColumn) {
+        return StationDataText(station);
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
         return {};
     }
@@ -78,6 +81,8 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(station.name);
     case KindColumn:
         return StationKindText(station);
+    case SourceColumn:
+        return StationSourceText(station);
     case DistanceColumn:
         if (m_location) {
             return FormatDistance(
@@ -99,6 +104,8 @@ QVariant StationListModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Station");
     case KindColumn:
         return tr("Kind");
+    case SourceColumn:
+        return tr("Source");
     case DistanceColumn:
         return tr("Distance");
     default:

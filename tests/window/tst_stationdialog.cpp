@@ -309,16 +309,23 @@ void TestStationDialog::previewInTheUsersUnits()
     QCOMPARE(FirstNames(dialog, 1), QStringList{kBoston});
     QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
     const QStringList lines = dialog.previewText().split(u'\n');
-    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], kBoston + " (harmonic)");
+    // Who gave the constants, and of what kind they are, in the preview and the list.
+    QCOMPARE(lines[1], QStringLiteral("NOAA's published constants (station 8443970)."));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn)),
+             QVariant(QStringLiteral("NOAA 8443970")));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn),
+                                  Qt::ToolTipRole),
+             QVariant(lines[1]));
     const QRegularExpression event(
         QStringLiteral(
             R"(^Next (high|low) water: \w{3} \d\d-\d\d-1995 [ \d]?\d:\d\d [AP]M, -?\d+\.\d+%1 \(\d+:\d\d [AP]M at the station\)$)")
             .arg(QRegularExpression::escape(unit)));
-    QVERIFY2(event.match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(event.match(lines[2]).hasMatch(), qPrintable(lines[2]));
-    QCOMPARE(lines[3], QStringLiteral("Heights above Mean Lower Low Water."));
-    QCOMPARE(lines[4],
+    QVERIFY2(event.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    QCOMPARE(lines[4], QStringLiteral("Heights above Mean Lower Low Water."));
+    QCOMPARE(lines[5],
              QStringLiteral("Times are in your time zone; the station's is America/New_York."));
 
     // The other unit at once, for the preview and the distances.
