@@ -3,6 +3,7 @@
 
 #include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
+#include "app/dialogs/stationdlg.h"
 #include "tides/harmonics.h"
 #include "tides/tcdfixture.h"
 
@@ -605,6 +606,18 @@ void TestStationMode::followsTheStationAcrossAnImport()
                                               "Bay'\nYour own high tide is shown; Station... to "
                                               "choose one"));
     QToolTip::hideText();
+    // The Station dialog says so too, and the name followed.
+    QString note;
+    m_modals->Expect([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<CStationDlg*>(modal)) {
+            note = dialog->followedNote();
+        }
+        modal->close();
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(note, QStringLiteral("The station in the settings file is not followed: no tide "
+                                  "station matches 'Pier 22\u00BD, Testing Bay'. The clock shows "
+                                  "your own high tide."));
 }
 
 QTEST_MAIN(TestStationMode)
