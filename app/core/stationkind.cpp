@@ -60,10 +60,14 @@ QStringList SourceCredits(const std::vector<tides::StationInfo>& stations)
             !licence.isEmpty()) {
             credit += QStringLiteral(" (") + licence + u')';
         }
-        for (const QString& line : QString::fromStdString(station.notes).split(u'\n')) {
-            if (line.startsWith(u"Attribution: ")) {
-                credit += QStringLiteral(": ") + line.mid(13);
-            }
+        // Notes keep their lines apart by semicolons: the credit runs up to the importer's
+        // next line.
+        const QString notes = QString::fromStdString(station.notes);
+        const QLatin1StringView label("Attribution: ");
+        if (const qsizetype at = notes.indexOf(label); at >= 0) {
+            const qsizetype from = at + label.size();
+            const qsizetype end = notes.indexOf(QLatin1StringView("; Imported from "), from);
+            credit += QStringLiteral(": ") + notes.mid(from, end < 0 ? -1 : end - from).trimmed();
         }
         if (!credit.isEmpty() && !seen.contains(credit)) {
             seen.insert(credit);

@@ -534,7 +534,9 @@ void TestDialogs::aboutBoxCreditsEverySourceInUse()
         info.file = file;
         info.agency = agency;
         info.restriction = licence;
-        info.notes = std::string("Source: somewhere\nAttribution: ") + attribution;
+        // As the index keeps the importer's notes: their lines apart by semicolons.
+        info.notes = std::string("Source: somewhere, station 1; Attribution: ") + attribution +
+                     "; Imported from @neaps/tide-database 0.10.20260924 (station 1).";
         return info;
     };
     const char* imported = "/home/you/.local/share/ebbmark/harmonics/tide-database.tcd";
