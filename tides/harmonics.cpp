@@ -82,8 +82,9 @@ void decide(StationLookup& lookup, std::optional<StationInfo> other, std::string
     std::optional<std::size_t> samePlace;
     std::size_t harmonicsOfPlace = 0;
     for (std::size_t i = 0; i < lookup.matches.size(); ++i) {
+        const PlaceMatch match = placeMatch(lookup.matches[i], name);
         if (lookup.matches[i].reference &&
-            placeMatch(lookup.matches[i], name) == PlaceMatch::Same) {
+            (match == PlaceMatch::Same || match == PlaceMatch::Name)) {
             samePlace = i;
             ++harmonicsOfPlace;
         }

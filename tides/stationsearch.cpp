@@ -64,25 +64,28 @@ std::vector<std::string> words(const std::string& folded)
     return found;
 }
 
-// A name's place as words: "boston", "sausalito".
-std::string placeWords(std::string_view name)
+// A text as search words, one blank apart: "boston", "boston boston harbor".
+std::string joinedWords(std::string_view text)
 {
-    std::string place;
-    for (const std::string& word : words(searchFolded(name.substr(0, name.find(','))))) {
-        place += (place.empty() ? "" : " ") + word;
+    std::string joined;
+    for (const std::string& word : words(searchFolded(text))) {
+        joined += (joined.empty() ? "" : " ") + word;
     }
-    return place;
+    return joined;
 }
 
 PlaceMatch placeMatchOf(std::string_view name, const std::vector<std::string>& wanted)
 {
-    const std::string place = placeWords(name);
+    const std::string place = joinedWords(name.substr(0, name.find(',')));
     std::string typed;
     for (const std::string& word : wanted) {
         typed += (typed.empty() ? "" : " ") + word;
     }
     if (typed.empty() || place.empty()) {
         return PlaceMatch::Other;
+    }
+    if (joinedWords(name) == typed) {
+        return PlaceMatch::Name;
     }
     if (place == typed) {
         return PlaceMatch::Same;

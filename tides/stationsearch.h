@@ -27,9 +27,9 @@ std::optional<GeoPoint> parseCoordinates(std::string_view text);
 std::string searchFolded(std::string_view text);
 
 // How a station's place (its name before the first comma, or an alias's) answers the words
-// typed, best first: the same words, words that start it, a place made only of words typed
-// (each starting with one), else none of these.
-enum class PlaceMatch { Same, Start, Words, Other };
+// typed, best first: its whole name is the words typed, its place is, words that start the
+// place, a place made only of words typed (each starting with one), else none of these.
+enum class PlaceMatch { Name, Same, Start, Words, Other };
 PlaceMatch placeMatch(const StationInfo& station, std::string_view query);
 
 // Every station once, in one list that filters by words and orders by distance or name,

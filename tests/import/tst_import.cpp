@@ -1,5 +1,6 @@
 #include "app/import/stationimport.h"
 #include "tides/harmonics.h"
+#include "tides/stationsearch.h"
 #include "tides/tcdwriter.h"
 
 #include <QDateTime>
@@ -82,6 +83,8 @@ private slots:
     void namesOfOneConstituentAdd();
     void namesASailorWrites_data();
     void namesASailorWrites();
+    void debianNamesFindTheImportedRecords_data();
+    void debianNamesFindTheImportedRecords();
     void leftOut_data();
     void leftOut();
     void agreesWithPredictor_data();
@@ -307,6 +310,59 @@ void TestImport::namesASailorWrites()
               : KnownNames{});
     QVERIFY2(content, qPrintable(error));
     QCOMPARE(QString::fromStdString(recordOf(*content, id)->name), name);
+}
+
+// The import, named without Debian's names as an older importer did, before Debian's file:
+// each name of Debian's file still finds its station, now the imported record of NOAA's number,
+// and a station followed by it stays followed.
+void TestImport::debianNamesFindTheImportedRecords_data()
+{
+    QTest::addColumn<QString>("debian");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("a reference station")
+        << "San Francisco, San Francisco Bay, California"
+        << "San Francisco (Golden Gate), CA, United States" << true;
+    QTest::newRow("in other letters") << "HONOLULU, honolulu harbor, Oahu Island, Hawaii"
+                                      << "Honolulu, HI, United States" << true;
+    QTest::newRow("a harmonic record and its twin, one number")
+        << "North Point, Pier 41, San Francisco, San Francisco Bay, California"
+        << "San Francisco, CA, United States" << true;
+    QTest::newRow("the twin")
+        << "North Point, Pier 41, San Francisco, San Francisco Bay, California (sub)"
+        << "San Francisco, CA, United States" << true;
+    QTest::newRow("a station the import does not hold")
+        << "Boston, Boston Harbor, Massachusetts"
+        << "Boston, Boston Harbor, Massachusetts" << false;
+}
+
+void TestImport::debianNamesFindTheImportedRecords()
+{
+    QFETCH(QString, debian);
+    QFETCH(QString, found);
+    QFETCH(bool, imported);
+    const std::string importedFile = m_file->path();
+    const tides::Catalogue catalogue({importedFile, std::string(tides::Harmonics::kDefaultPath)},
+                                     tides::StationCache(std::string()));
+    const tides::StationLookup byName = catalogue.find(debian.toStdString());
+    QCOMPARE(byName.outcome, tides::StationLookup::Outcome::Found);
+    QCOMPARE(QString::fromStdString(byName.station.name), found);
+    QCOMPARE(byName.station.file == importedFile, imported);
+    // Followed by the name with Debian's number, or by the name alone: the same record.
+    const tides::StationLookup followed =
+        catalogue.findFollowed(debian.toStdString(), tides::keyOf(byName.station));
+    QCOMPARE(QString::fromStdString(followed.station.name), found);
+    QCOMPARE(QString::fromStdString(catalogue.findFollowed(debian.toStdString(), {}).station.name),
+             found);
+    // Listed and searched under it too.
+    const std::vector<tides::StationInfo> listed = catalogue.stations(debian.toStdString());
+    QVERIFY(std::any_of(listed.begin(), listed.end(), [&](const tides::StationInfo& station) {
+        return QString::fromStdString(station.name) == found;
+    }));
+    const tides::StationCatalogue search(catalogue.stations());
+    const std::vector<std::size_t> hits = search.search(debian.toStdString());
+    QVERIFY(!hits.empty());
+    QCOMPARE(QString::fromStdString(search.at(hits.front()).name), found);
 }
 
 // No station is left out without its reason in the report.

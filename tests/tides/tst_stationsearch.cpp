@@ -159,6 +159,8 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("match");
         using tides::PlaceMatch;
+        QTest::newRow("the whole name") << "Boston, Boston Harbor"
+                                        << "boston, BOSTON harbor" << int(PlaceMatch::Name);
         QTest::newRow("same") << "Boston, Boston Harbor"
                               << "BOSTON" << int(PlaceMatch::Same);
         QTest::newRow("same, accents and blanks") << "Île d'Yeu, France"
