@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 
@@ -191,6 +192,7 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
         append(bytes, at->second);
         append(bytes, static_cast<std::uint32_t>(text.size()));
     };
+    std::deque<std::string> aliasTexts;
     std::string recordBytes;
     std::string shown;
     std::string folded;
@@ -216,7 +218,8 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
         append(recordBytes, entry.latitude);
         append(recordBytes, entry.longitude);
         std::uint64_t check = kCheckStart;
-        const std::string aliases = joinedAliases(record, false, '\n');
+        // Kept to the end: `placed` looks texts up by views of them.
+        const std::string& aliases = aliasTexts.emplace_back(joinedAliases(record, false, '\n'));
         for (const std::string_view text :
              {entry.name, entry.timeZone, entry.datum, entry.units, entry.agency, entry.stationId,
               entry.notes, entry.restriction, entry.source, std::string_view(aliases)}) {
