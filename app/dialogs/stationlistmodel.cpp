@@ -73,6 +73,14 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ToolTipRole && index.column() == SourceColumn) {
         return StationDataText(station);
     }
+    // Other files' names of the station, which found it too.
+    if (role == Qt::ToolTipRole && index.column() == NameColumn && !station.aliases.empty()) {
+        QStringList names{QString::fromStdString(station.name)};
+        for (const std::string& alias : station.aliases) {
+            names << tr("also: %1").arg(QString::fromStdString(alias));
+        }
+        return names.join(u'\n');
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
         return {};
     }
