@@ -82,12 +82,13 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The followed station in full, the water's height now and how to change the station.
+// The followed station in full, by the name the user follows it by, the water's height now
+// and how to change the station.
 QString FollowingToolTip(const StationTideSource& followed)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
-    return QString::fromStdString(station.info().name) + u'\n' +
+    return QString::fromStdString(theApp.FollowedName()) + u'\n' +
            QObject::tr("Water %1 above %2")
                .arg(FormatLevel(level, theApp.Units()),
                     QString::fromStdString(station.info().datum)) +
