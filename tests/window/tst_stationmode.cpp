@@ -569,6 +569,15 @@ void TestStationMode::followsTheStationAcrossAnImport()
     QTRY_COMPARE(followedName(), QStringLiteral("Pier 22\u00BD, Testing Bay"));
     QCOMPARE(QString::fromStdString(theApp.FollowedName()), QString(kSanFrancisco));
     QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("SAN FRANCISCO"));
+    CEbbmarkView* view = Frame()->GetActiveView();
+    const auto toolTip = [view] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(view, &help);
+        const QString text = QToolTip::text();
+        QToolTip::hideText();
+        return text;
+    };
+    QVERIFY2(toolTip().startsWith(QString(kSanFrancisco) + u'\n'), qPrintable(toolTip()));
 
     // Follows a name only the import holds, with its number; the file goes: Debian's record
     // of the number is followed, under its own name, and the change is told.
@@ -597,15 +606,10 @@ void TestStationMode::followsTheStationAcrossAnImport()
     QCOMPARE(s_stationMessages, QStringList{"cannot follow the station named in the settings "
                                             "file: no tide station matches 'Pier 22\u00BD, "
                                             "Testing Bay'; the stored reference is used"});
-    CEbbmarkView* view = Frame()->GetActiveView();
-    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(view, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QStringLiteral("Not following the station in the settings file: "
-                                              "no tide station matches 'Pier 22\u00BD, Testing "
-                                              "Bay'\nYour own high tide is shown; Station... to "
-                                              "choose one"));
-    QToolTip::hideText();
+    QCOMPARE(toolTip(), QStringLiteral("Not following the station in the settings file: "
+                                       "no tide station matches 'Pier 22\u00BD, Testing "
+                                       "Bay'\nYour own high tide is shown; Station... to "
+                                       "choose one"));
     // The Station dialog says so too, and the name followed.
     QString note;
     m_modals->Expect([&](QWidget* modal) {
