@@ -3,6 +3,7 @@
 
 #include "benchsetup.h"
 
+#include "app/cli/tidedayschart.h"
 #include "app/core/tidedays.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechart.h"
@@ -50,7 +51,7 @@ void TideWindowOpenAndPaint(benchmark::State& state)
     benchsetup::presentModeAtMidTide();
     sanFrancisco();
     for (auto _ : state) {
-        TideWindow window([] { return &sanFrancisco(); });
+        TideWindow window([] { return &sanFrancisco(); }, [] { return HeightUnits::Metres; });
         window.SetDayCount(7);
         QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
         window.render(&image);

@@ -138,6 +138,13 @@ const ClockFormat& CurrentClockFormat()
     return currentFormat;
 }
 
+CTime NearestMinute(CTime time)
+{
+    const std::int64_t seconds = time.GetTime();
+    const std::int64_t minutes = seconds >= 0 ? (seconds + 30) / 60 : -((-seconds + 29) / 60);
+    return CTime(minutes * 60);
+}
+
 std::string FormatTimeOfDay(CTime time)
 {
     return FormatTimeOfDay(time, currentFormat);

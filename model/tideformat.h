@@ -26,6 +26,10 @@ struct ClockFormat {
 void SetClockFormat(const ClockFormat& format);
 const ClockFormat& CurrentClockFormat();
 
+// The one minute every high and low water is shown and written at, in every view and file:
+// the nearest, as published tables give them (7:25:30 is 7:26, 7:25:29 is 7:25).
+CTime NearestMinute(CTime time);
+
 // A time of day in the current format: "9:45 AM", or "9:45" and "17:05" on the 24-hour clock;
 // two-digit minutes, no seconds. A date: "3-7-1993" (four-digit years; `padded` gives the day
 // and month two digits, for columns). Empty where the time has no local calendar fields.

@@ -17,8 +17,9 @@ namespace tides
 namespace
 {
 
-// Changes with the layout below, so an index of another version is never read as this one's.
-constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-3\n";
+// Changes with the layout below and with how its texts are cleaned (shownText), so an index of
+// another version is never read as this one's.
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-4\n";
 
 constexpr int kEarliestYear = 1;
 constexpr int kLatestYear = 9999;
@@ -32,6 +33,11 @@ constexpr std::size_t kRecordSize = kFieldsSize + 8;
 constexpr std::size_t kShownSize = 4 + 4; // its record, where its folded name starts
 constexpr std::uint32_t kReference = 1;
 constexpr std::uint32_t kTide = 2;
+// Reading an index from its file: how much of its start is read first, how much is read for a
+// name, and how many pieces of one part are read before the whole part is.
+constexpr std::size_t kFirstRead = 4096;
+constexpr std::size_t kLinePiece = 256;
+constexpr std::size_t kPiecesBeforeWhole = 64;
 
 static_assert(std::endian::native == std::endian::little);
 
@@ -271,8 +277,42 @@ struct CatalogueIndex::Fields {
 };
 
 CatalogueIndex::CatalogueIndex(std::string_view bytes, std::vector<std::string> paths)
-    : m_bytes(bytes), m_paths(std::move(paths))
+    : m_paths(std::move(paths))
 {
+    placeSections(readStart(bytes), bytes.size(), [bytes](std::size_t start, std::size_t size) {
+        return Section(bytes.substr(start, size));
+    });
+}
+
+CatalogueIndex::CatalogueIndex(const CacheFile& file, std::vector<std::string> paths)
+    : m_paths(std::move(paths))
+{
+    const auto size = static_cast<std::size_t>(file.size());
+    // The files' part and the counts: a little is read, more while they go on past it.
+    std::string start;
+    std::size_t sections = 0;
+    for (std::size_t wanted = kFirstRead;; wanted *= 2) {
+        start.assign(std::min(wanted, size), '\0');
+        if (!file.read(0, start)) {
+            fail("its file was cut short");
+        }
+        try {
+            sections = readStart(start);
+            break;
+        } catch (const CatalogueIndexError&) {
+            if (start.size() == size) {
+                throw;
+            }
+        }
+    }
+    placeSections(sections, size, [&file](std::size_t start, std::size_t size) {
+        return Section(file, start, size);
+    });
+}
+
+std::size_t CatalogueIndex::readStart(std::string_view bytes)
+{
+    m_files.clear();
     std::size_t at = 0;
     if (next<std::uint32_t>(bytes, at, "its files are cut short") != m_paths.size()) {
         fail("it is for other files");
@@ -292,16 +332,95 @@ CatalogueIndex::CatalogueIndex(std::string_view bytes, std::vector<std::string> 
     }
     m_recordCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
     m_shownCount = next<std::uint32_t>(bytes, at, "its counts are cut short");
-    const auto textBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
-    const auto foldedBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
-    m_records = take(bytes, at, std::size_t{m_recordCount} * kRecordSize, "records are missing");
-    m_shown = take(bytes, at, std::size_t{m_shownCount} * kShownSize, "stations are missing");
-    m_sorted = take(bytes, at, std::size_t{m_shownCount} * 4, "the sorted names are missing");
-    m_texts = take(bytes, at, textBytes, "texts are missing");
-    m_folded = take(bytes, at, foldedBytes, "names are missing");
-    if (at != bytes.size() || m_shownCount > m_recordCount) {
+    m_textBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    m_foldedBytes = next<std::uint32_t>(bytes, at, "its counts are cut short");
+    return at;
+}
+
+void CatalogueIndex::placeSections(std::size_t at, std::size_t end,
+                                   const std::function<Section(std::size_t, std::size_t)>& section)
+{
+    const auto place = [&](std::size_t size, const char* what) {
+        if (size > end - at) {
+            fail(what);
+        }
+        at += size;
+        return section(at - size, size);
+    };
+    m_records = place(std::size_t{m_recordCount} * kRecordSize, "records are missing");
+    m_shown = place(std::size_t{m_shownCount} * kShownSize, "stations are missing");
+    m_sorted = place(std::size_t{m_shownCount} * 4, "the sorted names are missing");
+    m_texts = place(m_textBytes, "texts are missing");
+    m_folded = place(m_foldedBytes, "names are missing");
+    if (at != end || m_shownCount > m_recordCount) {
         fail("it goes on past its end");
     }
+}
+
+std::string_view CatalogueIndex::Section::piece(std::size_t at, std::size_t size,
+                                                const char* what) const
+{
+    if (at > m_size || size > m_size - at) {
+        fail(what);
+    }
+    if (!m_file || m_isRead) {
+        return whole().substr(at, size);
+    }
+    const std::pair key{at, size};
+    if (const auto found = m_pieces.find(key); found != m_pieces.end()) {
+        return found->second;
+    }
+    if (m_pieces.size() >= kPiecesBeforeWhole) {
+        return whole().substr(at, size);
+    }
+    std::string bytes(size, '\0');
+    if (!m_file->read(m_start + at, bytes)) {
+        fail("its file was cut short");
+    }
+    return m_pieces.emplace(key, std::move(bytes)).first->second;
+}
+
+std::string_view CatalogueIndex::Section::whole() const
+{
+    if (!m_file) {
+        return m_memory;
+    }
+    if (!m_isRead) {
+        // The pieces read before stay: what was taken from them may still be in use.
+        m_read.assign(m_size, '\0');
+        if (!m_file->read(m_start, m_read)) {
+            fail("its file was cut short");
+        }
+        m_isRead = true;
+    }
+    return m_read;
+}
+
+std::string_view CatalogueIndex::Section::line(std::size_t at, const char* what) const
+{
+    if (at > m_size) {
+        fail(what);
+    }
+    if (m_file && !m_isRead && m_pieces.size() < kPiecesBeforeWhole) {
+        // A name is short: a piece that holds it, else the whole part.
+        const std::string_view start = piece(at, std::min(kLinePiece, m_size - at), what);
+        if (const std::size_t end = start.find('\n'); end != std::string_view::npos) {
+            return start.substr(0, end);
+        }
+    }
+    const std::string_view bytes = whole();
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) {
+        fail(what);
+    }
+    return bytes.substr(at, end - at);
+}
+
+template <typename T> T CatalogueIndex::Section::number(std::size_t at, const char* what) const
+{
+    T value;
+    std::memcpy(&value, piece(at, sizeof(T), what).data(), sizeof(T));
+    return value;
 }
 
 std::uint32_t CatalogueIndex::recordOf(std::size_t station) const
@@ -309,7 +428,7 @@ std::uint32_t CatalogueIndex::recordOf(std::size_t station) const
     if (station >= m_shownCount) {
         fail("a station is out of range");
     }
-    const auto record = numberAt<std::uint32_t>(m_shown, station * kShownSize, "a station");
+    const auto record = m_shown.number<std::uint32_t>(station * kShownSize, "a station");
     if (record >= m_recordCount) {
         fail("a station's record is out of range");
     }
@@ -321,12 +440,8 @@ std::string_view CatalogueIndex::foldedNames(std::size_t station) const
     if (station >= m_shownCount) {
         fail("a station is out of range");
     }
-    const auto start = numberAt<std::uint32_t>(m_shown, station * kShownSize + 4, "a station");
-    const std::size_t end = m_folded.find('\n', start);
-    if (start > m_folded.size() || end == std::string_view::npos) {
-        fail("a name is out of place");
-    }
-    return m_folded.substr(start, end - start);
+    const auto start = m_shown.number<std::uint32_t>(station * kShownSize + 4, "a station");
+    return m_folded.line(start, "a name is out of place");
 }
 
 std::string_view CatalogueIndex::foldedName(std::size_t station) const
@@ -338,7 +453,7 @@ std::string_view CatalogueIndex::foldedName(std::size_t station) const
 std::optional<std::size_t> CatalogueIndex::named(std::string_view folded) const
 {
     const auto stationAt = [&](std::size_t place) {
-        const auto station = numberAt<std::uint32_t>(m_sorted, place * 4, "a sorted name");
+        const auto station = m_sorted.number<std::uint32_t>(place * 4, "a sorted name");
         if (station >= m_shownCount) {
             fail("a sorted name is out of range");
         }
@@ -368,10 +483,11 @@ std::vector<std::size_t> CatalogueIndex::containing(std::string_view folded) con
     }
     // Stations in order of where their names start.
     const auto startOf = [&](std::size_t station) {
-        return numberAt<std::uint32_t>(m_shown, station * kShownSize + 4, "a station");
+        return m_shown.number<std::uint32_t>(station * kShownSize + 4, "a station");
     };
+    const std::string_view names = m_folded.whole();
     for (std::size_t from = 0;;) {
-        const std::size_t hit = m_folded.find(folded, from);
+        const std::size_t hit = names.find(folded, from);
         if (hit == std::string_view::npos) {
             return found;
         }
@@ -394,9 +510,11 @@ std::optional<std::uint32_t> CatalogueIndex::find(std::uint32_t file, int record
     std::uint32_t low = 0;
     std::uint32_t high = m_recordCount;
     const auto before = [&](std::uint32_t at) {
-        const std::size_t offset = std::size_t{at} * kRecordSize;
-        const auto itsFile = numberAt<std::uint32_t>(m_records, offset, "a record");
-        const auto itsNumber = numberAt<std::int32_t>(m_records, offset + 4, "a record");
+        // Its file and number, in one piece.
+        const std::string_view start =
+            m_records.piece(std::size_t{at} * kRecordSize, 8, "a record");
+        const auto itsFile = numberAt<std::uint32_t>(start, 0, "a record");
+        const auto itsNumber = numberAt<std::int32_t>(start, 4, "a record");
         return itsFile < file || (itsFile == file && itsNumber < record);
     };
     while (low < high) {
@@ -420,8 +538,7 @@ std::string_view CatalogueIndex::text(std::string_view reference, bool lines) co
 {
     const auto start = numberAt<std::uint32_t>(reference, 0, "a text");
     const auto size = numberAt<std::uint32_t>(reference, 4, "a text");
-    std::size_t at = start;
-    const std::string_view text = take(m_texts, at, size, "a text is out of place");
+    const std::string_view text = m_texts.piece(start, size, "a text is out of place");
     if (!(lines ? isShownLines(text) : isShownText(text))) {
         fail("a text is not as it is shown");
     }
@@ -433,7 +550,8 @@ CatalogueIndex::Fields CatalogueIndex::fields(std::uint32_t record) const
     if (record >= m_recordCount) {
         fail("a record is out of range");
     }
-    const std::string_view bytes = m_records.substr(std::size_t{record} * kRecordSize, kRecordSize);
+    const std::string_view bytes =
+        m_records.piece(std::size_t{record} * kRecordSize, kRecordSize, "a record");
     Fields fields;
     std::size_t at = 0;
     fields.file = next<std::uint32_t>(bytes, at, "a record");

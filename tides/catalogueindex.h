@@ -4,6 +4,8 @@
 #include "tides/stationcache.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,15 +63,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The merged index of every harmonics file, read where it lies (a cache file mapped into
-// memory): opening checks where its parts are, and each record is checked when it is used,
-// so a lookup reads a few pages whatever the number of stations. Each member throws
-// CatalogueIndexError on bytes out of place.
+// The merged index of every harmonics file, used as it is stored: opening checks where its
+// parts are, and each record is checked when it is used, so a lookup reads and checks a few
+// records whatever the number of stations. Each member throws CatalogueIndexError on bytes
+// out of place, and on a cache file cut short under it.
 class CatalogueIndex
 {
 public:
     // `paths` are the files' own, in the index's order; `bytes` must outlive this.
     CatalogueIndex(std::string_view bytes, std::vector<std::string> paths);
+    // An index in a cache file, read a piece at a time as it is used; `file` must outlive this.
+    CatalogueIndex(const CacheFile& file, std::vector<std::string> paths);
 
     const std::vector<CatalogueFile>& files() const { return m_files; }
 
@@ -95,6 +99,42 @@ public:
     std::uint32_t referenceOf(std::uint32_t record) const;
 
 private:
+    // One part of the index: its bytes in memory, or where they lie in the cache file, read in
+    // pieces (each kept once read) until so many were asked for that it is read whole.
+    class Section
+    {
+    public:
+        Section() = default;
+        explicit Section(std::string_view bytes) : m_size(bytes.size()), m_memory(bytes) {}
+        Section(const CacheFile& file, std::size_t start, std::size_t size)
+            : m_file(&file), m_start(start), m_size(size)
+        {
+        }
+
+        std::size_t size() const { return m_size; }
+        std::string_view piece(std::size_t at, std::size_t size, const char* what) const;
+        std::string_view whole() const;
+        // The bytes from `at` to the next line break.
+        std::string_view line(std::size_t at, const char* what) const;
+        template <typename T> T number(std::size_t at, const char* what) const;
+
+    private:
+        const CacheFile* m_file = nullptr;
+        std::size_t m_start = 0;
+        std::size_t m_size = 0;
+        std::string_view m_memory;
+        mutable std::string m_read;
+        mutable bool m_isRead = false;
+        mutable std::map<std::pair<std::size_t, std::size_t>, std::string> m_pieces;
+    };
+
+    // Reads the files' part and the counts at the start of `bytes`; where the parts after them
+    // start.
+    std::size_t readStart(std::string_view bytes);
+    // Places the parts from `at` to `end`, made by `section` from their start and size.
+    void placeSections(std::size_t at, std::size_t end,
+                       const std::function<Section(std::size_t, std::size_t)>& section);
+
     struct Fields;
     Fields fields(std::uint32_t record) const;
     StationInfo infoOf(std::uint32_t record, const Fields& fields) const;
@@ -105,12 +145,13 @@ private:
     // A text the record refers to; `lines` for names one a line.
     std::string_view text(std::string_view reference, bool lines) const;
 
-    std::string_view m_bytes;
     std::vector<std::string> m_paths;
     std::vector<CatalogueFile> m_files;
     std::uint32_t m_recordCount = 0;
     std::uint32_t m_shownCount = 0;
-    std::string_view m_records, m_shown, m_sorted, m_texts, m_folded;
+    std::uint32_t m_textBytes = 0;
+    std::uint32_t m_foldedBytes = 0;
+    Section m_records, m_shown, m_sorted, m_texts, m_folded;
 };
 
 } // namespace tides

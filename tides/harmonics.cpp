@@ -384,7 +384,7 @@ std::string nameAnswering(const StationInfo& station, std::string_view asked)
 
 struct Catalogue::Merged {
     std::vector<FileState> files; // as they were when the index was read or made
-    std::optional<MappedCacheFile> mapped;
+    std::optional<CacheFile> cached;
     std::string built;
     std::optional<CatalogueIndex> index;
 };
@@ -495,13 +495,13 @@ const Catalogue::Merged& Catalogue::merged() const
         return *m_merged;
     }
     std::vector<FileState> files = states();
-    if (std::optional<MappedCacheFile> mapped =
-            m_cache.map(catalogueFileName(files), catalogueHeader(files))) {
+    if (std::optional<CacheFile> cached =
+            m_cache.open(catalogueFileName(files), catalogueHeader(files))) {
         auto merged = std::make_unique<Merged>();
         merged->files = files;
-        merged->mapped.emplace(std::move(*mapped));
+        merged->cached.emplace(std::move(*cached));
         try {
-            merged->index.emplace(merged->mapped->body(), paths());
+            merged->index.emplace(*merged->cached, paths());
             m_merged = std::move(merged);
             return *m_merged;
         } catch (const CatalogueIndexError&) {

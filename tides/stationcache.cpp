@@ -1,13 +1,15 @@
 #include "tides/stationcache.h"
 #include "tides/descriptorwrite.h"
+#include "tides/privatedirectory.h"
 #include "tides/station.h"
+#include "tides/texts.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -60,6 +62,33 @@ std::string header(const FileKey& key, const std::string& part)
     return bytes;
 }
 
+// Fills `into` from `at` in the file; false when the file ends before.
+bool readAt(int descriptor, std::uint64_t at, std::span<char> into)
+{
+    for (std::size_t done = 0; done < into.size();) {
+        const ssize_t size = ::pread(descriptor, into.data() + done, into.size() - done,
+                                     static_cast<off_t>(at + done));
+        if (size < 0 && errno == EINTR) {
+            continue;
+        }
+        if (size <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(size);
+    }
+    return true;
+}
+
+// Said once in a run: the program goes on without the cache, only slower.
+void refuse(const std::string& path, const std::string& why)
+{
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        std::fprintf(stderr, "ebbmark: not using the station cache %s: %s\n",
+                     shownText(fileTextToUtf8(path)).c_str(), why.c_str());
+    }
+}
+
 } // namespace
 
 FileKey keyOfFile(const std::string& path)
@@ -99,8 +128,12 @@ std::string StationCache::nameFor(std::string_view kind, std::string_view identi
 
 std::optional<std::string> StationCache::load(const FileKey& key, const std::string& part) const
 {
-    const std::optional<MappedCacheFile> file = map(answerFileName(key, part), header(key, part));
-    return file ? std::optional<std::string>(file->body()) : std::nullopt;
+    const std::optional<CacheFile> file = open(answerFileName(key, part), header(key, part));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string answer(file->size(), '\0');
+    return file->read(0, answer) ? std::optional(std::move(answer)) : std::nullopt;
 }
 
 void StationCache::store(const FileKey& key, const std::string& part,
@@ -109,79 +142,99 @@ void StationCache::store(const FileKey& key, const std::string& part,
     store(answerFileName(key, part), header(key, part), answer);
 }
 
-std::optional<MappedCacheFile> StationCache::map(const std::string& name,
-                                                 std::string_view header) const
+int StationCache::openDirectory(bool create) const
 {
-    if (m_directory.empty()) {
+    std::string why;
+    const int directory = openOwnDirectory(m_directory, create, kWritableByOthers, why);
+    if (!why.empty()) {
+        refuse(m_directory, why);
+    }
+    return directory;
+}
+
+std::optional<CacheFile> StationCache::open(const std::string& name, std::string_view header) const
+{
+    const int directory = openDirectory(false);
+    if (directory < 0) {
         return std::nullopt;
     }
-    const int descriptor =
-        ::open((m_directory + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int descriptor = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    ::close(directory);
     if (descriptor < 0) {
         return std::nullopt;
     }
     struct stat status {
     };
-    void* address = MAP_FAILED;
-    std::size_t size = 0;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size <= kLargestCacheFile && status.st_size >= std::ssize(header)) {
-        size = static_cast<std::size_t>(status.st_size);
-        address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    std::string why = "cannot be read";
+    if (::fstat(descriptor, &status) == 0) {
+        why = whyNotOwn(status, S_IFREG, kWritableByOthers);
+        if (!why.empty()) {
+            refuse(m_directory + "/" + name, why);
+        }
     }
-    ::close(descriptor);
-    if (address == MAP_FAILED) {
+    std::string start(header.size(), '\0');
+    if (!why.empty() || status.st_size > kLargestCacheFile || status.st_size < std::ssize(header) ||
+        !readAt(descriptor, 0, start) || start != header) {
+        ::close(descriptor);
         return std::nullopt;
     }
-    MappedCacheFile file(address, size, header.size());
-    if (std::string_view(static_cast<const char*>(address), header.size()) != header) {
-        return std::nullopt;
-    }
-    return file;
+    return CacheFile(descriptor, header.size(),
+                     static_cast<std::uint64_t>(status.st_size) - header.size());
 }
 
 void StationCache::store(const std::string& name, std::string_view header,
                          std::string_view body) const
 {
-    if (m_directory.empty()) {
+    const int directory = openDirectory(true);
+    if (directory < 0) {
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(m_directory, error);
-    const std::string target = m_directory + "/" + name;
-    std::string temporary = target + ".XXXXXX";
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return;
+    // Made beside the file it replaces, by this program alone (O_EXCL), for the user alone.
+    static std::atomic<unsigned> made{0};
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+        temporary = name + "." + std::to_string(::getpid()) + "-" + std::to_string(++made);
+        descriptor =
+            ::openat(directory, temporary.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
     }
-    const bool written = writeAll(descriptor, header) && writeAll(descriptor, body);
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (descriptor >= 0) {
+        const bool written = writeAll(descriptor, header) && writeAll(descriptor, body);
+        const bool closed = ::close(descriptor) == 0;
+        if (!written || !closed ||
+            ::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+            ::unlinkat(directory, temporary.c_str(), 0);
+        }
+    }
+    ::close(directory);
+}
+
+CacheFile::CacheFile(int descriptor, std::uint64_t bodyStart, std::uint64_t bodySize)
+    : m_descriptor(descriptor), m_bodyStart(bodyStart), m_bodySize(bodySize)
+{
+}
+
+CacheFile::CacheFile(CacheFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_bodyStart(other.m_bodyStart),
+      m_bodySize(other.m_bodySize)
+{
+}
+
+CacheFile::~CacheFile()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
     }
 }
 
-MappedCacheFile::MappedCacheFile(const void* address, std::size_t size, std::size_t headerSize)
-    : m_address(address), m_size(size), m_headerSize(headerSize)
+bool CacheFile::read(std::uint64_t at, std::span<char> into) const
 {
-}
-
-MappedCacheFile::MappedCacheFile(MappedCacheFile&& other) noexcept
-    : m_address(std::exchange(other.m_address, nullptr)), m_size(other.m_size),
-      m_headerSize(other.m_headerSize)
-{
-}
-
-MappedCacheFile::~MappedCacheFile()
-{
-    if (m_address) {
-        ::munmap(const_cast<void*>(m_address), m_size);
-    }
-}
-
-std::string_view MappedCacheFile::body() const
-{
-    return std::string_view(static_cast<const char*>(m_address), m_size).substr(m_headerSize);
+    return at <= m_bodySize && into.size() <= m_bodySize - at &&
+           readAt(m_descriptor, m_bodyStart + at, into);
 }
 
 } // namespace tides

@@ -3,20 +3,19 @@
 #include <tcd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace tides
 {
 
 namespace
 {
-
-// The largest amplitude the file's default encoding holds (19 bits at 1/10000), in metres.
-constexpr double kLargestAmplitude = 52;
 
 // Characters outside ISO 8859-1 become '?'.
 std::string latin1Lossy(std::string_view utf8)
@@ -69,37 +68,19 @@ float degrees360(float degrees)
     return wrapped < 0 ? wrapped + 360.0F : wrapped;
 }
 
+bool finiteWithin(double value, double largest)
+{
+    return std::abs(value) <= largest; // false for NaN
+}
+
 // What makes a record one libtcd would refuse or stop the process on; empty when none.
 std::string problemOf(const StationRecord& station, std::size_t index, std::size_t constituents)
 {
-    const std::string which = "station " + station.name + ": ";
-    if (station.name.empty() || latin1Lossy(station.name).size() > TcdLimits::kName) {
-        return which + "its name is empty or too long";
+    if (std::string why = whyUnwritable(station, constituents); !why.empty()) {
+        return "station " + station.name + ": " + why;
     }
-    if (!(std::abs(station.latitude) <= 90) || !(std::abs(station.longitude) <= 180)) {
-        return which + "its position is out of range";
-    }
-    if (station.timeZone.empty() || station.timeZone.size() + 1 > TcdLimits::kTimeZone) {
-        return which + "its time zone name is empty or too long";
-    }
-    if (latin1Lossy(station.country).size() > TcdLimits::kCountry ||
-        latin1Lossy(station.datum).size() > TcdLimits::kDatum ||
-        latin1Lossy(station.restriction).size() > TcdLimits::kRestriction) {
-        return which + "its country, datum or licence is too long";
-    }
-    if (station.reference >= 0) {
-        if (static_cast<std::size_t>(station.reference) >= index) {
-            return which + "its reference does not come before it";
-        }
-        return {};
-    }
-    if (station.amplitude.size() != constituents || station.phase.size() != constituents) {
-        return which + "it has not one amplitude and phase per constituent";
-    }
-    for (const float amplitude : station.amplitude) {
-        if (!(amplitude >= 0 && amplitude < kLargestAmplitude)) {
-            return which + "an amplitude is out of range";
-        }
+    if (station.reference >= 0 && static_cast<std::size_t>(station.reference) >= index) {
+        return "station " + station.name + ": its reference does not come before it";
     }
     return {};
 }
@@ -119,20 +100,27 @@ std::string problemOf(int firstYear, const std::vector<ConstituentTable>& consti
     if (firstYear < 1 || years > 1000) {
         return "the years of the tables are out of range";
     }
-    std::vector<std::string> restrictions;
+    std::set<std::string> restrictions;
+    std::set<std::string> zones;
+    std::set<std::string> countries;
+    std::set<std::string> datums;
     for (std::size_t i = 0; i < stations.size(); ++i) {
         if (std::string problem = problemOf(stations[i], i, constituents.size());
             !problem.empty()) {
             return problem;
         }
-        if (std::find(restrictions.begin(), restrictions.end(), stations[i].restriction) ==
-            restrictions.end()) {
-            restrictions.push_back(stations[i].restriction);
-        }
+        restrictions.insert(stations[i].restriction);
+        zones.insert(stations[i].timeZone);
+        countries.insert(stations[i].country);
+        datums.insert(stations[i].datum);
     }
     // The default table holds two already.
     if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
         return "the stations name too many licences";
+    }
+    if (zones.size() > TcdLimits::kTimeZones || countries.size() > TcdLimits::kCountries ||
+        datums.size() > TcdLimits::kDatums) {
+        return "the stations name too many time zones, countries or datums";
     }
     return {};
 }
@@ -192,6 +180,67 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
 }
 
 } // namespace
+
+std::string whyUnwritable(const StationRecord& station, std::size_t constituents)
+{
+    if (station.name.empty() || latin1Lossy(station.name).size() > TcdLimits::kName) {
+        return "its name is empty or too long";
+    }
+    if (!finiteWithin(station.latitude, 90) || !finiteWithin(station.longitude, 180)) {
+        return "its position is out of range";
+    }
+    if (station.timeZone.empty() || station.timeZone.size() + 1 > TcdLimits::kTimeZone) {
+        return "its time zone name is empty or too long";
+    }
+    if (latin1Lossy(station.country).size() > TcdLimits::kCountry ||
+        latin1Lossy(station.datum).size() > TcdLimits::kDatum ||
+        latin1Lossy(station.restriction).size() > TcdLimits::kRestriction) {
+        return "its country, datum or licence is too long";
+    }
+    if (station.dateImported != 0 && !isTcdDate(station.dateImported)) {
+        return "its date of import is not a date";
+    }
+    if (station.reference >= 0) {
+        if (station.reference > TcdLimits::kReferenceIndex) {
+            return "its reference lies further into the file than a record can name";
+        }
+        if (std::abs(station.highMinutes) > TcdLimits::kOffsetMinutes ||
+            std::abs(station.lowMinutes) > TcdLimits::kOffsetMinutes) {
+            return "its time offsets are out of range";
+        }
+        for (const double ratio : {station.highMultiply, station.lowMultiply}) {
+            if (!(ratio >= TcdLimits::kSmallestRatio && ratio <= TcdLimits::kLargestRatio)) {
+                return "its height ratios are out of range";
+            }
+        }
+        if (!finiteWithin(station.highAdd, TcdLimits::kLargestAdd) ||
+            !finiteWithin(station.lowAdd, TcdLimits::kLargestAdd)) {
+            return "its height offsets are out of range";
+        }
+        return {};
+    }
+    if (!finiteWithin(station.datumOffset, TcdLimits::kLargestDatumOffset)) {
+        return "its datum offset is out of range";
+    }
+    if (station.amplitude.size() != constituents || station.phase.size() != constituents) {
+        return "it has not one amplitude and phase per constituent";
+    }
+    for (std::size_t i = 0; i < constituents; ++i) {
+        if (!(station.amplitude[i] >= 0 && station.amplitude[i] < TcdLimits::kLargestAmplitude) ||
+            !std::isfinite(station.phase[i])) {
+            return "an amplitude or phase is out of range";
+        }
+    }
+    return {};
+}
+
+bool isTcdDate(unsigned date)
+{
+    const std::chrono::year_month_day day{std::chrono::year(static_cast<int>(date / 10000)),
+                                          std::chrono::month(date / 100 % 100),
+                                          std::chrono::day(date % 100)};
+    return date >= 10000101 && date <= 99991231 && day.ok();
+}
 
 std::optional<std::string> latin1FromUtf8(std::string_view utf8)
 {

@@ -65,7 +65,27 @@ struct TcdLimits {
     static constexpr std::size_t kRestriction = 29;
     static constexpr std::size_t kNotes = 9999;
     static constexpr std::size_t kRestrictions = 16;
+    // Distinct names of each table a file holds beside libtcd's own defaults (counted as if
+    // none were among those).
+    static constexpr std::size_t kTimeZones = 1024 - 406;
+    static constexpr std::size_t kCountries = 512 - 240;
+    static constexpr std::size_t kDatums = 128 - 61;
+    // The numbers a record's fields hold.
+    static constexpr int kReferenceIndex = 131071;
+    static constexpr int kOffsetMinutes = 40 * 60 + 59; // hours·100 + minutes in 13 bits
+    static constexpr double kLargestRatio = 65.5;
+    static constexpr double kSmallestRatio = 0.001; // less is written as 0, which means 1
+    static constexpr double kLargestAdd = 65.5;     // metres
+    static constexpr double kLargestDatumOffset = 13421;
+    static constexpr double kLargestAmplitude = 52; // metres
 };
+
+// Why libtcd cannot hold the record as it is, in a few words ("its time offsets are out of
+// range"), or an empty text when it can; constituents is the number of the file's tables.
+std::string whyUnwritable(const StationRecord& station, std::size_t constituents);
+
+// A date libtcd holds, year·10000 + month·100 + day, from 1000 to 9999.
+bool isTcdDate(unsigned date);
 
 // Writes a harmonics file through libtcd: the tables, then the records in their order.
 // Returns an empty text when it is written, else why not (nothing is left at path). libtcd

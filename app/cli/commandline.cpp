@@ -4,11 +4,13 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/heightunits.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/settings.h"
 #include "app/core/storedreference.h"
 #include "app/core/tidedays.h"
 #include "display/clocktexts.h"
@@ -37,13 +39,22 @@ constexpr QSize kViewSize(875, 570);
 constexpr QSize kIconSize(32, 32);
 constexpr QSize kPlotSize(1000, 400);
 
-// The state of the record when the program starts, then the reference from the settings file,
-// checked and predicted for the present moment; as at start-up, a refusal is not reported.
-// Returns the load: the station the record follows, if any, and what could not be used.
-TideRecordLoad startAfresh(CTideClock& clock, const CProfile& profile)
+// The settings file as this run uses it: --units over the stored unit.
+Settings settingsOfTheRun(const Request& request, const CProfile& profile,
+                          QString* problem = nullptr)
+{
+    Settings settings = ReadSettings(profile, problem);
+    settings.units = request.units.value_or(settings.units);
+    return settings;
+}
+
+// The state of the record when the program starts, then the stored reference, checked and
+// predicted for the present moment; as at start-up, a refusal is not reported. Returns the
+// load: the station the record follows, if any, and what could not be used.
+TideRecordLoad startAfresh(CTideClock& clock, const Settings& settings)
 {
     clock.Reset();
-    TideRecordLoad load = LoadTideRecord(profile, clock);
+    TideRecordLoad load = LoadTideRecord(settings, clock);
     clock.SetStoredTimes();
     return load;
 }
@@ -163,10 +174,10 @@ void writeJson(const CTideClock& clock, QTextStream& out)
         << "  \"place\": " << JsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
         << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
-        << "  \"reference\": " << JsonLocalTime(clock.m_timeHigh) << ",\n"
+        << "  \"reference\": " << JsonLocalTime(NearestMinute(clock.m_timeHigh)) << ",\n"
         << "  \"target\": " << JsonLocalTime(clock.m_timeTarget) << ",\n"
-        << "  \"next_high\": " << JsonLocalTime(clock.m_timeNextHigh) << ",\n"
-        << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
+        << "  \"next_high\": " << JsonLocalTime(NearestMinute(clock.m_timeNextHigh)) << ",\n"
+        << "  \"next_low\": " << JsonLocalTime(NearestMinute(clock.m_timeNextLow)) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
         << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"
@@ -256,12 +267,14 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
                    QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
+    QString settingsProblem;
+    const Settings settings = settingsOfTheRun(request, profile, &settingsProblem);
     // Times and dates are written as the window writes them.
-    ApplyPreferences(LoadPreferences(profile));
-    const HeightUnits units = request.units.value_or(LoadHeightUnits(profile));
+    ApplyPreferences(settings.preferences);
+    const HeightUnits units = settings.units;
     // Kept after the run, as long as theTideClock may point to it.
     static std::unique_ptr<StationTideSource> followedStation;
-    TideRecordLoad load = startAfresh(theTideClock, profile);
+    TideRecordLoad load = startAfresh(theTideClock, settings);
     followedStation = std::move(load.station);
     std::unique_ptr<StationSession> station;
     if (!request.station.isEmpty()) {
@@ -275,9 +288,9 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     if (request.mode == Mode::SetHighTide && !station) {
         return setHighTide(request, profile, err);
     }
-    if (!load.settingsProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
-        err << "ebbmark: "
-            << SettingsProblemReport(EscapedText(profile.path()), load.settingsProblem) << '\n';
+    if (!settingsProblem.isEmpty() && request.mode != Mode::SetHighTide && !station) {
+        err << "ebbmark: " << SettingsProblemReport(EscapedText(profile.path()), settingsProblem)
+            << '\n';
     }
     if (!load.stationProblem.isEmpty() && !station) {
         err << "ebbmark: " << StationProblemReport(load.stationProblem) << '\n';
@@ -356,13 +369,12 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
         CProfile profile(DefaultProfilePath());
-        return setStation(request.followed, request.units.value_or(LoadHeightUnits(profile)),
-                          profile, err);
+        return setStation(request.followed, settingsOfTheRun(request, profile).units, profile, err);
     }
     case Mode::Near: {
         const CProfile profile(DefaultProfilePath());
         return ListNearestStations(request.harmonics, request.near, request.count, request.json,
-                                   request.units.value_or(LoadHeightUnits(profile)), out, err);
+                                   settingsOfTheRun(request, profile).units, out, err);
     }
     default:
         return runOnTheRecord(request, drawing, out, err);

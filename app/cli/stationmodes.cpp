@@ -86,15 +86,13 @@ bool hasTides(const tides::Station& station)
     return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
 }
 
-using TableEvent = TideEvent;
-
 struct Table {
     QString place;      // the station's full name, or the stored place
     QString shortPlace; // at most 23 characters, for a calendar's titles
     QString source;     // where the times and heights come from, in a sentence
     bool harmonics = false;
     std::optional<tides::StationInfo> station;
-    std::vector<TableEvent> events;
+    std::vector<TideEvent> events;
 };
 
 Table stationTable(const tides::Station& station, CTime from, CTime to)
@@ -110,9 +108,6 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
             .arg(info.source.empty() ? QString()
                                      : QStringLiteral(" (source: %1)").arg(fromUtf8(info.source)));
     table.events = TideEvents(station, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -127,9 +122,6 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
                        .arg(QString::fromStdString(FormatDate(clock.m_timeHigh)),
                             QString::fromStdString(FormatTimeOfDay(clock.m_timeHigh)));
     table.events = TideEvents(clock.m_timeHigh, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -157,13 +149,14 @@ QString levelText(double level, HeightUnits units)
 void writeText(const Table& table, HeightUnits units, QTextStream& out)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    out << table.place << "; times in " << zoneName() << "; ";
+    out << ListedText(table.place) << "; times in " << EscapedText(zoneName()) << "; ";
     if (table.station) {
-        out << HeightUnitsName(units) << " above " << fromUtf8(table.station->datum) << '\n';
+        out << HeightUnitsName(units) << " above " << EscapedText(fromUtf8(table.station->datum))
+            << '\n';
     } else {
         out << "one-tide model, no heights\n";
     }
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
             continue;
@@ -196,7 +189,7 @@ void writeJson(const Table& table, HeightUnits units, QTextStream& out)
         << ",\n"
         << "  \"events\": [";
     const char* separator = "\n";
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         out << separator << "    {\"time\": " << JsonLocalTime(event.time)
             << ", \"type\": " << (event.high ? "\"high\"" : "\"low\"") << ", \"level\": "
             << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"))
@@ -258,7 +251,7 @@ QString utcStamp(CTime time)
 }
 
 // The event's description: kind, height above the datum, and where it comes from.
-QString calendarDescription(const Table& table, const TableEvent& event, HeightUnits units)
+QString calendarDescription(const Table& table, const TideEvent& event, HeightUnits units)
 {
     QString text =
         (event.high ? QStringLiteral("High water at ") : QStringLiteral("Low water at ")) +
@@ -288,7 +281,7 @@ QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> al
     text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
     text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
                          calendarText(QStringLiteral("Tides at ") + table.shortPlace));
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
         if (event.level) {
@@ -429,7 +422,12 @@ std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPat
 
 HighTideEntry StationSession::LatestHighEntry()
 {
-    const CTime high = m_clock->m_timeHigh;
+    // The high as the station's table shows it, to the minute; in the half minute after it
+    // that minute is still to come, and a reference must lie in the past: the minute before.
+    CTime high = NearestMinute(m_clock->m_timeHigh);
+    if (high > m_clock->m_timeTarget) {
+        high = high + CTimeSpan(0, 0, -1, 0);
+    }
     leave();
     std::tm fields{};
     HighTideEntry entry;
@@ -479,9 +477,9 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
             out << "]}";
             separator = ",\n";
         } else {
-            out << fromUtf8(station.name) << '\t' << JsonNumber(station.latitude) << '\t'
-                << JsonNumber(station.longitude) << '\t' << kind << '\t' << file << '\t'
-                << fromUtf8(tides::licenceOf(station)) << '\n';
+            out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
+                << '\t' << JsonNumber(station.longitude) << '\t' << kind << '\t' << ListedText(file)
+                << '\t' << ListedText(fromUtf8(tides::licenceOf(station))) << '\n';
         }
     }
     if (json) {
@@ -524,8 +522,8 @@ int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int
                 << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
             separator = ",\n";
         } else {
-            out << fromUtf8(station.name) << '\t' << FormatDistance(distance, units) << '\t'
-                << StationKindText(station) << '\n';
+            out << ListedText(fromUtf8(station.name)) << '\t' << FormatDistance(distance, units)
+                << '\t' << ListedText(StationKindText(station)) << '\n';
         }
     }
     if (json) {

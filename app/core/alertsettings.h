@@ -1,14 +1,8 @@
 #pragma once
 
-#include "platform/profile.h"
-
-#include <string>
-#include <utility>
-#include <vector>
-
 // The reminders before high and low water, and whether the indicator stays in the status area:
 // part of the preferences (app/core/preferences), keys RemindHigh, RemindLow, RemindMinutes
-// and KeepInStatusArea of their section.
+// and KeepInStatusArea of their section (app/core/settings).
 struct AlertSettings {
     static constexpr int kMinMinutes = 5;
     static constexpr int kMaxMinutes = 240;
@@ -22,9 +16,3 @@ struct AlertSettings {
     bool any() const { return beforeHigh || beforeLow; }
     bool operator==(const AlertSettings&) const = default;
 };
-
-// From one reading of the file; missing keys give the defaults, minutes out of range are
-// brought into it.
-AlertSettings ReadAlertSettings(const CProfile::CSnapshot& file, std::string_view section);
-// The keys and their values to store, in order.
-std::vector<std::pair<std::string, std::string>> AlertSettingsValues(const AlertSettings& settings);

@@ -2,7 +2,7 @@
 
 #include "app/core/logging.h"
 #include "app/core/quotedtext.h"
-#include "app/core/storedreference.h"
+#include "app/core/settings.h"
 #include "app/core/unusablestation.h"
 
 #include "model/tideclock.h"
@@ -36,10 +36,11 @@ void logUnusableFiles(const tides::Catalogue& catalogue)
 
 } // namespace
 
-TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock)
+TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock)
 {
     TideRecordLoad load;
-    const StoredStation stored = LoadReference(profile, clock, &load.settingsProblem);
+    SetReference(clock, settings.tide.reference);
+    const StoredStation& stored = settings.tide.station;
     const std::string& name = stored.name;
     clock.m_pSource = nullptr;
     if (name.empty()) {

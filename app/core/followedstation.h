@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
-class CProfile;
 class CTideClock;
+struct Settings;
 
 // What LoadTideRecord did, with what it could not do in words for the user.
 struct TideRecordLoad {
     // The followed station, which must outlive the record's use of it; null for none.
     std::unique_ptr<StationTideSource> station;
-    // Why the settings file could not be used (its defaults are); empty when it could.
-    QString settingsProblem;
     // Why the station the settings file names is not followed; empty when it is or none is.
     QString stationProblem;
     // The name the station is followed by: the stored one while it still finds the station
@@ -26,12 +24,12 @@ struct TideRecordLoad {
     QString stationNote;
 };
 
-// Loads the reference high tide as LoadReference does; then, while the stored station (by its
+// Puts the stored reference high tide into the record; then, while the stored station (by its
 // agency's number, else by its name) is a tide station of the harmonics files that can be
 // read, the record follows it and shows its place.
 // Otherwise the record keeps the one-tide model and the stored place. Each harmonics file that
 // cannot be used is logged under ebbmark.stations, once in a run.
-TideRecordLoad LoadTideRecord(const CProfile& profile, CTideClock& clock);
+TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock);
 
 // The window's and the command line's report of the load's problems, one sentence each:
 // "cannot read the settings file PATH: WHY; the default reference is used" and "cannot follow

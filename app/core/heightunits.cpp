@@ -1,14 +1,12 @@
 #include "app/core/heightunits.h"
 
-#include "platform/profile.h"
+#include "app/core/settings.h"
 
 #include <QLocale>
 
 namespace
 {
 
-constexpr const char* kSection = "Ondavel";
-constexpr const char* kUnitsKey = "Units";
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kKilometresPerMile = 1.609344;
 
@@ -22,13 +20,7 @@ HeightUnits LocaleHeightUnits(const QLocale& locale)
 
 HeightUnits LoadHeightUnits(const CProfile& profile)
 {
-    const std::string stored = profile.GetProfileString(kSection, kUnitsKey, "");
-    return ParseHeightUnits(QString::fromStdString(stored)).value_or(LocaleHeightUnits(QLocale()));
-}
-
-bool StoreHeightUnits(CProfile& profile, HeightUnits units)
-{
-    return profile.WriteProfileString(kSection, kUnitsKey, HeightUnitsName(units).toStdString());
+    return ReadSettings(profile).units;
 }
 
 std::optional<HeightUnits> ParseHeightUnits(QStringView text)

@@ -14,10 +14,8 @@ enum class HeightUnits { Feet, Metres };
 // From the locale's measurement system: the US system gives feet, every other metres.
 HeightUnits LocaleHeightUnits(const QLocale& locale);
 // The stored setting ("feet" or "metres", any letter case; "meters" too); unset or unknown,
-// the default locale's.
+// the default locale's. The whole file is read for it (app/core/settings).
 HeightUnits LoadHeightUnits(const CProfile& profile);
-// False when the file could not be written; the profile's errorString() says why.
-bool StoreHeightUnits(CProfile& profile, HeightUnits units);
 
 // "feet", "metres" (and "meters") in any letter case; none for any other text.
 std::optional<HeightUnits> ParseHeightUnits(QStringView text);

@@ -1,44 +1,21 @@
 #include "app/core/preferences.h"
 
-#include "platform/profile.h"
+#include "app/core/settings.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <array>
-#include <string>
-#include <vector>
-
-namespace
-{
-
-constexpr const char* kSection = "Preferences";
-constexpr const char* kClockKey = "Clock";
-constexpr int kTwentyFourHour = 24;
-constexpr int kTwelveHour = 12;
-
-} // namespace
 
 Preferences LoadPreferences(const CProfile& profile)
 {
-    const CProfile::CSnapshot file = profile.Load();
-    Preferences preferences;
-    preferences.twentyFourHourClock =
-        file.GetProfileInt(kSection, kClockKey, kTwelveHour) == kTwentyFourHour;
-    preferences.alerts = ReadAlertSettings(file, kSection);
-    return preferences;
+    return ReadSettings(profile).preferences;
 }
 
 bool StorePreferences(CProfile& profile, const Preferences& preferences)
 {
-    const std::string clock =
-        std::to_string(preferences.twentyFourHourClock ? kTwentyFourHour : kTwelveHour);
-    const auto alerts = AlertSettingsValues(preferences.alerts);
-    std::vector<CProfile::ProfileEntry> entries{{kClockKey, clock}};
-    for (const auto& [key, value] : alerts) {
-        entries.push_back({key, value});
-    }
-    return profile.WriteProfileEntries(kSection, entries);
+    Settings settings;
+    settings.preferences = preferences;
+    return StoreSettings(profile, settings, SettingsStore::Preferences);
 }
 
 ClockFormat ClockFormatOf(const Preferences& preferences, const QLocale& locale)

@@ -20,6 +20,7 @@ struct Preferences {
     bool operator==(const Preferences&) const = default;
 };
 
+// The keys of section Preferences, from one read of the whole file (app/core/settings).
 Preferences LoadPreferences(const CProfile& profile);
 // All keys in one replacement of the file, or (false) none; the profile's errorString() says
 // why.

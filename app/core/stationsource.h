@@ -22,6 +22,4 @@ private:
 };
 
 CTime ToCTime(tides::Instant instant);
-// Published tables give times to the minute: 7:25:50 is 7:26, 7:25:30 too.
-CTime NearestMinute(CTime time);
 tides::Instant ToInstant(CTime time);

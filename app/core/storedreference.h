@@ -36,22 +36,21 @@ struct StoredStation {
 // the station the clock follows.
 StoredStation LoadReference(const CProfile& profile, CTideClock& clock, QString* problem = nullptr);
 
-// The reference as LoadReference reads it, all four from one reading of the file.
-HighTideEntry LoadStoredEntry(const CProfile& profile);
-
-// What the clock's tide comes from in the file: the reference and the followed station's full
-// name (empty for none), from one reading.
+// What the clock's tide comes from in the file: the reference and the followed station (its
+// name empty for none).
 struct StoredTide {
     HighTideEntry reference;
     StoredStation station;
 
     bool operator==(const StoredTide&) const = default;
 };
-StoredTide LoadStoredTide(const CProfile& profile);
 
-// Writes Location, Date, Time and AMPM in that order and removes Station (a stored reference
-// ends the following of a station), all or (false) none; the profile's errorString() says why
-// a store failed.
+// Puts the reference into the clock's place, date, time and AM/PM flag.
+void SetReference(CTideClock& clock, const HighTideEntry& entry);
+
+// Writes Location, Date, Time and AMPM in that order and removes Station, StationAgency and
+// StationId (a stored reference ends the following of a station), all or (false) none; the
+// profile's errorString() says why a store failed.
 bool StoreReference(CProfile& profile, const HighTideEntry& entry);
 
 // Stores the station's full name with its key, in one replacement of the file; an empty name

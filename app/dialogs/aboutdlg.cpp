@@ -1,5 +1,6 @@
 #include "app/dialogs/aboutdlg.h"
 
+#include "app/dialogs/outsidetext.h"
 #include "res/resource.h"
 
 #include <QLabel>
@@ -38,9 +39,9 @@ BOOL CAboutDlg::OnInitDialog()
         sources += QStringLiteral("\n\nStations imported from other sources:\n") +
                    m_otherSources.join(u'\n');
     }
-    auto* text = new QLabel(sources, box);
-    // The credits come from the harmonics files: plain text.
-    text->setTextFormat(Qt::PlainText);
+    // The credits come from the harmonics files.
+    auto* text = NewOutsideTextLabel(box);
+    text->setText(sources);
     text->setObjectName(QStringLiteral("licenceAndSources"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -2,7 +2,9 @@
 
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
 
 #include "model/tideformat.h"
@@ -151,13 +153,12 @@ void CStationDlg::buildControls(bool following)
     grid->addWidget(m_useLocation, 1, 2);
     grid->addWidget(m_useFollowed, 1, 3);
 
-    m_status = new QLabel(this);
+    m_status = NewOutsideTextLabel(this);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Location"));
     layout->addWidget(m_status);
-    m_followedNote = new QLabel(this);
+    m_followedNote = NewOutsideTextLabel(this);
     m_followedNote->setWordWrap(true);
-    m_followedNote->setTextFormat(Qt::PlainText);
     m_followedNote->setAccessibleName(tr("Station followed"));
     m_followedNote->hide();
     layout->addWidget(m_followedNote);
@@ -188,7 +189,7 @@ void CStationDlg::buildControls(bool following)
     unitsRow->addStretch(1);
     layout->addLayout(unitsRow);
 
-    m_preview = new QLabel(this);
+    m_preview = NewOutsideTextLabel(this);
     m_preview->setWordWrap(true);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_preview->setFocusPolicy(Qt::StrongFocus);
@@ -376,19 +377,20 @@ void CStationDlg::showPreview()
     lines << StationDataText(*info);
     try {
         const tides::Station station = m_harmonics.station(*info);
-        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
-        const auto extremes = station.extremes(now, now + std::chrono::days{2});
+        const CTime nowTime = CTime::GetCurrentTime();
+        const tides::Instant now = ToInstant(nowTime);
+        const std::vector<TideEvent> events =
+            TideEvents(station, nowTime, nowTime + CTimeSpan(2, 0, 0, 0));
         const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
         for (const bool high : {true, false}) {
-            const auto next =
-                std::find_if(extremes.begin(), extremes.end(),
-                             [high](const tides::Extreme& e) { return e.high == high; });
-            if (next == extremes.end()) {
+            const auto next = std::find_if(events.begin(), events.end(),
+                                           [high](const TideEvent& e) { return e.high == high; });
+            if (next == events.end()) {
                 continue;
             }
-            const CTime time = NearestMinute(ToCTime(next->time));
+            const CTime time = next->time;
             QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(next->level, units()));
+                               .arg(momentText(time), FormatLevel(*next->level, units()));
             const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
             if (stationZone.isValid() &&
                 stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {

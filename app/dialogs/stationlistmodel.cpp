@@ -1,6 +1,7 @@
 #include "app/dialogs/stationlistmodel.h"
 
 #include "app/core/stationkind.h"
+#include "app/dialogs/outsidetext.h"
 
 StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue> catalogue,
                                    QObject* parent)
@@ -69,22 +70,36 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     if (role == kStationIndexRole) {
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
     }
-    // A source's tooltip says what its data is; a kind cut short by its column shows whole.
-    if (role == Qt::ToolTipRole && index.column() == SourceColumn) {
+    if (role == Qt::ToolTipRole) {
+        return OutsideTextToolTip(toolTipText(station, index.column()));
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+        return {};
+    }
+    return cellText(station, index.column());
+}
+
+QString StationListModel::toolTipText(const tides::StationInfo& station, int column) const
+{
+    // A source's tooltip says what its data is.
+    if (column == SourceColumn) {
         return StationDataText(station);
     }
     // Other files' names of the station, which found it too.
-    if (role == Qt::ToolTipRole && index.column() == NameColumn && !station.aliases.empty()) {
+    if (column == NameColumn && !station.aliases.empty()) {
         QStringList names{QString::fromStdString(station.name)};
         for (const std::string& alias : station.aliases) {
             names << tr("also: %1").arg(QString::fromStdString(alias));
         }
         return names.join(u'\n');
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
-        return {};
-    }
-    switch (index.column()) {
+    // A kind cut short by its column shows whole.
+    return cellText(station, column);
+}
+
+QString StationListModel::cellText(const tides::StationInfo& station, int column) const
+{
+    switch (column) {
     case NameColumn:
         return QString::fromStdString(station.name);
     case KindColumn:

@@ -40,6 +40,9 @@ public:
 
 private:
     void refill();
+    QString cellText(const tides::StationInfo& station, int column) const;
+    // The cell's tooltip before it is made safe to show.
+    QString toolTipText(const tides::StationInfo& station, int column) const;
 
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
     std::string m_query;

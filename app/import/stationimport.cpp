@@ -1,20 +1,24 @@
 #include "app/import/stationimport.h"
-
 #include "tides/harmonics.h"
+#include "tides/texts.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <deque>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -108,11 +112,57 @@ std::optional<QString> fittingZone(const QString& zone, QString* remark)
     return std::nullopt;
 }
 
+// What names a station, held for every station until all are named, as the station's own
+// object gives it: a QJsonObject of its own would cost a kilobyte a station.
+struct NamingFields {
+    QString id;
+    QString name;
+    QString region;
+    QString country;
+    double score = 0;
+    QString sourceId;
+    QString sourceName;
+
+    QJsonValue value(QStringView key) const
+    {
+        if (key == u"score") {
+            return score;
+        }
+        if (key == u"source") {
+            return QJsonObject{{QStringLiteral("id"), sourceId},
+                               {QStringLiteral("name"), sourceName}};
+        }
+        const std::pair<const char16_t*, const QString*> texts[] = {
+            {u"id", &id}, {u"name", &name}, {u"region", &region}, {u"country", &country}};
+        for (const auto& [named, text] : texts) {
+            if (key == named) {
+                return *text;
+            }
+        }
+        return {};
+    }
+
+    operator QJsonObject() const
+    {
+        QJsonObject object;
+        for (const char16_t* key : {u"id", u"name", u"region", u"country", u"score", u"source"}) {
+            object.insert(QStringView(key), value(key));
+        }
+        return object;
+    }
+};
+
 struct Source {
-    QJsonObject station;
+    NamingFields station;
     QString id;
     QString name;
     bool reference = true;
+    // All but its name, its reference and its constants; let go once in the file's records.
+    std::unique_ptr<tides::StationRecord> record = std::make_unique<tides::StationRecord>();
+    // A reference's constants, summed per constituent table; a subordinate's reference.
+    std::vector<std::pair<std::size_t, std::complex<double>>> sums;
+    QString referenceId;
+    QString licence;
 };
 
 QString fullName(const QJsonObject& station)
@@ -128,18 +178,17 @@ QString fullName(const QJsonObject& station)
 }
 
 // The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
-QString providerOf(const QJsonObject& station)
+QString providerOf(const NamingFields& station)
 {
-    const QString name = station.value(u"source").toObject().value(u"name").toString();
-    if (name.contains(QStringLiteral("National Oceanic"))) {
+    if (station.sourceName.contains(QStringLiteral("National Oceanic"))) {
         return QStringLiteral("NOAA");
     }
-    return name.section(QStringLiteral(" / "), 0, 0).trimmed();
+    return station.sourceName.section(QStringLiteral(" / "), 0, 0).trimmed();
 }
 
-bool isGaugeAnalysis(const QJsonObject& station)
+bool isGaugeAnalysis(const NamingFields& station)
 {
-    return station.value(u"source").toObject().value(u"name").toString().startsWith(u"TICON");
+    return station.sourceName.startsWith(u"TICON");
 }
 
 // Which of several records of one place is shown first: an agency's own harmonic record, then
@@ -163,8 +212,7 @@ QString markOf(const Source& source)
     if (!source.reference) {
         return QStringLiteral("offsets, ") + provider;
     }
-    return QStringLiteral("%1 station %2")
-        .arg(provider, source.station.value(u"source").toObject().value(u"id").toString());
+    return QStringLiteral("%1 station %2").arg(provider, source.station.sourceId);
 }
 
 // Names every station once: a NOAA station the name `known` gives it, else the database's;
@@ -191,8 +239,7 @@ void nameStations(std::vector<Source>& sources, const KnownNames& known)
     for (const std::size_t i : order) {
         QString full = fullName(sources[i].station);
         if (providerOf(sources[i].station) == u"NOAA") {
-            const auto name =
-                known.find(sources[i].station.value(u"source").toObject().value(u"id").toString());
+            const auto name = known.find(sources[i].station.sourceId);
             if (name != known.end() && !taken.count(name->second.toLower())) {
                 full = name->second;
             }
@@ -240,33 +287,59 @@ QString notesOf(const QJsonObject& station, const StationImport& file, const QSt
 
 void leaveOut(ImportReport& report, const QJsonObject& station, const QString& reason)
 {
+    const QString shown = printable(reason);
     report.leftOut << QStringLiteral("%1 (%2): %3")
-                          .arg(station.value(u"id").toString(), fullName(station), reason);
-    ++report.leftOutCount[reason];
+                          .arg(printable(station.value(u"id").toString()),
+                               printable(fullName(station)), shown);
+    ++report.leftOutCount[shown];
 }
 
-std::vector<tides::ConstituentTable> tablesOf(const QJsonArray& constituents,
-                                              std::map<QString, std::size_t>& byName)
+tides::ConstituentTable tableOf(const QJsonObject& constituent)
 {
-    std::vector<tides::ConstituentTable> tables;
-    for (const QJsonValue& value : constituents) {
-        const QJsonObject constituent = value.toObject();
-        tides::ConstituentTable table;
-        table.name = utf8(constituent.value(u"name").toString());
-        table.speed = constituent.value(u"speed").toDouble();
-        for (const QJsonValue& year : constituent.value(u"equilibrium").toArray()) {
-            table.equilibrium.push_back(static_cast<float>(year.toDouble()));
-        }
-        for (const QJsonValue& year : constituent.value(u"node_factor").toArray()) {
-            table.nodeFactor.push_back(static_cast<float>(year.toDouble()));
-        }
-        for (const QJsonValue& alias : constituent.value(u"aliases").toArray()) {
-            byName[alias.toString()] = tables.size();
-        }
-        tables.push_back(std::move(table));
+    tides::ConstituentTable table;
+    table.name = utf8(constituent.value(u"name").toString());
+    table.speed = constituent.value(u"speed").toDouble();
+    for (const QJsonValue& year : constituent.value(u"equilibrium").toArray()) {
+        table.equilibrium.push_back(static_cast<float>(year.toDouble()));
     }
-    return tables;
+    for (const QJsonValue& year : constituent.value(u"node_factor").toArray()) {
+        table.nodeFactor.push_back(static_cast<float>(year.toDouble()));
+    }
+    return table;
 }
+
+// Minutes as the record holds them; beyond its range they stay beyond it, unwrapped.
+int minutesOf(double minutes)
+{
+    const double beyond = tides::TcdLimits::kOffsetMinutes + 1;
+    return static_cast<int>(std::clamp(std::round(minutes), -beyond, beyond));
+}
+
+// The distinct names of the file's tables, which hold only so many.
+struct TableNames {
+    std::set<std::string> zones;
+    std::set<std::string> countries;
+    std::set<std::string> datums;
+    std::set<std::string> restrictions;
+
+    bool take(const tides::StationRecord& record)
+    {
+        const auto fits = [](const std::set<std::string>& names, const std::string& name,
+                             std::size_t most) { return names.count(name) || names.size() < most; };
+        if (!fits(zones, record.timeZone, tides::TcdLimits::kTimeZones) ||
+            !fits(countries, record.country, tides::TcdLimits::kCountries) ||
+            !fits(datums, record.datum, tides::TcdLimits::kDatums) ||
+            // libtcd's own table holds two.
+            !fits(restrictions, record.restriction, tides::TcdLimits::kRestrictions - 2)) {
+            return false;
+        }
+        zones.insert(record.timeZone);
+        countries.insert(record.country);
+        datums.insert(record.datum);
+        restrictions.insert(record.restriction);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -303,13 +376,18 @@ QString StationImport::fileName() const
     return QStringLiteral("tide-database-%1.tcd").arg(version);
 }
 
+QString StationImport::reportFileName() const
+{
+    return QStringLiteral("tide-database-%1-report.txt").arg(version);
+}
+
 QString StationImport::reportText() const
 {
-    QString text = QStringLiteral("%1 %2\n\n").arg(database, version) + report.summary();
+    QString text = QStringLiteral("%1 %2\n\n").arg(printable(database), version) + report.summary();
     text += QStringLiteral("\nStations (database id, name in the file):\n");
     for (std::size_t i = 0; i < records.size(); ++i) {
-        text += ids[static_cast<qsizetype>(i)] + u'\t' + QString::fromStdString(records[i].name) +
-                u'\n';
+        text += printable(ids[static_cast<qsizetype>(i)]) + u'\t' +
+                printable(QString::fromStdString(records[i].name)) + u'\n';
     }
     if (!report.leftOut.isEmpty()) {
         text += QStringLiteral("\nLeft out:\n") + report.leftOut.join(u'\n') + u'\n';
@@ -335,196 +413,365 @@ KnownNames namesOfHarmonicsFile(const std::string& path)
     return names;
 }
 
-std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error,
-                                            const KnownNames& known)
-{
+struct StationImporter::State {
+    bool freeOnly = false;
+    KnownNames known;
+    bool started = false;
+    bool ended = false;
+    int stations = 0; // station lines read
     StationImport file;
-    file.database = read.value(u"database").toString();
-    file.version = read.value(u"version").toString();
-    file.firstYear = read.value(u"first_year").toInt();
-    const QString predictor = read.value(u"predictor").toString();
-    std::map<QString, std::size_t> byName;
-    file.constituents = tablesOf(read.value(u"constituents").toArray(), byName);
-    const QJsonArray stations = read.value(u"stations").toArray();
-    static const QRegularExpression kVersion(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]*$"));
-    if (file.database.isEmpty() || !kVersion.match(file.version).hasMatch() ||
-        file.constituents.empty() || stations.isEmpty()) {
-        *error = QStringLiteral("the reader gave no database version, constituents or stations");
-        return std::nullopt;
-    }
-    ImportReport& report = file.report;
-    report.currents = read.value(u"currents").toInt();
-
-    // References first: a subordinate record names its reference by its place in the file.
-    std::vector<Source> sources;
-    for (const bool reference : {true, false}) {
-        for (const QJsonValue& value : stations) {
-            const QJsonObject station = value.toObject();
-            if ((station.value(u"type").toString() == u"subordinate") == reference) {
-                continue;
-            }
-            if (!station.value(u"accepted").toBool(true)) {
-                leaveOut(report, station,
-                         QStringLiteral("rejected by the database's quality checks (%1)")
-                             .arg(station.value(u"rejected_because").toString()));
-            } else if (freeOnly && !station.value(u"license")
-                                        .toObject()
-                                        .value(u"commercial_use")
-                                        .toBool(true)) {
-                leaveOut(report, station,
-                         QStringLiteral("its licence forbids commercial use (--free-only)"));
-            } else {
-                sources.push_back({station, station.value(u"id").toString(), {}, reference});
-            }
-        }
-    }
-    nameStations(sources, known);
-
-    const unsigned dateImported = file.version.section(u'.', -1).toUInt();
-    std::map<QString, int> recordOf;
+    QString predictor;
+    unsigned dateImported = 0;
+    std::map<QString, std::size_t> byName; // constituent name -> table
+    // Grown a block at a time, and freed so as they are moved out: a vector that doubles
+    // would hold twice as many stations as there are.
+    std::deque<Source> references;
+    std::deque<Source> subordinates;
+    struct ZoneFit {
+        bool known = false;
+        std::optional<QString> fitting; // the zone the file holds for it
+        QString remark;                 // why that differs
+    };
+    std::map<QString, ZoneFit> zones;
     std::set<QString> unknownConstituents;
     int withUnknown = 0;
     int aboutMeanSeaLevel = 0;
-    for (const Source& source : sources) {
-        const QJsonObject& station = source.station;
-        QStringList remarks;
-        tides::StationRecord record;
-        record.name = utf8(source.name);
-        if (!tides::latin1FromUtf8(record.name)) {
-            leaveOut(report, station,
-                     QStringLiteral("its name holds characters outside ISO 8859-1"));
-            continue;
-        }
-        QString zoneRemark;
-        const std::optional<QString> zone =
-            fittingZone(station.value(u"timezone").toString(), &zoneRemark);
-        if (!zone) {
-            leaveOut(report, station,
-                     QStringLiteral("its time zone's name is too long for the file"));
-            continue;
-        }
-        if (!zoneRemark.isEmpty()) {
-            remarks << zoneRemark;
-        }
-        record.timeZone = utf8(*zone);
-        record.latitude = station.value(u"latitude").toDouble(std::nan(""));
-        record.longitude = station.value(u"longitude").toDouble(std::nan(""));
-        if (!(std::abs(record.latitude) <= 90) || !(std::abs(record.longitude) <= 180)) {
-            leaveOut(report, station, QStringLiteral("its position is out of range"));
-            continue;
-        }
-        record.country = utf8(station.value(u"country")
-                                  .toString()
-                                  .left(static_cast<qsizetype>(tides::TcdLimits::kCountry)));
-        const QJsonObject origin = station.value(u"source").toObject();
-        const QString agency = origin.value(u"name").toString();
-        record.source = utf8(QStringLiteral("%1 %2: %3").arg(file.database, file.version, agency));
-        const QJsonObject licence = station.value(u"license").toObject();
-        record.restriction = utf8(restrictionOf(licence.value(u"type").toString()));
-        record.stationIdContext =
-            utf8(agency.contains(QStringLiteral("National Oceanic")) ? kNoaaContext : agency);
-        record.stationId = utf8(origin.value(u"id").toString());
-        record.dateImported = dateImported;
 
-        if (source.reference) {
-            // The reader gives the mid-year values of the predictor's daily astronomy.
-            record.tables = tides::NodalTables::BetweenMidYears;
-            std::vector<std::complex<double>> sums(file.constituents.size());
-            QStringList unknown;
-            for (const QJsonValue& value : station.value(u"harmonic_constituents").toArray()) {
-                const QJsonObject constituent = value.toObject();
-                const QString name = constituent.value(u"name").toString();
-                const double amplitude = constituent.value(u"amplitude").toDouble();
-                const auto index = byName.find(name);
-                if (index == byName.end()) {
-                    if (amplitude > 0) {
-                        unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
-                        unknownConstituents.insert(name);
-                    }
-                    continue;
-                }
-                // Two names of one constituent add up, as the predictor sums them.
-                sums[index->second] += std::polar(
-                    amplitude, -constituent.value(u"phase").toDouble() * kRadiansPerDegree);
-            }
-            if (!unknown.isEmpty()) {
-                ++withUnknown;
-                remarks << QStringLiteral("Left out, as the predictor has no astronomy for them: "
-                                          "%1.")
-                               .arg(unknown.join(QStringLiteral(", ")));
-            }
-            if (station.value(u"harmonic_constituents").toArray().isEmpty()) {
-                leaveOut(report, station, QStringLiteral("it gives no harmonic constituents"));
-                continue;
-            }
-            bool any = false;
-            for (const std::complex<double>& sum : sums) {
-                record.amplitude.push_back(static_cast<float>(std::abs(sum)));
-                record.phase.push_back(static_cast<float>(-std::arg(sum) / kRadiansPerDegree));
-                any = any || std::abs(sum) > 0;
-            }
-            if (!any) {
-                leaveOut(report, station, QStringLiteral("no constituent the predictor knows"));
-                continue;
-            }
-            // The harmonic sum is about mean sea level; the file's levels stand on the chart
-            // datum.
-            const QJsonObject datums = station.value(u"datums").toObject();
-            const QString chart = station.value(u"chart_datum").toString();
-            if (!chart.isEmpty() && datums.contains(chart) && datums.contains(u"MSL")) {
-                record.datum =
-                    utf8(datumName(chart).left(static_cast<qsizetype>(tides::TcdLimits::kDatum)));
-                record.datumOffset =
-                    datums.value(u"MSL").toDouble() - datums.value(chart).toDouble();
-            } else {
-                ++aboutMeanSeaLevel;
-                record.datum = utf8(datumName(QStringLiteral("MSL")));
-                remarks << QStringLiteral("Levels about mean sea level: the database gives no "
-                                          "chart datum with mean sea level for it.");
-            }
-        } else {
-            const QJsonObject offsets = station.value(u"offsets").toObject();
-            const QString reference = offsets.value(u"reference").toString();
-            const auto found = recordOf.find(reference);
-            if (found == recordOf.end()) {
-                leaveOut(report, station,
-                         QStringLiteral("its reference station is not in the file"));
-                continue;
-            }
-            record.reference = found->second;
-            const QJsonObject time = offsets.value(u"time").toObject();
-            record.highMinutes = static_cast<int>(std::lround(time.value(u"high").toDouble()));
-            record.lowMinutes = static_cast<int>(std::lround(time.value(u"low").toDouble()));
-            const QJsonObject height = offsets.value(u"height").toObject();
-            const double high = height.value(u"high").toDouble();
-            const double low = height.value(u"low").toDouble();
-            if (height.value(u"type").toString() == u"fixed") {
-                record.highAdd = high;
-                record.lowAdd = low;
-            } else if (high > 0 && low > 0) {
-                record.highMultiply = high;
-                record.lowMultiply = low;
-            } else {
-                leaveOut(report, station, QStringLiteral("its height ratios are not positive"));
-                continue;
-            }
-        }
-        record.notes = utf8(notesOf(station, file, predictor, remarks)
-                                .left(static_cast<qsizetype>(tides::TcdLimits::kNotes)));
-        recordOf[source.id] = static_cast<int>(file.records.size());
-        ++(source.reference ? report.references : report.subordinates);
-        ++report.licences[licence.value(u"type").toString()];
-        file.records.push_back(std::move(record));
-        file.ids << source.id;
+    bool takeHeader(const QJsonObject& header, QString* error);
+    void takeStation(const QJsonObject& station);
+    bool takeZone(const QJsonObject& station, Source& source, QStringList& remarks);
+    bool takeConstants(const QJsonObject& station, Source& source, QStringList& remarks);
+    bool takeOffsets(const QJsonObject& station, Source& source);
+    void place(Source& source, std::map<QString, int>& recordOf, TableNames& tables);
+    void remark();
+};
+
+StationImporter::StationImporter(bool freeOnly, KnownNames known)
+    : m_state(std::make_unique<State>())
+{
+    m_state->freeOnly = freeOnly;
+    m_state->known = std::move(known);
+}
+
+StationImporter::~StationImporter() = default;
+
+bool StationImporter::take(const QByteArray& line, QString* error)
+{
+    State& state = *m_state;
+    QJsonParseError parseError{};
+    const QJsonObject read = QJsonDocument::fromJson(line, &parseError).object();
+    if (!state.started) {
+        return state.takeHeader(read, error);
     }
+    if (state.ended || read.isEmpty()) {
+        *error = parseError.error == QJsonParseError::NoError
+                     ? QStringLiteral("the reader gave a line of its own after its end")
+                     : parseError.errorString();
+        return false;
+    }
+    if (read.contains(u"constituent")) {
+        const QJsonObject constituent = read.value(u"constituent").toObject();
+        for (const QJsonValue& alias : constituent.value(u"aliases").toArray()) {
+            state.byName.emplace(alias.toString(), state.file.constituents.size());
+        }
+        state.file.constituents.push_back(tableOf(constituent));
+    } else if (read.contains(u"station")) {
+        state.takeStation(read.value(u"station").toObject());
+    } else {
+        state.file.report.currents = read.value(u"currents").toInt();
+        state.ended = true;
+    }
+    return true;
+}
+
+bool StationImporter::State::takeHeader(const QJsonObject& header, QString* error)
+{
+    file.database = header.value(u"database").toString();
+    file.version = header.value(u"version").toString();
+    file.firstYear = header.value(u"first_year").toInt();
+    predictor = header.value(u"predictor").toString();
+    static const QRegularExpression kVersion(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]*$"));
+    if (file.database.isEmpty() || !kVersion.match(file.version).hasMatch()) {
+        *error = QStringLiteral("the reader gave no database and version");
+        return false;
+    }
+    dateImported = importDate(file.version);
+    started = true;
+    return true;
+}
+
+void StationImporter::State::takeStation(const QJsonObject& station)
+{
+    ++stations;
+    ImportReport& report = file.report;
+    if (station.contains(u"unreadable")) {
+        leaveOut(report, station,
+                 QStringLiteral("the database cannot give it (%1)")
+                     .arg(station.value(u"unreadable").toString()));
+        return;
+    }
+    if (!station.value(u"accepted").toBool(true)) {
+        leaveOut(report, station,
+                 QStringLiteral("rejected by the database's quality checks (%1)")
+                     .arg(station.value(u"rejected_because").toString()));
+        return;
+    }
+    const QJsonObject licence = station.value(u"license").toObject();
+    if (freeOnly && !licence.value(u"commercial_use").toBool(true)) {
+        leaveOut(report, station,
+                 QStringLiteral("its licence forbids commercial use (--free-only)"));
+        return;
+    }
+    if (station.value(u"id").toString().isEmpty()) {
+        leaveOut(report, station, QStringLiteral("it gives no id"));
+        return;
+    }
+    Source source;
+    source.id = station.value(u"id").toString();
+    source.reference = station.value(u"type").toString() != u"subordinate";
+    tides::StationRecord& record = *source.record;
+    QStringList remarks;
+    if (!takeZone(station, source, remarks)) {
+        return;
+    }
+    record.latitude = station.value(u"latitude").toDouble(std::nan(""));
+    record.longitude = station.value(u"longitude").toDouble(std::nan(""));
+    if (!(std::abs(record.latitude) <= 90) || !(std::abs(record.longitude) <= 180)) {
+        leaveOut(report, station, QStringLiteral("its position is out of range"));
+        return;
+    }
+    record.country = utf8(station.value(u"country")
+                              .toString()
+                              .left(static_cast<qsizetype>(tides::TcdLimits::kCountry)));
+    const QJsonObject origin = station.value(u"source").toObject();
+    const QString agency = origin.value(u"name").toString();
+    record.source = utf8(QStringLiteral("%1 %2: %3").arg(file.database, file.version, agency));
+    record.restriction = utf8(restrictionOf(licence.value(u"type").toString()));
+    record.stationIdContext =
+        utf8(agency.contains(QStringLiteral("National Oceanic")) ? kNoaaContext : agency);
+    record.stationId = utf8(origin.value(u"id").toString());
+    record.dateImported = dateImported;
+    if (source.reference ? !takeConstants(station, source, remarks)
+                         : !takeOffsets(station, source)) {
+        return;
+    }
+    record.notes = utf8(notesOf(station, file, predictor, remarks)
+                            .left(static_cast<qsizetype>(tides::TcdLimits::kNotes)));
+    source.station = {source.id,
+                      station.value(u"name").toString(),
+                      station.value(u"region").toString(),
+                      station.value(u"country").toString(),
+                      station.value(u"score").toDouble(),
+                      origin.value(u"id").toString(),
+                      agency};
+    source.licence = licence.value(u"type").toString();
+    (source.reference ? references : subordinates).push_back(std::move(source));
+}
+
+bool StationImporter::State::takeZone(const QJsonObject& station, Source& source,
+                                      QStringList& remarks)
+{
+    const QString zone = station.value(u"timezone").toString();
+    auto known = zones.find(zone);
+    if (known == zones.end()) {
+        ZoneFit fit;
+        fit.known = tides::isKnownTimeZone(utf8(zone));
+        if (fit.known) {
+            fit.fitting = fittingZone(zone, &fit.remark);
+        }
+        known = zones.emplace(zone, fit).first;
+    }
+    const auto& [isKnown, fitting, remark] = known->second;
+    if (!isKnown) {
+        leaveOut(file.report, station,
+                 QStringLiteral("its time zone (%1) is not one this system knows").arg(zone));
+        return false;
+    }
+    if (!fitting) {
+        leaveOut(file.report, station,
+                 QStringLiteral("its time zone's name is too long for the file"));
+        return false;
+    }
+    if (!remark.isEmpty()) {
+        remarks << remark;
+    }
+    source.record->timeZone = utf8(*fitting);
+    return true;
+}
+
+bool StationImporter::State::takeConstants(const QJsonObject& station, Source& source,
+                                           QStringList& remarks)
+{
+    tides::StationRecord& record = *source.record;
+    // The reader gives the mid-year values of the predictor's daily astronomy.
+    record.tables = tides::NodalTables::BetweenMidYears;
+    std::map<std::size_t, std::complex<double>> sums;
+    QStringList unknown;
+    const QJsonArray constituents = station.value(u"harmonic_constituents").toArray();
+    for (const QJsonValue& value : constituents) {
+        const QJsonObject constituent = value.toObject();
+        const QString name = constituent.value(u"name").toString();
+        const double amplitude = constituent.value(u"amplitude").toDouble(-1);
+        if (!(amplitude >= 0) || !constituent.value(u"phase").isDouble()) {
+            leaveOut(file.report, station,
+                     QStringLiteral("its harmonic constants are not all amplitudes and phases"));
+            return false;
+        }
+        const auto index = byName.find(name);
+        if (index == byName.end()) {
+            if (amplitude > 0) {
+                unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
+                unknownConstituents.insert(name);
+            }
+            continue;
+        }
+        // Two names of one constituent add up, as the predictor sums them.
+        sums[index->second] +=
+            std::polar(amplitude, -constituent.value(u"phase").toDouble() * kRadiansPerDegree);
+    }
+    if (!unknown.isEmpty()) {
+        ++withUnknown;
+        remarks << QStringLiteral("Left out, as the predictor has no astronomy for them: %1.")
+                       .arg(unknown.join(QStringLiteral(", ")));
+    }
+    if (constituents.isEmpty()) {
+        leaveOut(file.report, station, QStringLiteral("it gives no harmonic constituents"));
+        return false;
+    }
+    if (std::none_of(sums.begin(), sums.end(),
+                     [](const auto& sum) { return std::abs(sum.second) > 0; })) {
+        leaveOut(file.report, station, QStringLiteral("no constituent the predictor knows"));
+        return false;
+    }
+    source.sums.assign(sums.begin(), sums.end());
+    // The harmonic sum is about mean sea level; the file's levels stand on the chart datum.
+    const QJsonObject datums = station.value(u"datums").toObject();
+    const QString chart = station.value(u"chart_datum").toString();
+    if (!chart.isEmpty() && datums.contains(chart) && datums.contains(u"MSL")) {
+        record.datum =
+            utf8(datumName(chart).left(static_cast<qsizetype>(tides::TcdLimits::kDatum)));
+        record.datumOffset = datums.value(u"MSL").toDouble() - datums.value(chart).toDouble();
+    } else {
+        ++aboutMeanSeaLevel;
+        record.datum = utf8(datumName(QStringLiteral("MSL")));
+        remarks << QStringLiteral("Levels about mean sea level: the database gives no chart "
+                                  "datum with mean sea level for it.");
+    }
+    return true;
+}
+
+bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& source)
+{
+    const QJsonObject offsets = station.value(u"offsets").toObject();
+    const QJsonObject time = offsets.value(u"time").toObject();
+    const QJsonObject height = offsets.value(u"height").toObject();
+    for (const QJsonObject* numbers : {&time, &height}) {
+        if (!numbers->value(u"high").isDouble() || !numbers->value(u"low").isDouble()) {
+            leaveOut(file.report, station, QStringLiteral("its offsets are missing"));
+            return false;
+        }
+    }
+    tides::StationRecord& record = *source.record;
+    source.referenceId = offsets.value(u"reference").toString();
+    record.highMinutes = minutesOf(time.value(u"high").toDouble());
+    record.lowMinutes = minutesOf(time.value(u"low").toDouble());
+    const double high = height.value(u"high").toDouble();
+    const double low = height.value(u"low").toDouble();
+    if (height.value(u"type").toString() == u"fixed") {
+        record.highAdd = high;
+        record.lowAdd = low;
+    } else {
+        record.highMultiply = high;
+        record.lowMultiply = low;
+    }
+    return true;
+}
+
+// Gives the station its name, its constants or its reference's place, and its place in the
+// file when the file can hold it.
+void StationImporter::State::place(Source& source, std::map<QString, int>& recordOf,
+                                   TableNames& tables)
+{
+    tides::StationRecord& record = *source.record;
+    record.name = utf8(source.name);
+    if (!tides::latin1FromUtf8(record.name)) {
+        leaveOut(file.report, source.station,
+                 QStringLiteral("its name holds characters outside ISO 8859-1"));
+        return;
+    }
+    if (source.reference) {
+        record.amplitude.assign(file.constituents.size(), 0);
+        record.phase.assign(file.constituents.size(), 0);
+        for (const auto& [table, sum] : source.sums) {
+            record.amplitude[table] = static_cast<float>(std::abs(sum));
+            record.phase[table] = static_cast<float>(-std::arg(sum) / kRadiansPerDegree);
+        }
+    } else {
+        const auto found = recordOf.find(source.referenceId);
+        if (found == recordOf.end()) {
+            leaveOut(file.report, source.station,
+                     QStringLiteral("its reference station is not in the file"));
+            return;
+        }
+        record.reference = found->second;
+    }
+    if (const std::string why = tides::whyUnwritable(record, file.constituents.size());
+        !why.empty()) {
+        leaveOut(file.report, source.station, QString::fromStdString(why));
+        return;
+    }
+    if (!tables.take(record)) {
+        leaveOut(file.report, source.station,
+                 QStringLiteral("the file holds no more time zones, countries, datums or "
+                                "licences"));
+        return;
+    }
+    recordOf[source.id] = static_cast<int>(file.records.size());
+    ++(source.reference ? file.report.references : file.report.subordinates);
+    ++file.report.licences[printable(source.licence)];
+    file.records.push_back(std::move(record));
+    source.record.reset();
+    file.ids << source.id;
+}
+
+std::optional<StationImport> StationImporter::finish(QString* error)
+{
+    State& state = *m_state;
+    if (!state.ended || state.file.constituents.empty() || state.stations == 0) {
+        *error = state.ended ? QStringLiteral("the reader gave no constituents or stations")
+                             : QStringLiteral("the reader stopped before its end");
+        return std::nullopt;
+    }
+    // References first: a subordinate record names its reference by its place in the file.
+    std::vector<Source> sources;
+    sources.reserve(state.references.size() + state.subordinates.size());
+    for (std::deque<Source>* taken : {&state.references, &state.subordinates}) {
+        for (; !taken->empty(); taken->pop_front()) {
+            sources.push_back(std::move(taken->front()));
+        }
+    }
+    state.file.records.reserve(sources.size());
+    nameStations(sources, state.known);
+    std::map<QString, int> recordOf;
+    TableNames tables;
+    for (Source& source : sources) {
+        state.place(source, recordOf, tables);
+    }
+    state.remark();
+    return std::move(state.file);
+}
+
+void StationImporter::State::remark()
+{
+    ImportReport& report = file.report;
     if (withUnknown > 0) {
         report.remarks << QStringLiteral("%1 stations name constituents the predictor has no "
                                          "astronomy for (%2): left out of their sums, as the "
                                          "predictor leaves them out.")
                               .arg(withUnknown)
-                              .arg(QStringList(unknownConstituents.begin(),
-                                               unknownConstituents.end())
-                                       .join(QStringLiteral(", ")));
+                              .arg(printable(QStringList(unknownConstituents.begin(),
+                                                         unknownConstituents.end())
+                                                 .join(QStringLiteral(", "))));
     }
     if (aboutMeanSeaLevel > 0) {
         report.remarks << QStringLiteral("%1 stations give no chart datum with mean sea level: "
@@ -536,5 +783,31 @@ std::optional<StationImport> importStations(const QJsonObject& read, bool freeOn
                           .arg(file.firstYear)
                           .arg(file.firstYear +
                                static_cast<int>(file.constituents.front().equilibrium.size()) - 1);
-    return file;
+}
+
+unsigned importDate(const QString& version)
+{
+    const QString last = version.section(u'.', -1);
+    bool number = false;
+    const unsigned date = last.toUInt(&number);
+    if (number && last.size() == 8 && tides::isTcdDate(date)) {
+        return date;
+    }
+    const QDate today = QDate::currentDate();
+    return static_cast<unsigned>(today.year() * 10000 + today.month() * 100 + today.day());
+}
+
+QString printable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            shown += QStringLiteral("\\x%1").arg(static_cast<int>(code), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += character;
+        }
+    }
+    return shown;
 }

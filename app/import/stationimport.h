@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ struct StationImport {
     QStringList ids; // the database's id of each record
     ImportReport report;
 
-    // The file's name, after the database's version.
+    // The file's name, after the database's version, and its report's beside it.
     QString fileName() const;
+    QString reportFileName() const;
     // The report: the summary, every station written with its name, every one left out.
     QString reportText() const;
 };
@@ -48,8 +50,33 @@ using KnownNames = std::map<QString, QString>;
 // "(sub)" twin's. Throws tides::HarmonicsError when the file cannot be read.
 KnownNames namesOfHarmonicsFile(const std::string& path);
 
-// Builds the file's content from the reader's JSON. freeOnly leaves out the stations whose
-// licence forbids commercial use; a NOAA station keeps the name `known` gives it. Nothing
-// when the JSON is not the reader's, with why.
-std::optional<StationImport> importStations(const QJsonObject& read, bool freeOnly, QString* error,
-                                            const KnownNames& known = {});
+// The reader's lines turned, one at a time, into the records and tables of one harmonics
+// file: each station is checked and converted as it comes, so that what is held is records,
+// not the database's text. A station the file cannot hold is left out, with its reason.
+class StationImporter
+{
+public:
+    // freeOnly leaves out the stations whose licence forbids commercial use; a NOAA station
+    // keeps the name `known` gives it.
+    explicit StationImporter(bool freeOnly, KnownNames known = {});
+    ~StationImporter();
+    StationImporter(const StationImporter&) = delete;
+    StationImporter& operator=(const StationImporter&) = delete;
+
+    // Takes one line of the reader; false, with why, when the line is not the reader's.
+    bool take(const QByteArray& line, QString* error);
+    // The content once the reader has ended; nothing, with why, when it did not end or gave
+    // no constituents or stations.
+    std::optional<StationImport> finish(QString* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// The date a harmonics file records as the day of the import: the database's version names
+// it (0.10.20260924), else it is today's.
+unsigned importDate(const QString& version);
+
+// A text from the database as the report shows it: control characters escaped (\x1b).
+QString printable(const QString& text);

@@ -1,13 +1,14 @@
 #include "app/window/ebbmarkapp.h"
 
-#include "app/core/alertsettings.h"
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
+#include "app/core/tideclockupdate.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
@@ -20,7 +21,6 @@
 
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
@@ -205,6 +205,7 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
+    SetDialogOwner(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
@@ -227,9 +228,9 @@ BOOL CEbbmarkApp::InitInstance()
         [this](const Reminder& reminder) {
             m_pNotifier->Notify(
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
-                ReminderBody(reminder, CTime::GetCurrentTime(), m_units));
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
-    ApplyAlertSettings(LoadPreferences(m_profile).alerts);
+    ApplySettings(m_settings);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
@@ -250,6 +251,7 @@ void CEbbmarkApp::ExitInstance()
     m_harmonicsWatchers.clear();
     m_pAlerts.reset();
     m_pNotifier = nullptr;
+    SetDialogOwner(nullptr);
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
@@ -259,11 +261,19 @@ void CEbbmarkApp::ExitInstance()
 
 void CEbbmarkApp::LoadSettings()
 {
-    ApplyPreferences(LoadPreferences(m_profile));
-    m_storedTide = LoadStoredTide(m_profile);
+    QString problem;
+    Settings stored = ReadSettings(m_profile, &problem);
+    FollowSettings(std::move(stored), problem);
+}
+
+void CEbbmarkApp::FollowSettings(Settings settings, const QString& problem)
+{
+    m_settings = std::move(settings);
+    // Before the record's times are written.
+    ApplyPreferences(m_settings.preferences);
     // The record follows the new station before the old one goes. What cannot be used is
     // reported in the log; the window carries on with the defaults.
-    TideRecordLoad load = LoadTideRecord(m_profile, theTideClock);
+    TideRecordLoad load = LoadTideRecord(m_settings, theTideClock);
     m_pStation = std::move(load.station);
     m_followedName = std::move(load.followedName);
     m_stationProblem = load.stationProblem;
@@ -271,18 +281,26 @@ void CEbbmarkApp::LoadSettings()
     if (!m_stationNote.isEmpty()) {
         qCInfo(lcStations).noquote() << m_stationNote;
     }
-    if (!load.settingsProblem.isEmpty()) {
+    if (!problem.isEmpty()) {
         qCWarning(lcSettings).noquote()
-            << SettingsProblemReport(EscapedText(m_profile.path()), load.settingsProblem);
+            << SettingsProblemReport(EscapedText(m_profile.path()), problem);
     }
     if (!load.stationProblem.isEmpty()) {
         qCWarning(lcStations).noquote() << StationProblemReport(load.stationProblem);
     }
-    m_units = LoadHeightUnits(m_profile);
     theTideClock.SetStoredTimes();
     UpdateTideClock(theTideClock);
+    ApplySettings(m_settings);
+}
+
+void CEbbmarkApp::ApplySettings(const Settings& settings)
+{
+    ApplyPreferences(settings.preferences);
+    if (m_pMainWnd) {
+        m_pMainWnd->ApplySettings(settings);
+    }
     if (m_pAlerts) {
-        ApplyAlertSettings(LoadPreferences(m_profile).alerts);
+        ApplyAlertSettings(settings.preferences.alerts);
     }
 }
 
@@ -295,19 +313,18 @@ void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
 
 void CEbbmarkApp::OnSettingsChanged()
 {
-    // A change of the preferences alone keeps the prediction shown, in the new format.
-    if (LoadStoredTide(m_profile) == m_storedTide) {
-        const Preferences preferences = LoadPreferences(m_profile);
-        ApplyPreferences(preferences);
-        if (m_pAlerts) {
-            ApplyAlertSettings(preferences.alerts);
-        }
+    QString problem;
+    Settings stored = ReadSettings(m_profile, &problem);
+    // New preferences or units alone keep the prediction shown, in the new form.
+    if (stored.tide == m_settings.tide) {
+        m_settings = std::move(stored);
+        ApplySettings(m_settings);
         if (m_pMainWnd) {
             m_pMainWnd->OnPreferencesChanged();
         }
         return;
     }
-    LoadSettings();
+    FollowSettings(std::move(stored), problem);
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
     }
@@ -316,7 +333,7 @@ void CEbbmarkApp::OnSettingsChanged()
 void CEbbmarkApp::OnHarmonicsChanged()
 {
     // Only the station followed depends on the files; the model stays as it is.
-    if (m_storedTide.station.name.empty()) {
+    if (m_settings.tide.station.name.empty()) {
         return;
     }
     LoadSettings();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/core/storedreference.h"
+#include "app/core/settings.h"
 #include "app/window/helpviewer.h"
-
-#include "app/core/heightunits.h"
 
 #include "platform/profile.h"
 #include "platform/wintypes.h"
@@ -41,10 +39,10 @@ public:
     void ExitInstance();
 
     // The reference and the station it follows, from the settings file into the record,
-    // checked as at start-up, and the preferences.
+    // checked as at start-up, and the preferences and units; all from one read of the file.
     void LoadSettings();
-    // The settings file changed on disk: its preferences, and when its tide changed, that
-    // tide in present mode.
+    // The settings file changed on disk: its preferences and units, and when its tide changed,
+    // that tide in present mode; all from one read of the file.
     void OnSettingsChanged();
     // A harmonics file was added, replaced or removed.
     void OnHarmonicsChanged();
@@ -75,8 +73,6 @@ public:
     const QString& StationProblem() const { return m_stationProblem; }
     // What became of the followed station's name, when it goes by a new one.
     const QString& StationNote() const { return m_stationNote; }
-    // The unit of heights, as the settings file chose it when last loaded.
-    HeightUnits Units() const { return m_units; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
     // The help viewer while it is open, else nullptr.
     HelpViewer* HelpWindow() const { return m_pHelpViewer; }
@@ -91,15 +87,19 @@ private:
     // The help context of what is in front: a highlighted menu item, a dialog or message
     // box, else the main window.
     int ActiveHelpContext() const;
+    // The record follows the tide of `settings`, read with `problem`, in their preferences.
+    void FollowSettings(Settings settings, const QString& problem);
+    // The preferences and units of `settings` take effect: the clock's format, reminders, the
+    // status area, and what the window shows.
+    void ApplySettings(const Settings& settings);
 
     CProfile m_profile;
-    // The tide as the file held it at the last load.
-    StoredTide m_storedTide;
+    // The settings as the file held them at the last read.
+    Settings m_settings;
     std::unique_ptr<StationTideSource> m_pStation;
     std::string m_followedName;
     QString m_stationProblem;
     QString m_stationNote;
-    HeightUnits m_units = HeightUnits::Metres;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;

@@ -2,8 +2,9 @@
 
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
-#include "app/core/storedreference.h"
+#include "app/core/tideclockupdate.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
@@ -13,7 +14,6 @@
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "res/menus.h"
@@ -84,15 +84,15 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
 
 // The followed station in full, by the name the user follows it by, the water's height now
 // and how to change the station.
-QString FollowingToolTip(const StationTideSource& followed)
+QString FollowingToolTip(const StationTideSource& followed, HeightUnits units)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
-    return QString::fromStdString(theApp.FollowedName()) + u'\n' +
-           QObject::tr("Water %1 above %2")
-               .arg(FormatLevel(level, theApp.Units()),
-                    QString::fromStdString(station.info().datum)) +
-           u'\n' + QObject::tr("Following a tide station; Station... to change");
+    return OutsideTextToolTip(
+        QString::fromStdString(theApp.FollowedName()) + u'\n' +
+        QObject::tr("Water %1 above %2")
+            .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
+        u'\n' + QObject::tr("Following a tide station; Station... to change"));
 }
 
 } // namespace
@@ -150,9 +150,11 @@ bool CMainFrame::Create()
         m_pView = nullptr;
         return false;
     }
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
+    // The one place the present-moment clock moves on. The taskbar shows a minimised
+    // window's icon all the time and never asks for a repaint, so the picture follows the
+    // view's timer too.
     connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        UpdateTideClock(theTideClock);
         if (isMinimized() || (m_pStatusIndicator && m_pStatusIndicator->isVisible())) {
             ShowWindowState();
         }
@@ -335,17 +337,23 @@ void CMainFrame::OnPredict()
 void CMainFrame::OnPreferences()
 {
     CPreferencesDlg dlg;
-    dlg.m_preferences = LoadPreferences(theApp.Profile());
+    dlg.m_preferences = m_settings.preferences;
     if (dlg.DoModal() != IDOK) {
         return;
     }
     // Kept for this run even when the file cannot keep it; the user is told.
-    ApplyPreferences(dlg.m_preferences);
-    theApp.ApplyAlertSettings(dlg.m_preferences.alerts);
-    if (!StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+    m_settings.preferences = dlg.m_preferences;
+    ApplyPreferences(m_settings.preferences);
+    theApp.ApplyAlertSettings(m_settings.preferences.alerts);
+    if (!StorePreferences(theApp.Profile(), m_settings.preferences)) {
         theApp.ReportStoreFailure();
     }
     OnPreferencesChanged();
+}
+
+void CMainFrame::ApplySettings(const Settings& settings)
+{
+    m_settings = settings;
 }
 
 void CMainFrame::OnPreferencesChanged()
@@ -365,10 +373,12 @@ void CMainFrame::OnTides()
     if (!m_pTideWindow) {
         // A window of its own, not one kept in front of the clock: the user puts the two
         // side by side or one above the other. The frame still ends it.
-        m_pTideWindow = new TideWindow([]() -> const tides::Station* {
-            const StationTideSource* followed = theApp.FollowedStation();
-            return followed ? &followed->station() : nullptr;
-        });
+        m_pTideWindow = new TideWindow(
+            []() -> const tides::Station* {
+                const StationTideSource* followed = theApp.FollowedStation();
+                return followed ? &followed->station() : nullptr;
+            },
+            [this] { return m_settings.units; });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
@@ -407,9 +417,10 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
         return days > 1 && days < 7 ? u' ' + QLocale::c().toString(to, QStringLiteral("dddd"))
                                     : u' ' + QString::fromStdString(FormatDate(time));
     };
-    const QString high =
-        text(kHighTideLabel) + u' ' + text(kHighTideTime) + day(clock.m_timeNextHigh);
-    const QString low = text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(clock.m_timeNextLow);
+    const QString high = text(kHighTideLabel) + u' ' + text(kHighTideTime) +
+                         day(NearestMinute(clock.m_timeNextHigh));
+    const QString low =
+        text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(NearestMinute(clock.m_timeNextLow));
     const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
     return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
            u'\n' + QString::fromLatin1(TideDirection(clock));
@@ -419,7 +430,7 @@ void CMainFrame::OnStation()
 {
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
-    CStationDlg dlg(harmonics, theApp.FollowedName(), theApp.Units(), this);
+    CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
     if (!theApp.StationProblem().isEmpty()) {
         dlg.setFollowedNote(
             tr("The station in the settings file is not followed: %1. The clock shows your own "
@@ -431,11 +442,13 @@ void CMainFrame::OnStation()
     if (dlg.exec() != QDialog::Accepted) {
         return;
     }
-    CProfile& profile = theApp.Profile();
-    const bool follow = dlg.choice() == CStationDlg::Choice::Follow;
-    const std::string name = follow ? dlg.chosenName() : std::string();
-    const tides::StationKey key = follow ? tides::keyOf(*dlg.chosenStation()) : tides::StationKey();
-    if (!StoreHeightUnits(profile, dlg.units()) || !StoreStationName(profile, name, key)) {
+    Settings chosen = m_settings;
+    chosen.units = dlg.units();
+    chosen.tide.station = dlg.choice() == CStationDlg::Choice::Follow
+                              ? StoredStation{dlg.chosenName(), tides::keyOf(*dlg.chosenStation())}
+                              : StoredStation();
+    // Both in one replacement of the file: the units never change without the station.
+    if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::StationChoice)) {
         theApp.ReportStoreFailure();
     }
     // The window follows at once, whatever the file watcher sees later.
@@ -448,14 +461,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         const StationTideSource* followed = theApp.FollowedStation();
         const QPoint where = static_cast<QHelpEvent*>(event)->globalPos();
         if (followed) {
-            QToolTip::showText(where, FollowingToolTip(*followed), m_pView);
+            QToolTip::showText(where, FollowingToolTip(*followed, m_settings.units), m_pView);
         } else if (!theApp.StationProblem().isEmpty()) {
             // A station that went away, with the files or the name, is not left unsaid.
-            QToolTip::showText(where,
-                               tr("Not following the station in the settings file: %1\nYour own "
-                                  "high tide is shown; Station... to choose one")
-                                   .arg(theApp.StationProblem()),
-                               m_pView);
+            QToolTip::showText(
+                where,
+                OutsideTextToolTip(tr("Not following the station in the settings file: %1\nYour "
+                                      "own high tide is shown; Station... to choose one")
+                                       .arg(theApp.StationProblem())),
+                m_pView);
         } else {
             QToolTip::hideText();
         }
@@ -526,7 +540,7 @@ void CMainFrame::SetKeepInStatusArea(bool keep)
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
-        setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
+        setWindowTitle(OutsideTextTitle(QString::fromStdString(theTideClock.m_strPlace)));
         // The record as the last tick or command brought it up to date.
         setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
@@ -564,7 +578,7 @@ void CMainFrame::ShowStatusIndicator()
         m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
     m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
-    m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
+    m_pStatusIndicator->setToolTip(OutsideTextToolTip(TideSummary(theTideClock)));
     m_pStatusIndicator->show();
 }
 

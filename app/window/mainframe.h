@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/settings.h"
+
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -54,6 +56,10 @@ public:
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
     // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
     QMenu* StatusMenu() const { return m_pStatusMenu; }
+
+    // The settings the window shows from then on: the unit of its heights, the preferences and
+    // the stored reference its dialogs start from.
+    void ApplySettings(const Settings& settings);
 
     // Kept in the status area, the indicator shows while the window is open too, and closing
     // the window hides it there instead of ending the program.
@@ -126,6 +132,7 @@ private:
     QSystemTrayIcon* m_pStatusIndicator = nullptr;
     QMenu* m_pStatusMenu = nullptr;
     QAction* m_pShowHideAction = nullptr;
+    Settings m_settings;
     bool m_bKeepInStatusArea = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;

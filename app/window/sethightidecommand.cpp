@@ -5,6 +5,7 @@
 #include "app/core/storedreference.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
@@ -34,6 +35,7 @@ bool EndsTheFollowingAgreed()
                                 "clock goes back to your own high tide. Store it?")
                         .arg(QString::fromStdString(followed->station().info().name)),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    ShowPlainTextIn(box);
     box.setDefaultButton(QMessageBox::Yes);
     ApplyDialogColors(box);
     return box.exec() == QMessageBox::Yes;
@@ -46,7 +48,7 @@ void CMainFrame::OnSetHighTide()
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
     const HighTideEntry reference =
-        theTideClock.m_pSource ? LoadStoredEntry(theApp.Profile())
+        theTideClock.m_pSource ? m_settings.tide.reference
                                : HighTideEntry{theTideClock.m_strPlace, theTideClock.m_strDate,
                                                theTideClock.m_strTime, theTideClock.m_nAmPm};
     CSetHighTideDlg dlg;

@@ -1,7 +1,8 @@
 #include "app/window/tidewindow.h"
 
+#include "app/cli/tidedayschart.h"
 #include "app/core/tideformat.h"
-#include "app/window/ebbmarkapp.h"
+#include "app/dialogs/outsidetext.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
@@ -24,8 +25,8 @@
 
 #include <set>
 
-TideWindow::TideWindow(StationProvider station, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_station(std::move(station))
+TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_station(std::move(station)), m_units(std::move(units))
 {
     setWindowTitle(tr("Tides"));
     auto* layout = new QVBoxLayout(this);
@@ -53,7 +54,7 @@ TideWindow::TideWindow(StationProvider station, QWidget* parent)
     m_chart = new TideChartView(this);
     m_chart->setAccessibleName(tr("Tide curve"));
     layout->addWidget(m_chart, 3);
-    m_caption = new QLabel(this);
+    m_caption = NewOutsideTextLabel(this);
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_caption);
@@ -106,11 +107,11 @@ void TideWindow::Refresh()
     const tides::Station* station = m_station ? m_station() : nullptr;
     const CTime moment = Moment();
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
-    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, theApp.Units());
+    m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
 
-    setWindowTitle(tr("Tides: %1").arg(m_days.place));
+    setWindowTitle(OutsideTextTitle(tr("Tides: %1").arg(m_days.place)));
     m_caption->setText(m_days.simpleModel
                            ? SimpleModelCaption()
                            : tr("%1. Times in %2; heights in %3 above the chart datum "

@@ -27,10 +27,12 @@ class TideWindow : public QWidget
 public:
     // The station the clock follows at the moment, null for none.
     using StationProvider = std::function<const tides::Station*()>;
+    // The unit the heights are shown in at the moment.
+    using UnitsProvider = std::function<HeightUnits()>;
     static constexpr int kRefreshMilliseconds = 60 * 1000;
     static constexpr int kDayChoices[] = {1, 3, 7};
 
-    explicit TideWindow(StationProvider station, QWidget* parent = nullptr);
+    TideWindow(StationProvider station, UnitsProvider units, QWidget* parent = nullptr);
 
     // Computes the days again from the clock and the station, keeping the days asked for.
     void Refresh();
@@ -59,6 +61,7 @@ private:
     void CopySelection() const;
 
     StationProvider m_station;
+    UnitsProvider m_units;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;

@@ -371,9 +371,9 @@ void TestStations::presentAndPredictionAtAStation()
     QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
     QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("2026-12-20T00:00:00-08:00"));
-    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:30:37-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:24-08:00"));
-    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:25:50-08:00"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:31:00-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:00-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:26:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     QCOMPARE(tide.value("minutes_to_next_low").toInt(), 52);
     QCOMPARE(tide.value("minutes_to_next_high").toInt(), 445);
@@ -652,17 +652,17 @@ void TestStations::listsStations()
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
-// own clock will read it, minutes only.
+// own clock will read it, to the nearest minute as the table gives it.
 void TestStations::setHighTideFromAStation_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
                                          << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                       "Time=5:46\nAMPM=0\n");
+                                                       "Time=5:47\nAMPM=0\n");
     QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
                                    << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                 "Time=10:46\nAMPM=1\n");
+                                                 "Time=10:47\nAMPM=1\n");
 }
 
 void TestStations::setHighTideFromAStation()
@@ -891,6 +891,36 @@ void TestStations::harmonicsFilesFromOutside_data()
         << QByteArray("Evil\x1b]0;title\x07\x1b[2J Pier, Testing Bay") << zone << "FIXTURE"
         << QStringList{"--stations", "testing bay", "--json"} << 0
         << "{\"name\": \"Evil Pier, Testing Bay\""
+        << "";
+    QTest::newRow("a line break in a name")
+        << QByteArray("Line\nBreak Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay"} << 0
+        << "Line Break Pier, Testing Bay\t37.5\t-122.25\treference\t"
+        << "";
+    // A spreadsheet that opens a listing runs a field that starts with =, +, - or @.
+    QTest::newRow("a formula listed") << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+                                      << QStringList{"--stations", "testing bay"} << 0
+                                      << "'=1+2 Pier, Testing Bay\t37.5\t-122.25\treference\t"
+                                      << "";
+    QTest::newRow("a formula kept in JSON")
+        << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay", "--json"} << 0
+        << "{\"name\": \"=1+2 Pier, Testing Bay\""
+        << "";
+    QTest::newRow("a formula nearest") << QByteArray("+Plus Pier, Testing Bay") << zone << "FIXTURE"
+                                       << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+                                       << "'+Plus Pier, Testing Bay\t0.0 km\tharmonic\n"
+                                       << "";
+    QTest::newRow("a negative nearest")
+        << QByteArray("-Minus Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+        << "'-Minus Pier, Testing Bay\t0.0 km\tharmonic\n"
+        << "";
+    QTest::newRow("a formula heading a table")
+        << QByteArray("@At Pier, Testing Bay") << zone << "FIXTURE"
+        << at({"--station", "@At Pier, Testing Bay", "--table", "--days", "1"}, "6/1/2026", "12:00",
+              "PM")
+        << 0 << "'@At Pier, Testing Bay; times in America/Los_Angeles; "
         << "";
     QTest::newRow("an unknown zone gives UTC")
         << pier << QByteArray(":Mars/Olympus") << "FIXTURE"

@@ -3,11 +3,11 @@
 
 #include "app/core/stationkind.h"
 #include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/messagebox.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/sethightidedlg.h"
-#include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
 #include "display/ebbmarkview.h"
 #include "res/dialogs.h"
@@ -150,7 +150,7 @@ void TestDialogs::init()
 void TestDialogs::cleanup()
 {
     FinishAnswers(m_modals);
-    theApp.m_pMainWnd = nullptr;
+    SetDialogOwner(nullptr);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -586,7 +586,7 @@ void TestDialogs::placedOnOwnersClientArea()
     QVERIFY(frame->Create());
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    theApp.m_pMainWnd = frame.get();
+    SetDialogOwner(frame->GetActiveView());
     QWidget* clientArea = frame->GetActiveView();
     QVERIFY(clientArea->mapTo(frame.get(), QPoint(0, 0)).y() > 0);
 

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -58,6 +60,29 @@ void changeStation(QJsonObject& read, const QString& id,
     read[QStringLiteral("stations")] = stations;
 }
 
+// The fixture's stations through the importer as the reader gives them, a line at a time.
+std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, QString* error,
+                                        KnownNames known = {})
+{
+    StationImporter importer(freeOnly, std::move(known));
+    const auto take = [&](const QJsonObject& line) {
+        return importer.take(QJsonDocument(line).toJson(QJsonDocument::Compact), error);
+    };
+    QJsonObject header = read;
+    for (const char* key : {"constituents", "stations", "currents"}) {
+        header.remove(QLatin1String(key));
+    }
+    bool taken = take(header);
+    for (const QJsonValue& constituent : read.value(u"constituents").toArray()) {
+        taken = taken && take({{QStringLiteral("constituent"), constituent}});
+    }
+    for (const QJsonValue& station : read.value(u"stations").toArray()) {
+        taken = taken && take({{QStringLiteral("station"), station}});
+    }
+    taken = taken && take({{QStringLiteral("currents"), read.value(u"currents")}});
+    return taken ? importer.finish(error) : std::nullopt;
+}
+
 const tides::StationRecord* recordOf(const StationImport& content, const QString& id)
 {
     const qsizetype index = content.ids.indexOf(id);
@@ -95,6 +120,16 @@ private slots:
     void smoothBetweenYears();
     void importerRefuses_data();
     void importerRefuses();
+    void importDate_data();
+    void importDate();
+    void reportEscapesControls();
+    void importsCopy_data();
+    void importsCopy();
+    void plantedModulesDoNotRun_data();
+    void plantedModulesDoNotRun();
+    void installsPinnedWithoutScripts_data();
+    void installsPinnedWithoutScripts();
+    void sharedCacheRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -108,7 +143,7 @@ void TestImport::initTestCase()
     QVERIFY(m_dir.isValid());
     m_read = readJson(QStringLiteral("stations.json"));
     QString error;
-    m_content = importStations(m_read, false, &error);
+    m_content = importFrom(m_read, false, &error);
     QVERIFY2(m_content, qPrintable(error));
     QCOMPARE(m_content->fileName(), QStringLiteral("tide-database-0.10.20260924.tcd"));
     // libtcd holds one open file: write before any is read.
@@ -229,7 +264,7 @@ void TestImport::namesOfOneConstituentAdd()
     }
     read[QStringLiteral("constituents")] = tables;
     QString error;
-    const std::optional<StationImport> content = importStations(read, false, &error);
+    const std::optional<StationImport> content = importFrom(read, false, &error);
     QVERIFY2(content, qPrintable(error));
     const tides::StationRecord* brest = recordOf(*content, kBrest);
     QVERIFY(brest);
@@ -304,10 +339,10 @@ void TestImport::namesASailorWrites()
         changeStation(read, changed, change);
     }
     QString error;
-    const std::optional<StationImport> content = importStations(
-        read, false, &error,
-        known ? KnownNames{{"9414290", "San Francisco, San Francisco Bay, California"}}
-              : KnownNames{});
+    const std::optional<StationImport> content =
+        importFrom(read, false, &error,
+                   known ? KnownNames{{"9414290", "San Francisco, San Francisco Bay, California"}}
+                         : KnownNames{});
     QVERIFY2(content, qPrintable(error));
     QCOMPARE(QString::fromStdString(recordOf(*content, id)->name), name);
 }
@@ -404,6 +439,48 @@ void TestImport::leftOut_data()
     QTest::newRow("no position") << kBrest << Change([](QJsonObject& station) {
         station.remove(QStringLiteral("latitude"));
     }) << false << "its position is out of range";
+    // What the file's fields cannot hold: one such station is left out, not the import.
+    const auto offsets = [](const char* group, const char* key, double value) {
+        return Change([=](QJsonObject& station) {
+            QJsonObject offsets = station.value(u"offsets").toObject();
+            QJsonObject numbers = offsets.value(QLatin1String(group)).toObject();
+            numbers[QLatin1String(key)] = value;
+            offsets[QLatin1String(group)] = numbers;
+            station[QStringLiteral("offsets")] = offsets;
+        });
+    };
+    QTest::newRow("a time offset beyond the file's")
+        << kPier41 << offsets("time", "high", 1e12) << false << "its time offsets are out of range";
+    QTest::newRow("a height ratio beyond the file's")
+        << "noaa/1610367" << offsets("height", "high", 1e30) << false
+        << "its height ratios are out of range";
+    QTest::newRow("a height ratio the file writes as none")
+        << "noaa/1610367" << offsets("height", "low", 0.0001) << false
+        << "its height ratios are out of range";
+    QTest::newRow("a fixed offset beyond the file's")
+        << kPier41 << offsets("height", "high", 1e6) << false
+        << "its height offsets are out of range";
+    QTest::newRow("no offsets") << kPier41 << Change([](QJsonObject& station) {
+        station.remove(QStringLiteral("offsets"));
+    }) << false << "its offsets are missing";
+    QTest::newRow("no constituent list") << kBrest << Change([](QJsonObject& station) {
+        station.remove(QStringLiteral("harmonic_constituents"));
+    }) << false << "it gives no harmonic constituents";
+    QTest::newRow("an amplitude beyond the file's") << kBrest << Change([](QJsonObject& station) {
+        station[QStringLiteral("harmonic_constituents")] =
+            QJsonArray{QJsonObject{{"name", "M2"}, {"amplitude", 1e30}, {"phase", 10.0}}};
+    }) << false << "an amplitude or phase is out of range";
+    QTest::newRow("a datum beyond the file's") << kBrest << Change([](QJsonObject& station) {
+        QJsonObject datums = station.value(u"datums").toObject();
+        datums[QStringLiteral("MSL")] = 1e9;
+        station[QStringLiteral("datums")] = datums;
+    }) << false << "its datum offset is out of range";
+    QTest::newRow("an unknown zone") << kBrest << Change([](QJsonObject& station) {
+        station[QStringLiteral("timezone")] = QStringLiteral("Mars/Olympus");
+    }) << false << "its time zone (Mars/Olympus) is not one this system knows";
+    QTest::newRow("unreadable in the database") << kBrest << Change([](QJsonObject& station) {
+        station = QJsonObject{{"id", station.value(u"id")}, {"unreadable", "TypeError: x"}};
+    }) << false << "the database cannot give it (TypeError: x)";
     QTest::newRow("a zone name too long, with a twin")
         << kBrest << Change([](QJsonObject& station) {
                station[QStringLiteral("timezone")] =
@@ -421,7 +498,7 @@ void TestImport::leftOut()
     QJsonObject read = m_read;
     changeStation(read, id, change);
     QString error;
-    const std::optional<StationImport> content = importStations(read, freeOnly, &error);
+    const std::optional<StationImport> content = importFrom(read, freeOnly, &error);
     QVERIFY2(content, qPrintable(error));
     const qsizetype stations = read.value(u"stations").toArray().size();
     QCOMPARE(static_cast<qsizetype>(content->records.size()) + content->report.leftOut.size(),
@@ -557,6 +634,11 @@ void TestImport::importerRefuses_data()
     QTest::newRow("no copy of the database")
         << QStringList{m_dir.path()} << true << 1 << "no copy of @neaps/tide-database";
     QTest::newRow("no Node.js") << QStringList{} << false << 1 << "Node.js is needed";
+    QTest::newRow("a version range")
+        << QStringList{"--database-version", "latest"} << true << 2 << "takes a version such as";
+    QTest::newRow("a version and a directory")
+        << QStringList{"--database-version", "0.10.1", m_dir.path()} << true << 2
+        << "at most one DIRECTORY, or --database-version";
 }
 
 void TestImport::importerRefuses()
@@ -580,6 +662,329 @@ void TestImport::importerRefuses()
     QVERIFY2(QString::fromUtf8(importer.readAllStandardError()).contains(message),
              qPrintable(message));
     QVERIFY(QDir(data.path()).isEmpty());
+}
+
+// The day of the import: the version's own date, else today's, never one libtcd refuses.
+void TestImport::importDate_data()
+{
+    const QDate today = QDate::currentDate();
+    const auto todays =
+        static_cast<unsigned>(today.year() * 10000 + today.month() * 100 + today.day());
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<unsigned>("date");
+    QTest::newRow("dated") << "0.10.20260924" << 20260924U;
+    QTest::newRow("a patch number") << "0.10.1" << todays;
+    QTest::newRow("no such month") << "0.10.20261301" << todays;
+    QTest::newRow("a prerelease") << "1.0.0-rc.1" << todays;
+}
+
+void TestImport::importDate()
+{
+    QFETCH(QString, version);
+    QFETCH(unsigned, date);
+    QCOMPARE(::importDate(version), date);
+    QVERIFY(tides::isTcdDate(::importDate(version)));
+}
+
+// Control characters from the database reach neither the terminal nor the report raw.
+void TestImport::reportEscapesControls()
+{
+    QJsonObject read = m_read;
+    changeStation(read, kBrest, [](QJsonObject& station) {
+        station[QStringLiteral("name")] = QStringLiteral("Bell\a Escape\x1b[31m Tab\tReturn\rEnd");
+    });
+    changeStation(read, kGoldenGate, [](QJsonObject& station) {
+        station[QStringLiteral("accepted")] = false;
+        station[QStringLiteral("rejected_because")] = QStringLiteral("\x1b]0;owned\a");
+    });
+    QString error;
+    const std::optional<StationImport> content = importFrom(read, false, &error);
+    QVERIFY2(content, qPrintable(error));
+    const QString report = content->reportText();
+    QVERIFY(report.contains(u"Bell\\x07 Escape\\x1b[31m Tab\\x09Return\\x0dEnd"));
+    QVERIFY(content->report.summary().contains(u"(\\x1b]0;owned\\x07)"));
+    for (const QChar character : report + content->report.summary()) {
+        QVERIFY(character == u'\n' || character == u'\t' || character.unicode() >= 0x20);
+    }
+    // The file keeps the name as the database gives it.
+    QVERIFY(recordOf(*content, kBrest)->name.find('\x1b') != std::string::npos);
+}
+
+namespace
+{
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The importer run with a data and cache directory of its own under home, and PATH if given.
+Run runImporter(const QStringList& arguments, const QString& home, const QString& path = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    if (!path.isEmpty()) {
+        environment.insert(QStringLiteral("PATH"), path);
+    }
+    QProcess importer;
+    importer.setProcessEnvironment(environment);
+    importer.start(QStringLiteral(IMPORTER_EXECUTABLE), arguments);
+    importer.waitForFinished();
+    return {importer.exitCode(), QString::fromUtf8(importer.readAllStandardOutput()),
+            QString::fromUtf8(importer.readAllStandardError())};
+}
+
+// A copy of the fixture's stand-in packages (a database of hostile stations and a predictor
+// of one constituent) under directory.
+bool copyFixture(const QString& directory)
+{
+    return QProcess::execute(
+               QStringLiteral("cp"),
+               {QStringLiteral("-R"), QStringLiteral(IMPORT_FIXTURE_DIR "/copy"), directory}) == 0;
+}
+
+// A directory for PATH with Node.js in it, and npm if given.
+QString pathWith(const QString& directory, const QByteArray& npm = {})
+{
+    QDir().mkpath(directory);
+    QFile::link(QStandardPaths::findExecutable(QStringLiteral("node")),
+                directory + QStringLiteral("/node"));
+    if (!npm.isEmpty()) {
+        QFile script(directory + QStringLiteral("/npm"));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write(npm);
+        }
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return directory;
+}
+
+} // namespace
+
+// The stand-in database's hostile stations are each left out with their reason, the others
+// written, with nothing of libtcd's on standard error, under a folder named like the file.
+void TestImport::importsCopy_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("reason"); // empty: written
+    QTest::newRow("a harbour") << "test/harbour" << QString();
+    QTest::newRow("control characters in its name") << "test/escapes" << QString();
+    QTest::newRow("a subordinate") << "test/pier" << QString();
+    QTest::newRow("an unknown zone") << "test/mars"
+                                     << "its time zone (Mars/Olympus) is not one this system knows";
+    QTest::newRow("no constituent list") << "test/no-constituents"
+                                         << "it gives no harmonic constituents";
+    QTest::newRow("an amplitude of 1e30") << "test/huge-amplitude"
+                                          << "an amplitude or phase is out of range";
+    QTest::newRow("a time offset of 1e12 min") << "test/far-offset"
+                                               << "its time offsets are out of range";
+    QTest::newRow("a height ratio of 1e30") << "test/huge-ratio"
+                                            << "its height ratios are out of range";
+    QTest::newRow("no offsets") << "test/no-offsets"
+                                << "its offsets are missing";
+    QTest::newRow("a name the database cannot give")
+        << "test/broken"
+        << "the database cannot give it (TypeError: no name)";
+}
+
+void TestImport::importsCopy()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    QTemporaryDir temporary;
+    const QString home = temporary.filePath(QStringLiteral("world.tcd"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(copyFixture(home));
+    const Run run = runImporter({home + QStringLiteral("/copy")}, home);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const QString directory = home + QStringLiteral("/data/ebbmark/harmonics/");
+    QVERIFY(run.out.contains(directory + QStringLiteral("tide-database-0.10.1.tcd")));
+    QFile report(directory + QStringLiteral("tide-database-0.10.1-report.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(QDir(directory).entryList(QDir::Files).size(), 2);
+    const QString text = QString::fromUtf8(report.readAll());
+    const QString leftOut = text.section(QStringLiteral("\nLeft out:\n"), -1);
+    if (reason.isEmpty()) {
+        QVERIFY2(text.contains(u'\n' + id + u'\t'), qPrintable(text));
+        QVERIFY(!leftOut.contains(id + u' '));
+    } else {
+        QVERIFY2(leftOut.contains(QRegularExpression(QRegularExpression::escape(id) +
+                                                     QStringLiteral(" \\(.*\\): ") +
+                                                     QRegularExpression::escape(reason))),
+                 qPrintable(leftOut));
+    }
+}
+
+// A node_modules above the copy given is never looked in: what another user plants there
+// does not run, and the import says why it cannot go on.
+void TestImport::plantedModulesDoNotRun_data()
+{
+    QTest::addColumn<QString>("databaseImports"); // a first line for the database's module
+    QTest::addColumn<bool>("copyHasPredictor");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the predictor, when the copy has none")
+        << QString() << false << "npm is needed to install";
+    QTest::newRow("a package the database imports")
+        << "import \"kdbush\";" << true << "kdbush lies outside the copy";
+    QTest::newRow("a package the database requires")
+        << "import { createRequire } from \"node:module\"; "
+           "createRequire(import.meta.url)(\"kdbush\");"
+        << true << "kdbush lies outside the copy";
+}
+
+void TestImport::plantedModulesDoNotRun()
+{
+    QFETCH(QString, databaseImports);
+    QFETCH(bool, copyHasPredictor);
+    QFETCH(QString, message);
+    QTemporaryDir temporary;
+    const QString planted = temporary.filePath(QStringLiteral("node_modules"));
+    const QString copy = temporary.filePath(QStringLiteral("shared/copy"));
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(copyFixture(temporary.filePath(QStringLiteral("shared"))));
+    QVERIFY(QDir().mkpath(planted + QStringLiteral("/@neaps")));
+    const QString predictorDir = QStringLiteral("/node_modules/@neaps/tide-predictor");
+    QVERIFY(QDir().rename(copy + predictorDir, planted + QStringLiteral("/@neaps/tide-predictor")));
+    if (copyHasPredictor) {
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"),
+                                   {QStringLiteral("-R"),
+                                    QStringLiteral(IMPORT_FIXTURE_DIR "/copy") + predictorDir,
+                                    copy + QStringLiteral("/node_modules/@neaps/")}),
+                 0);
+    }
+    const QString ran = temporary.filePath(QStringLiteral("planted code ran"));
+    const QByteArray plant =
+        "import { writeFileSync } from \"node:fs\"; writeFileSync(" +
+        QJsonDocument(QJsonArray{ran}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+        ", \"\");\n";
+    QFile predictor(planted + QStringLiteral("/@neaps/tide-predictor/index.js"));
+    QVERIFY(predictor.open(QIODevice::Append));
+    predictor.write(plant);
+    predictor.close();
+    QVERIFY(QDir().mkpath(planted + QStringLiteral("/kdbush")));
+    for (const auto& [name, text] :
+         {std::pair{"package.json", QByteArray(R"({"name": "kdbush", "main": "index.js"})")},
+          std::pair{
+              "index.js",
+              "require(\"node:fs\").writeFileSync(" +
+                  QJsonDocument(QJsonArray{ran}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+                  ", \"\");\n"}}) {
+        QFile file(planted + QStringLiteral("/kdbush/") + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QFile database(copy + QStringLiteral("/node_modules/@neaps/tide-database/index.js"));
+    QVERIFY(database.open(QIODevice::ReadOnly));
+    const QByteArray module = databaseImports.toUtf8() + '\n' + database.readAll();
+    database.close();
+    QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(module);
+    database.close();
+
+    const Run run = runImporter({copy}, temporary.filePath(QStringLiteral("home")),
+                                pathWith(temporary.filePath(QStringLiteral("bin"))));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(ran));
+}
+
+// Without a copy, npm installs the pinned versions from the importer's own lockfile with no
+// install scripts (npm ci), or another version asked for, still with none; both into a cache
+// only the user can enter. A stand-in npm notes how it is run and installs the fixture.
+void TestImport::installsPinnedWithoutScripts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("npmArguments");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("pinned") << QStringList() << "npm"
+                            << "ci --ignore-scripts"
+                            << "0.10.20260924";
+    QTest::newRow("another version") << QStringList{"--database-version", "0.10.1"} << "npm-0.10.1"
+                                     << "install --save-exact --ignore-scripts"
+                                     << "0.10.1";
+}
+
+void TestImport::installsPinnedWithoutScripts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, cache);
+    QFETCH(QString, npmArguments);
+    QFETCH(QString, version);
+    QTemporaryDir temporary;
+    QVERIFY(copyFixture(temporary.path()));
+    const QString log = temporary.filePath(QStringLiteral("npm.log"));
+    const QByteArray npm =
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$*\" >>'" +
+        log.toUtf8() +
+        "'\n"
+        "while [ \"$1\" != --prefix ]; do shift; done\n"
+        "cp -R '" +
+        temporary.filePath(QStringLiteral("copy")).toUtf8() +
+        "/node_modules' \"$2\"/\n"
+        "version=$(sed -n 's/.*\"@neaps\\/tide-database\": \"\\(.*\\)\".*/\\1/p' "
+        "\"$2/package.json\")\n"
+        "sed -i \"s/\\\"0\\.10\\.1\\\"/\\\"$version\\\"/\" "
+        "\"$2/node_modules/@neaps/tide-database/package.json\"\n";
+    const QString home = temporary.filePath(QStringLiteral("home"));
+    const QString bin =
+        pathWith(temporary.filePath(QStringLiteral("bin")), npm) + QStringLiteral(":/usr/bin:/bin");
+    Run run = runImporter(arguments, home, bin);
+    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    const QString directory = home + QStringLiteral("/cache/ebbmark/") + cache;
+    QFile logged(log);
+    QVERIFY(logged.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(logged.readAll()).trimmed();
+    QVERIFY2(line.startsWith(npmArguments + QStringLiteral(" --prefix ") + directory),
+             qPrintable(line));
+    QVERIFY(run.out.contains(
+        QStringLiteral("@neaps/tide-database %1 and @neaps/tide-predictor 0.11.0").arg(version)));
+    QVERIFY(run.out.contains(QStringLiteral("tide-database-%1.tcd").arg(version)));
+    QFile manifest(directory + QStringLiteral("/package.json"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(manifest.readAll())
+                 .object()
+                 .value(u"dependencies")
+                 .toObject()
+                 .value(u"@neaps/tide-database")
+                 .toString(),
+             version);
+    QFile lock(directory + QStringLiteral("/package-lock.json"));
+    QFile shipped(QStringLiteral(IMPORT_LOCKFILE));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.open(QIODevice::ReadOnly) && lock.readAll() == shipped.readAll(),
+             arguments.isEmpty());
+    for (const QString& made : {QFileInfo(directory).path(), directory}) {
+        QCOMPARE(QFileInfo(made).permissions() &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // What is installed is used as it is: npm is not run again.
+    run = runImporter(arguments, home, bin);
+    QCOMPARE(run.status, 0);
+    QVERIFY(logged.seek(0));
+    QCOMPARE(QString::fromUtf8(logged.readAll()).count(u'\n'), 1);
+}
+
+// A cache another user could write is not used: what is installed there would run.
+void TestImport::sharedCacheRefused()
+{
+    QTemporaryDir temporary;
+    const QString cache = temporary.filePath(QStringLiteral("home/cache/ebbmark/npm"));
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::WriteOther | QFile::ExeOther));
+    const Run run =
+        runImporter({}, temporary.filePath(QStringLiteral("home")),
+                    pathWith(temporary.filePath(QStringLiteral("bin")), "#!/bin/sh\nexit 1\n"));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(cache + QStringLiteral(" is not a directory of your own")),
+             qPrintable(run.err));
+    QVERIFY(QDir(cache).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestImport)

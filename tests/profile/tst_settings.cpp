@@ -1,4 +1,5 @@
 #include "app/core/preferences.h"
+#include "app/core/settings.h"
 #include "app/core/storedreference.h"
 #include "model/tideclock.h"
 #include "platform/profile.h"
@@ -38,6 +39,10 @@ private slots:
     void preferencesKeepTheirOwnSection();
     void clockFormatFollowsTheLocale_data();
     void clockFormatFollowsTheLocale();
+    void everyKeyWithItsSectionAndDefault();
+    void everyKeyReadAndStoredBackAsItWas();
+    void eachActionStoresItsKeys_data();
+    void eachActionStoresItsKeys();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -277,6 +282,108 @@ void tst_Settings::clockFormatFollowsTheLocale()
     QCOMPARE(
         QString::fromStdString(FormatTimeOfDay(moment, format) + ' ' + FormatDate(moment, format)),
         written);
+}
+
+// The file's form, which older copies read too: a key renamed, moved or given another default
+// would lose what users stored.
+void tst_Settings::everyKeyWithItsSectionAndDefault()
+{
+    QStringList keys;
+    for (const SettingsKey& key : SettingsKeys()) {
+        keys << QString::fromUtf8(
+            "["_ba + QByteArray(key.section.data(), qsizetype(key.section.size())) + "] "_ba +
+            QByteArray(key.key.data(), qsizetype(key.key.size())) + "="_ba +
+            QByteArray(key.fallback.data(), qsizetype(key.fallback.size())));
+    }
+    QCOMPARE(keys,
+             QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
+                          "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] StationAgency=",
+                          "[Ondavel] StationId=", "[Preferences] Clock=12",
+                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
+
+    // Without a file, each at its default; Units, which has none, at the locale's.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Settings defaults = ReadSettings(CProfile(m_path));
+    QLocale::setDefault(before);
+    QCOMPARE(defaults.tide.reference, (HighTideEntry{"DEEP RUN", "12/12/92", "12:21", 1}));
+    QCOMPARE(defaults.tide.station, StoredStation());
+    QVERIFY(defaults.units == HeightUnits::Feet);
+    QCOMPARE(defaults.preferences, Preferences{});
+}
+
+// What the fixture every-key.INI holds: no key at its default.
+static Settings EveryKeySet()
+{
+    Settings settings;
+    settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
+    settings.tide.station = {"Pier 22½, San Francisco Bay", {"NOS", "9414290"}};
+    settings.units = HeightUnits::Feet;
+    settings.preferences.twentyFourHourClock = true;
+    settings.preferences.alerts = {true, false, 45, true};
+    return settings;
+}
+
+// Read whole from one file, then stored back by each action: not a byte changes.
+void tst_Settings::everyKeyReadAndStoredBackAsItWas()
+{
+    const QByteArray fixture = ReadWholeFile(QStringLiteral(SETTINGS_FIXTURE_DIR "/every-key.INI"));
+    QVERIFY(!fixture.isEmpty());
+    WriteWholeFile(m_path, fixture);
+    CProfile profile(m_path);
+    QString problem;
+    const Settings settings = ReadSettings(profile, &problem);
+    QCOMPARE(problem, QString());
+
+    const Settings expected = EveryKeySet();
+    QCOMPARE(settings.tide, expected.tide);
+    QVERIFY(settings.units == expected.units);
+    QCOMPARE(settings.preferences, expected.preferences);
+    QVERIFY(settings == expected);
+
+    for (const SettingsStore store : {SettingsStore::Reference, SettingsStore::Station,
+                                      SettingsStore::StationChoice, SettingsStore::Preferences}) {
+        QVERIFY(StoreSettings(profile, settings, store));
+        QCOMPARE(ReadWholeFile(m_path), fixture);
+    }
+}
+
+void tst_Settings::eachActionStoresItsKeys_data()
+{
+    QTest::addColumn<SettingsStore>("store");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("a reference, ending the following")
+        << SettingsStore::Reference
+        << "[Ondavel]\nLocation=Harbour\nDate=12/20/2026\nTime=5:07\nAMPM=0\n"_ba;
+    QTest::newRow("the station alone")
+        << SettingsStore::Station
+        << "[Ondavel]\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\nStationId=9414290\n"_ba;
+    QTest::newRow("the Station dialog's units and station")
+        << SettingsStore::StationChoice
+        << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\n"
+           "StationId=9414290\n"_ba;
+    QTest::newRow("the preferences")
+        << SettingsStore::Preferences
+        << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
+           "KeepInStatusArea=1\n"_ba;
+}
+
+// Each user action's keys, in one store and in order, into a new file.
+void tst_Settings::eachActionStoresItsKeys()
+{
+    QFETCH(SettingsStore, store);
+    QFETCH(QByteArray, after);
+
+    Settings settings = EveryKeySet();
+    if (store == SettingsStore::Reference) {
+        settings.tide.station = {};
+    }
+    CProfile profile(m_path);
+    QVERIFY(StoreSettings(profile, settings, store));
+    QCOMPARE(ReadWholeFile(m_path), after);
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

@@ -1,5 +1,6 @@
 #include "tcdfixture.h"
 
+#include "tides/descriptorwrite.h"
 #include "tides/harmonics.h"
 #include "tides/readerprocess.h"
 #include "tides/stationrecords.h"
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -232,7 +234,10 @@ private slots:
     void catalogueIndexIsKeyedOnItsFiles();
     void lookupsThroughTheIndexAgreeWithTheFile_data();
     void lookupsThroughTheIndexAgreeWithTheFile();
-    void mappedIndexOutlivesItsCacheFile();
+    void indexInUseOutlivesItsCacheFile_data();
+    void indexInUseOutlivesItsCacheFile();
+    void cacheOthersCouldWriteIsNotUsed_data();
+    void cacheOthersCouldWriteIsNotUsed();
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -457,7 +462,12 @@ void TestHarmonicsFiles::shownTexts_data()
     QTest::newRow("C1 control sequence") << QByteArray("Bre\xC2\x9B"
                                                        "2Jst")
                                          << QByteArray("Brest");
-    QTest::newRow("line breaks and tabs") << QByteArray("Bre\nst\t\r") << QByteArray("Brest");
+    QTest::newRow("line break between words")
+        << QByteArray("Line\nBreak") << QByteArray("Line Break");
+    QTest::newRow("CR LF, tab, separators, none at the ends")
+        << QByteArray("\r\nLine\r\nBreak\tBay\u2028Inlet\u0085Cove\n\t\r")
+        << QByteArray("Line Break Bay Inlet Cove");
+    QTest::newRow("break beside a blank") << QByteArray("Line \nBreak") << QByteArray("Line Break");
     QTest::newRow("direction override") << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
     QTest::newRow("letters kept") << QByteArray("Île d'Yeu, 東京") << QByteArray("Île d'Yeu, 東京");
     QTest::newRow("controls among eight-byte runs")
@@ -668,11 +678,14 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("cut by one byte",
         [](const std::string& b, const Layout&) { return b.substr(0, b.size() - 1); });
     row("one byte more", [](const std::string& b, const Layout&) { return b + 'x'; });
-    row("the magic of another version", [](const std::string& b, const Layout&) {
-        std::string other = b;
-        other.replace(0, 20, "EBBMARK-CATALOGUE-1\n");
-        return other;
-    });
+    const auto magic = [](const char* other) {
+        return Damage([=](const std::string& b, const Layout&) {
+            return std::string(other) + b.substr(std::strlen(other));
+        });
+    };
+    row("the magic of another version", magic("EBBMARK-CATALOGUE-1\n"));
+    // Two layouts went by that number: one without aliases, one with names cleaned otherwise.
+    row("the magic of the version before", magic("EBBMARK-CATALOGUE-3\n"));
     row("a file count that lies",
         [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.body, 2); });
     row("a file's years out of range", [](const std::string& b, const Layout& at) {
@@ -741,7 +754,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-3\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-4\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
@@ -872,8 +885,14 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile()
         QCOMPARE(namesOf(expected.matches),
                  (std::vector<std::string>{"Pier 22\u00BD, \u00CEle Bay", kAnnex}));
     }
-    // A file that cannot be used before it: its stations are the catalogue's second file's.
-    const std::vector<std::string> files{path("absent.tcd").toStdString(), file};
+    // Files that cannot be used before it, so many that the files' part at the index's start
+    // is longer than a first read of it: its stations are the catalogue's last file's.
+    std::vector<std::string> files;
+    for (int absent = 0; absent < 40; ++absent) {
+        files.push_back(path("absent").toStdString() + std::string(100, 'x') +
+                        std::to_string(absent) + ".tcd");
+    }
+    files.push_back(file);
     for (const QString source : {"made", "read back"}) {
         const Catalogue catalogue(files, lookups);
         QStringList answers{source};
@@ -899,39 +918,175 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile()
     }
 }
 
-// A catalogue reading its index in place keeps answering when another one replaces or removes
-// the cache file.
-void TestHarmonicsFiles::mappedIndexOutlivesItsCacheFile()
+void TestHarmonicsFiles::indexInUseOutlivesItsCacheFile_data()
 {
-    const QString directory = path("mapped-cache");
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"replaced", "removed", "truncated to nothing", "cut in half"}) {
+        QTest::newRow(change) << QString::fromLatin1(change);
+    }
+}
+
+// A catalogue whose index came from the cache keeps answering as before, whatever another
+// process does to the cache file meanwhile (a truncated file read in place would end the
+// process with SIGBUS).
+void TestHarmonicsFiles::indexInUseOutlivesItsCacheFile()
+{
+    QFETCH(QString, change);
+    const QString directory = path("in-use-cache");
     QDir(directory).removeRecursively();
-    const StationCache mapped(directory.toStdString());
-    const QString file = path("mapped.tcd");
+    const StationCache inUse(directory.toStdString());
+    const QString file = path("in-use.tcd");
     QVERIFY(writeTcdFixture(file.toStdString()));
     const std::vector<std::string> files{file.toStdString()};
-    Catalogue(files, mapped).stations();
+    Catalogue(files, inUse).stations();
     const QString index = catalogueFileIn(directory);
     const QByteArray before = readAll(index);
     QVERIFY(!before.isEmpty());
 
-    const Catalogue first(files, mapped);
+    const Catalogue first(files, inUse);
     const QStringList stations = described(first.stations());
     QCOMPARE(stations.size(), 2);
-    TcdFixtureTexts renamed;
-    renamed.name = "Renamed Pier, Testing Bay";
-    QVERIFY(writeTcdFixture(file.toStdString(), renamed));
-    moveTimeOn(file.toStdString(), 10);
-    QCOMPARE(namesOf(Catalogue(files, mapped).stations()),
-             (std::vector<std::string>{renamed.name, kAnnex}));
-    QVERIFY(readAll(index) != before);
+    const QByteArray name = QFile::encodeName(index);
+    if (change == "replaced") {
+        TcdFixtureTexts renamed;
+        renamed.name = "Renamed Pier, Testing Bay";
+        QVERIFY(writeTcdFixture(file.toStdString(), renamed));
+        moveTimeOn(file.toStdString(), 10);
+        QCOMPARE(namesOf(Catalogue(files, inUse).stations()),
+                 (std::vector<std::string>{renamed.name, kAnnex}));
+        QVERIFY(readAll(index) != before);
+    } else if (change == "removed") {
+        QVERIFY(QFile::remove(index));
+    } else {
+        QCOMPARE(::truncate(name.constData(), change == "cut in half" ? before.size() / 2 : 0), 0);
+    }
     QCOMPARE(described(first.stations()), stations);
-    QCOMPARE(described(first.find("annex").station), stations.back());
-    // Its file changed under it: said so, where the station is asked for.
-    QVERIFY(errorOf([&] {
-                first.station(first.find(kPier).station);
-            }).contains("changed while it was in use"));
-    QVERIFY(QFile::remove(index));
     QCOMPARE(described(first.stations("pier")), stations);
+    QCOMPARE(described(first.find("annex").station), stations.back());
+    const QString error = errorOf([&] { levelsOf(first.station(first.find(kPier).station)); });
+    if (change == "replaced") {
+        // Its harmonics file changed under it: said so, where the station is asked for.
+        QVERIFY2(error.contains("changed while it was in use"), qPrintable(error));
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+}
+
+void TestHarmonicsFiles::cacheOthersCouldWriteIsNotUsed_data()
+{
+    QTest::addColumn<QString>("what"); // "folder" or "files"
+    QTest::addColumn<bool>("chown");   // given to nobody, as root can
+    QTest::addColumn<int>("mode");     // else made this mode
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder of another user") << "folder" << true << 0700 << "another user";
+    QTest::newRow("a folder others can write") << "folder" << false << 0777 << "writable by other";
+    QTest::newRow("a folder its group can write") << "folder" << false << 0770 << "writable";
+    QTest::newRow("files of another user") << "files" << true << 0600 << "another user";
+    QTest::newRow("files others can write") << "files" << false << 0666 << "writable by other";
+}
+
+// Answers another user could have planted, keyed to the very file (path, size and time), are
+// not taken: the stations are read from the file, said once on standard error, and nothing is
+// written into a folder that is not the user's own.
+void TestHarmonicsFiles::cacheOthersCouldWriteIsNotUsed()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, chown);
+    QFETCH(int, mode);
+    QFETCH(QString, why);
+    if (chown && ::geteuid() != 0) {
+        QSKIP("only root can give a folder or file to another user");
+    }
+    const QString directory = path("planted-cache");
+    QDir(directory).removeRecursively();
+    const StationCache planted(directory.toStdString());
+    const std::string file = path("planted.tcd").toStdString();
+    const std::vector<std::string> files{file};
+    // The forgery: answers for a file of the same size and time, with another name.
+    TcdFixtureTexts forged;
+    forged.name = "Fake 22\xBD, Testing Bay";
+    QVERIFY(writeTcdFixture(file, forged));
+    const auto time = std::filesystem::last_write_time(file);
+    const auto size = std::filesystem::file_size(file);
+    QCOMPARE(Catalogue(files, planted).stations().front().name,
+             std::string("Fake 22\u00BD, Testing Bay"));
+    QVERIFY(writeTcdFixture(file));
+    std::filesystem::last_write_time(file, time);
+    QCOMPARE(std::filesystem::file_size(file), size);
+    QCOMPARE(Catalogue(files, planted).stations().front().name,
+             std::string("Fake 22\u00BD, Testing Bay"));
+
+    const QStringList cached = QDir(directory).entryList(QDir::Files);
+    QVERIFY(cached.size() >= 2);
+    QStringList changed = what == "folder" ? QStringList{directory} : QStringList();
+    for (const QString& name : cached) {
+        if (what == "files") {
+            changed << directory + '/' + name;
+        }
+    }
+    for (const QString& name : changed) {
+        const QByteArray bytes = QFile::encodeName(name);
+        QCOMPARE(
+            chown ? ::chown(bytes.constData(), 65534, 65534) : ::chmod(bytes.constData(), mode), 0);
+    }
+    const auto contents = [&] {
+        QStringList listing;
+        for (const QString& name : QDir(directory).entryList(QDir::Files)) {
+            listing << name + ':' + QString::fromLatin1(readAll(directory + '/' + name).toHex());
+        }
+        return listing;
+    };
+    const QStringList before = contents();
+
+    // In a process of its own, so that what it says once in a run is said here: the answers of
+    // the catalogue used twice, and its standard error.
+    const QString saidFile = path("planted-said");
+    int answers[2];
+    QCOMPARE(::pipe(answers), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int said =
+            ::open(QFile::encodeName(saidFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(said, STDERR_FILENO);
+        ::close(answers[0]);
+        const QByteArray bytes =
+            (answersOf(Catalogue(files, planted)) + answersOf(Catalogue(files, planted)))
+                .join('\n')
+                .toUtf8();
+        ::_exit(tides::writeAll(answers[1], bytes.toStdString()) ? 0 : 1);
+    }
+    ::close(answers[1]);
+    QByteArray answered;
+    char bytes[4096];
+    for (ssize_t size; (size = ::read(answers[0], bytes, sizeof bytes)) > 0;) {
+        answered.append(bytes, size);
+    }
+    ::close(answers[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList fresh = answersOf(Catalogue(files, StationCache(std::string())));
+    QCOMPARE(QString::fromUtf8(answered), (fresh + fresh).join('\n'));
+    const QByteArray said = readAll(saidFile);
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(
+        said.startsWith("ebbmark: not using the station cache " + QFile::encodeName(directory)) &&
+            said.contains(why.toUtf8()),
+        said.constData());
+
+    if (what == "folder") {
+        QCOMPARE(contents(), before);
+    } else {
+        // The folder is the user's own: the files are made again, theirs alone.
+        for (const QString& name : QDir(directory).entryList(QDir::Files)) {
+            struct stat status {
+            };
+            QCOMPARE(::stat(QFile::encodeName(directory + '/' + name).constData(), &status), 0);
+            QCOMPARE(status.st_uid, ::geteuid());
+            QCOMPARE(status.st_mode & 07777, mode_t{0600});
+        }
+        QCOMPARE(answersOf(Catalogue(files, planted)), fresh);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHarmonicsFiles)

@@ -130,7 +130,7 @@ void TestTidePlot::csvTableOfTheStationsDays()
     const QStringList lines = result.out.split("\r\n");
     QCOMPARE(lines.first(), QString("Day,Time,Tide,Height"));
     QCOMPARE(lines.last(), QString());
-    QCOMPARE(lines[1], QString("Mon 12-21-2026,1:47 AM,Low,0.87 m"));
+    QCOMPARE(lines[1], QString("Mon 12-21-2026,1:48 AM,Low,0.87 m"));
     QVERIFY(lines[lines.size() - 2].startsWith("Tue 12-22-2026,"));
     QVERIFY(!result.out.contains(QRegularExpression("[^\r]\n")));
 }

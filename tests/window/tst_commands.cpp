@@ -208,9 +208,11 @@ void TestCommands::predictAccepted()
     QVERIFY(Choose("&Reset"));
     const Prediction present = predictionOf(theTideClock);
     m_session.Clock().Advance(90 * 60);
+    theTideClock.m_strPlace = "Deep Run";
     TimerTick(Frame()->GetActiveView());
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     QVERIFY(!(predictionOf(theTideClock) == present));
+    QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
     QVERIFY(!m_session.SettingsExist());
 }
 

@@ -1,10 +1,12 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "display/clocktexts.h"
 #include "display/tidepicture.h"
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QIcon>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +48,7 @@ private slots:
     void minimisedTitle_data();
     void minimisedTitle();
     void minimisedIconFollowsTheTide();
+    void clockTurnsWithTheMinute();
     void statusIndicator_data();
     void statusIndicator();
     void statusIndicatorBringsBackModalWindow_data();
@@ -213,6 +216,22 @@ void TestFrame::minimisedIconFollowsTheTide()
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
 }
 
+// Started at 2:31:41 AM, the clock shows 2:32 from 2:32:00 on, not 59 seconds after it started.
+void TestFrame::clockTurnsWithTheMinute()
+{
+    m_session.Clock().Set(CTime(1995, 6, 1, 2, 31, 41));
+    Session::Start();
+    CEbbmarkView* view = Frame()->GetActiveView();
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:31 AM"));
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(view);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers[0].interval, 19000);
+
+    m_session.Clock().Advance(19);
+    TimerTick(view);
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:32 AM"));
+}
+
 void TestFrame::statusIndicator_data()
 {
     QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
@@ -239,17 +258,17 @@ void TestFrame::statusIndicator()
     QVERIFY(indicator->isVisible());
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nLow Tide: 12:12 PM\nHigh Tide: 6:25 PM\nFalling"));
+             QString("HARBOUR\nLow Tide: 12:13 PM\nHigh Tide: 6:25 PM\nFalling"));
 
-    // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
-    // water.
+    // Half an hour on, past the low tide of 12:12:30 PM: the next tick of the view shows the
+    // rising water.
     m_session.Clock().Advance(30 * 60);
     const QImage before = indicator->icon().pixmap(32).toImage();
     TimerTick(Frame()->GetActiveView());
     QVERIFY(indicator->icon().pixmap(32).toImage() != before);
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:37 AM tomorrow\nRising"));
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:38 AM tomorrow\nRising"));
 
     emit indicator->activated(reason);
     QCOMPARE(Frame()->isMinimized(), !restores);

@@ -4,6 +4,7 @@
 #include "windowtest.h"
 
 #include "app/core/preferences.h"
+#include "app/core/settings.h"
 #include "display/clocktexts.h"
 #include "model/tideformat.h"
 
@@ -55,6 +56,7 @@ private slots:
     void twentyFourHourEntries();
     void refusedTwentyFourHourEntryComesBack();
     void anotherCopyChangesThePreference();
+    void eachChangeIsReadOnce();
 
 private:
     Session m_session;
@@ -77,6 +79,7 @@ void TestPreferences::cleanup()
     Session::End(m_modals);
     Session::ExpectNoWindowShown();
     SetClockFormat({});
+    SetSettingsFileReader(nullptr);
 }
 
 // Tab goes Date, Time, AM, PM in Predict, and Space chooses the one with the focus.
@@ -235,6 +238,45 @@ void TestPreferences::anotherCopyChangesThePreference()
     m_session.WriteSettings(kReference + kTwentyFourHour);
     QTRY_COMPARE(TargetShown(), QString("01.01.1995 18:00"));
     QCOMPARE(MenuBarTexts(), kPredictionMenu);
+}
+
+// Start-up and each change of the file read it once: with two reads, another copy's store in
+// between would give the place of one version and the clock of the next.
+void TestPreferences::eachChangeIsReadOnce()
+{
+    int reads = 0;
+    QByteArray storedMeanwhile;
+    SetSettingsFileReader([&](const CProfile& profile, QString* problem) {
+        ++reads;
+        CProfile::CSnapshot file = profile.Load(problem);
+        if (!storedMeanwhile.isEmpty()) {
+            m_session.WriteSettings(storedMeanwhile);
+        }
+        return file;
+    });
+    m_session.WriteSettings(kReference);
+    Session::Start();
+    QCOMPARE(reads, 1);
+
+    const QByteArray cove = "[Ondavel]\nLocation=Cove\nDate=3/4/94\nTime=5:07\nAMPM=0\n";
+    const struct {
+        QByteArray file;
+        const char* place;
+        bool twentyFourHour;
+    } versions[] = {
+        {cove + kTwentyFourHour, "COVE", true}, // a new tide, loaded again
+        {cove, "COVE", false},                  // the preferences alone
+    };
+    for (const auto& version : versions) {
+        m_session.WriteSettings(version.file);
+        storedMeanwhile = kReference + kTwentyFourHour;
+        const int before = reads;
+        theApp.OnSettingsChanged();
+        storedMeanwhile.clear();
+        QCOMPARE(reads, before + 1);
+        QCOMPARE(theTideClock.m_strPlace, version.place);
+        QCOMPARE(CurrentClockFormat().twentyFourHour, version.twentyFourHour);
+    }
 }
 
 QTEST_MAIN(TestPreferences)

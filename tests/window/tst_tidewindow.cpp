@@ -1,5 +1,6 @@
 #include "windowtest.h"
 
+#include "app/cli/commandline.h"
 #include "app/core/tideformat.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
@@ -66,6 +67,7 @@ private slots:
     void helpOpensAtItsTopic();
     void statusSummaryInTimeOrder_data();
     void statusSummaryInTimeOrder();
+    void unitsAndClockAsOnTheCommandLine();
 
 private:
     Session m_session;
@@ -292,6 +294,37 @@ void TestTideWindow::statusSummaryInTimeOrder()
     clock.m_timeNextLow = CTime(low);
     clock.m_bRising = TRUE;
     QCOMPARE(CMainFrame::TideSummary(clock), summary);
+}
+
+// One settings file gives the command line and the window the same units and clock; a change of
+// the units alone reaches the open window.
+void TestTideWindow::unitsAndClockAsOnTheCommandLine()
+{
+    const QByteArray twentyFourHour = "[Preferences]\nClock=24\n";
+    m_session.WriteSettings(kSanFrancisco + "Units=feet\n" + twentyFourHour);
+    SetClockFormat({});
+    QString csv;
+    QString errors;
+    {
+        QTextStream out(&csv);
+        QTextStream err(&errors);
+        QCOMPARE(RunCommandLine({"ebbmark", "--table", "--csv", "--days", "1"}, out, err), 0);
+    }
+    QCOMPARE(errors, QString());
+    QVERIFY2(csv.contains(" ft") && csv.contains(":") && !csv.contains(" AM") &&
+                 !csv.contains(" PM"),
+             qPrintable(csv));
+
+    SetClockFormat({});
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QCOMPARE(TideTableCsv(window->Days()), csv);
+
+    m_session.WriteSettings(kSanFrancisco + "Units=metres\n" + twentyFourHour);
+    QTRY_VERIFY(window->Days().units == HeightUnits::Metres);
+    QVERIFY(window->Caption()->text().contains("heights in metres"));
+    SetClockFormat({});
 }
 
 QTEST_MAIN(TestTideWindow)

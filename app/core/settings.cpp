@@ -1,0 +1,209 @@
+#include "app/core/settings.h"
+
+#include "model/tideclock.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr std::string_view kOndavel = "Ondavel";
+constexpr std::string_view kPreferences = "Preferences";
+constexpr int kTwentyFourHour = 24;
+constexpr int kTwelveHour = 12;
+
+constexpr unsigned storedBy(std::initializer_list<SettingsStore> stores)
+{
+    unsigned flags = 0;
+    for (const SettingsStore store : stores) {
+        flags |= static_cast<unsigned>(store);
+    }
+    return flags;
+}
+
+std::string storedText(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    return file.GetProfileString(key.section, key.key, key.fallback);
+}
+
+int storedNumber(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    int fallback = 0;
+    std::from_chars(key.fallback.data(), key.fallback.data() + key.fallback.size(), fallback);
+    return file.GetProfileInt(key.section, key.key, fallback);
+}
+
+std::optional<std::string> flag(bool on)
+{
+    return on ? "1" : "0";
+}
+
+int clampedMinutes(int minutes)
+{
+    return std::clamp(minutes, AlertSettings::kMinMinutes, AlertSettings::kMaxMinutes);
+}
+
+using Snapshot = CProfile::CSnapshot;
+using Key = SettingsKey;
+
+constexpr unsigned kReference = storedBy({SettingsStore::Reference});
+constexpr unsigned kPreferenceKey = storedBy({SettingsStore::Preferences});
+constexpr unsigned kStationKeys =
+    storedBy({SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice});
+
+// A half of the followed station's agency key, `part` of `s`: stored only whole and beside a
+// name.
+std::optional<std::string> stationKeyPart(const Settings& s, const std::string& part)
+{
+    const StoredStation& station = s.tide.station;
+    if (station.name.empty() || station.key.empty()) {
+        return std::nullopt;
+    }
+    return part;
+}
+
+// The file's form, which older copies read too: add keys, never change these.
+const SettingsKey kKeys[] = {
+    {kOndavel, "Location", "DEEP RUN", kReference,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.reference.place = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> { return s.tide.reference.place; }},
+    {kOndavel, "Date", "12/12/92", kReference,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.reference.date = storedText(file, key);
+     },
+     // Copies that read two-digit years 00 to 69 as invalid accept the year in full.
+     [](const Settings& s) -> std::optional<std::string> {
+         return DateWithYearInFull(s.tide.reference.date);
+     }},
+    {kOndavel, "Time", "12:21", kReference,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.reference.time = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> { return s.tide.reference.time; }},
+    {kOndavel, "AMPM", "1", kReference,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         // Clamped, not wrapped, so that a large nonzero flag such as 65536 stays PM.
+         s.tide.reference.amPm =
+             static_cast<std::int16_t>(std::clamp(storedNumber(file, key), INT16_MIN, INT16_MAX));
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return std::to_string(s.tide.reference.amPm);
+     }},
+    // "feet" or "metres" in any letter case, "meters" too; missing or unknown, the locale's.
+    {kOndavel, "Units", "", storedBy({SettingsStore::StationChoice}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.units = ParseHeightUnits(QString::fromStdString(storedText(file, key)))
+                       .value_or(LocaleHeightUnits(QLocale()));
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return HeightUnitsName(s.units).toStdString();
+     }},
+    // The followed station's full name. A stored reference ends the following: it removes it.
+    {kOndavel, "Station", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.name = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         const std::string& name = s.tide.station.name;
+         return name.empty() ? std::nullopt : std::optional(name);
+     }},
+    // Its agency and that agency's number, which find it again under a new name; only both,
+    // and only beside a name.
+    {kOndavel, "StationAgency", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.agency = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.agency); }},
+    {kOndavel, "StationId", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.id = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.id); }},
+    // 24 for the 24-hour clock, anything else the 12-hour clock.
+    {kPreferences, "Clock", "12", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.twentyFourHourClock = storedNumber(file, key) == kTwentyFourHour;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return std::to_string(s.preferences.twentyFourHourClock ? kTwentyFourHour : kTwelveHour);
+     }},
+    {kPreferences, "RemindHigh", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeHigh = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return flag(s.preferences.alerts.beforeHigh); }},
+    {kPreferences, "RemindLow", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeLow = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return flag(s.preferences.alerts.beforeLow); }},
+    // Minutes out of range are brought into it.
+    {kPreferences, "RemindMinutes", "30", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.minutes = clampedMinutes(storedNumber(file, key));
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return std::to_string(clampedMinutes(s.preferences.alerts.minutes));
+     }},
+    {kPreferences, "KeepInStatusArea", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.keepInStatusArea = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return flag(s.preferences.alerts.keepInStatusArea); }},
+};
+
+SettingsFileReader& fileReader()
+{
+    static SettingsFileReader reader;
+    return reader;
+}
+
+} // namespace
+
+std::span<const SettingsKey> SettingsKeys()
+{
+    return kKeys;
+}
+
+Settings ReadSettings(const CProfile& profile, QString* problem)
+{
+    // One snapshot, so a store running meanwhile never mixes two versions of the file.
+    const SettingsFileReader& reader = fileReader();
+    const CProfile::CSnapshot file = reader ? reader(profile, problem) : profile.Load(problem);
+    Settings settings;
+    for (const SettingsKey& key : kKeys) {
+        key.read(file, key, settings);
+    }
+    return settings;
+}
+
+bool StoreSettings(CProfile& profile, const Settings& settings, SettingsStore store)
+{
+    std::string_view section;
+    std::vector<std::pair<std::string_view, std::optional<std::string>>> values;
+    for (const SettingsKey& key : kKeys) {
+        if (key.storedBy & static_cast<unsigned>(store)) {
+            section = key.section;
+            values.emplace_back(key.key, key.write(settings));
+        }
+    }
+    std::vector<CProfile::ProfileEntry> entries;
+    for (const auto& [key, value] : values) {
+        entries.push_back({key, value ? std::optional<std::string_view>(*value) : std::nullopt});
+    }
+    return profile.WriteProfileEntries(section, entries);
+}
+
+SettingsFileReader SetSettingsFileReader(SettingsFileReader reader)
+{
+    return std::exchange(fileReader(), std::move(reader));
+}
