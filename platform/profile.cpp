@@ -635,6 +635,30 @@ private:
     int m_fd;
 };
 
+// A settings file's folder that is missing (a fresh account has no ~/.config) is made, each
+// missing level private to this user as the base-directory rules ask. An existing one is left
+// as it is, whatever it is: following the path tells what it is.
+bool CreateMissingFolder(const QString& folder, QString* problem)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(cleaned).constData(), &info) == 0 || errno != ENOENT) {
+        return true;
+    }
+    const QString parent = QFileInfo(cleaned).absolutePath();
+    if (parent != cleaned && !CreateMissingFolder(parent, problem)) {
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(cleaned).constData(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        *problem = QStringLiteral("cannot create the folder %1: %2")
+                       .arg(cleaned, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    return true;
+}
+
 QString ExecutableBaseName()
 {
     const QString executable = QCoreApplication::instance()
@@ -689,6 +713,13 @@ CProfile::CSnapshot CProfile::Load(QString* problem) const
         }
         return snapshot;
     }
+    // A device or pipe is refused before its lock file is even looked for.
+    if (const std::optional<QString> notRegular = NotRegularFileProblem(*real)) {
+        if (problem) {
+            *problem = *notRegular;
+        }
+        return snapshot;
+    }
     const CSharedLock lock(*real + QStringLiteral(".lock"));
     RegularFileRead read = ReadProfileFile(*real);
     if (read.status == RegularFileRead::Status::Read) {
@@ -735,13 +766,13 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
         }
     }
     QString problem;
+    if (!CreateMissingFolder(QFileInfo(m_path).absolutePath(), &problem)) {
+        return fail(problem);
+    }
+    // What the path names is known before the lock is made beside it.
     const std::optional<QString> real = ResolveOutputPath(m_path, &problem);
     if (!real) {
         return fail(problem);
-    }
-    const QString directory = QFileInfo(*real).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        return fail(QStringLiteral("cannot create the directory %1").arg(directory));
     }
 
     CStoreLock lock(*real + QStringLiteral(".lock"));

@@ -370,10 +370,31 @@ bool IsMarkedReadOnly(const QString& path)
            (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::optional<QString> NotRegularFileProblem(const QString& path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return NotRegular(info.st_mode);
+}
+
 std::optional<QString> ResolveOutputPath(const QString& path, QString* problem)
 {
-    std::optional<Place> place = OpenPlace(path, problem);
-    return place ? std::optional<QString>(place->path()) : std::nullopt;
+    const std::optional<Place> place = OpenPlace(path, problem);
+    if (!place) {
+        return std::nullopt;
+    }
+    struct stat entry {
+    };
+    const bool exists =
+        ::fstatat(place->directory(), place->name().constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(entry.st_mode)) {
+        *problem = NotRegular(entry.st_mode);
+        return std::nullopt;
+    }
+    return place->path();
 }
 
 bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem)

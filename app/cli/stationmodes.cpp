@@ -535,6 +535,8 @@ int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err)
 {
+    // The times of the clock's zone, a followed station's.
+    const CalendarZoneScope zone(clock.Zone());
     const CTime from = clock.m_timeTarget;
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
     if (station && !station->covers(ToInstant(from), ToInstant(to))) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -22,10 +23,9 @@ QString csvLine(const QStringList& fields)
 QTimeZone TideZone(const tides::Station* station)
 {
     if (station) {
+        // A zone the system does not know is UTC, as the station's calendar takes it.
         const QTimeZone zone(QByteArray::fromStdString(station->info().timeZone));
-        if (zone.isValid()) {
-            return zone;
-        }
+        return zone.isValid() ? zone : QTimeZone::utc();
     }
     return QTimeZone::systemTimeZone();
 }
@@ -101,9 +101,16 @@ std::vector<TideTableRow> TideTableRows(const TideDays& days)
 
 QString TideTableCsv(const TideDays& days)
 {
-    QString csv = csvLine(TideTableHeader(days));
-    for (const TideTableRow& row : TideTableRows(days)) {
-        csv += csvLine({row.day, row.time, row.kind, row.height});
+    // Each row says its offset from UTC, so that its time is one moment wherever it is read.
+    QString csv = csvLine(TideTableHeader(days) << QStringLiteral("UTC offset"));
+    const std::vector<TideTableRow> rows = TideTableRows(days);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TideTableRow& row = rows[i];
+        const int offset = TideLocalTime(days.events[i].time, days.zone).offsetFromUtc();
+        const QString offsetText =
+            QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                              std::abs(offset) / 60 % 60);
+        csv += csvLine({row.day, row.time, row.kind, row.height, offsetText});
     }
     return csv;
 }

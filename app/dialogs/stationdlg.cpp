@@ -3,6 +3,7 @@
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
 #include "app/core/tideevents.h"
+#include "app/core/stationzone.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
@@ -13,7 +14,6 @@
 #include "tides/harmonics.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGeoPositionInfoSource>
 #include <QGridLayout>
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimeZone>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -47,7 +46,8 @@ QString coordinatesText(tides::GeoPoint point)
     return QString::asprintf("%.5f, %.5f", point.latitude, point.longitude);
 }
 
-// "Sun 12-20-2026 7:26 AM", to the nearest minute, in the user's zone.
+// "Sun 12-20-2026 7:26 AM", in the calendar zone in use, with its name where that is not the
+// desktop's ("Sun 12-20-2026 4:26 PM CET").
 QString momentText(CTime time)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -55,9 +55,9 @@ QString momentText(CTime time)
     if (!time.GetLocalTm(&fields)) {
         return {};
     }
-    // The date and time by the user's clock preference, the date in columns.
-    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
-                             FormatTimeOfDay(time).c_str());
+    // The date and time as the clock writes them, by the user's clock preference.
+    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
+                             FormatTimeOfDayInZone(time).c_str());
 }
 
 QString positionError(QGeoPositionInfoSource::Error error)
@@ -381,30 +381,22 @@ void CStationDlg::showPreview()
         const tides::Instant now = ToInstant(nowTime);
         const std::vector<TideEvent> events =
             TideEvents(station, nowTime, nowTime + CTimeSpan(2, 0, 0, 0));
-        const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
+        // The station's times, as the clock tells them while it follows the station.
+        const StationCalendarZone stationZone(station.info().timeZone);
+        const CalendarZoneScope zone(stationZone);
         for (const bool high : {true, false}) {
             const auto next = std::find_if(events.begin(), events.end(),
                                            [high](const TideEvent& e) { return e.high == high; });
             if (next == events.end()) {
                 continue;
             }
-            const CTime time = next->time;
-            QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(*next->level, units()));
-            const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
-            if (stationZone.isValid() &&
-                stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {
-                line += tr(" (%1 at the station)")
-                            .arg(local.toTimeZone(stationZone).toString(QStringLiteral("h:mm AP")));
-            }
-            lines << line;
+            lines << (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
+                         .arg(momentText(next->time), FormatLevel(*next->level, units()));
         }
         lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
-        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
-        if (stationZone.isValid() &&
-            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
-            lines << tr("Times are in your time zone; the station's is %1.")
-                         .arg(QString::fromStdString(station.info().timeZone));
+        if (!ForeignZoneName(ToCTime(now)).empty()) {
+            lines << tr("Times are the station's, in %1.")
+                         .arg(QString::fromStdString(stationZone.Name()));
         }
     } catch (const tides::HarmonicsError& error) {
         lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));

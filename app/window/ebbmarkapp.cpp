@@ -12,6 +12,7 @@
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
+#include "app/window/commandkeys.h"
 #include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
@@ -23,7 +24,6 @@
 #include "display/minimisedicon.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
-#include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tides/harmonics.h"
@@ -47,33 +47,6 @@ CEbbmarkApp theApp;
 namespace
 {
 
-// The command that the accelerator table binds to a key, 0 for none. The table holds
-// function keys only.
-int acceleratorCommand(const QKeyEvent& key)
-{
-    if (key.key() < Qt::Key_F1 || key.key() > Qt::Key_F24 || key.isAutoRepeat()) {
-        return 0;
-    }
-    const auto virtualKey = static_cast<std::uint16_t>(VK_F1 + (key.key() - Qt::Key_F1));
-    std::uint8_t modifiers = 0;
-    if (key.modifiers() & Qt::ShiftModifier) {
-        modifiers |= FSHIFT;
-    }
-    if (key.modifiers() & Qt::ControlModifier) {
-        modifiers |= FCONTROL;
-    }
-    if (key.modifiers() & Qt::AltModifier) {
-        modifiers |= FALT;
-    }
-    for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
-        if ((accelerator.flags & FVIRTKEY) && accelerator.key == virtualKey &&
-            (accelerator.flags & (FSHIFT | FCONTROL | FALT)) == modifiers) {
-            return accelerator.command;
-        }
-    }
-    return 0;
-}
-
 // The main window's accelerators, whichever of its widgets has the focus; in a dialog, an
 // open menu or the help viewer F1 alone asks for help on what is in front, which in the
 // viewer is help on using it.
@@ -87,7 +60,7 @@ public:
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
             return QObject::eventFilter(watched, event);
         }
-        const int command = acceleratorCommand(*static_cast<QKeyEvent*>(event));
+        const int command = AcceleratorCommand(*static_cast<QKeyEvent*>(event));
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool inViewer = widget && qobject_cast<HelpViewer*>(widget->window());
         const bool inFront =
@@ -226,6 +199,8 @@ BOOL CEbbmarkApp::InitInstance()
                        : TideEvents(theTideClock.m_timeHigh, from, to);
         },
         [this](const Reminder& reminder) {
+            // The tide's time where the clock tells it.
+            const CalendarZoneScope zone(theTideClock.Zone());
             m_pNotifier->Notify(
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));

@@ -94,6 +94,7 @@ private slots:
     void presentMomentShape();
     void setHighTideStoresTheFourKeys();
     void setHighTideTakesTheOtherForms();
+    void setHighTideOnAFreshAccount();
     void failedStoreIsReported();
     void placeFromSettingsFileIsDrawnInCapitals();
     void renders_data();
@@ -466,6 +467,26 @@ void TestCommandLine::setHighTideTakesTheOtherForms()
     QCOMPARE(print.status, 0);
     QCOMPARE(print.out, QString("HARBOUR\nHigh Tide: 06:20\n21.12.2026\n05:05\n"
                                 "Low Tide: 12:33\nRising\n"));
+}
+
+// A fresh account has no ~/.config yet: the first store makes it, for this user alone.
+void TestCommandLine::setHighTideOnAFreshAccount()
+{
+    const QString home = m_config->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home));
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"), false, [&](QProcess& p) {
+        QProcessEnvironment environment = p.processEnvironment();
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("HOME"), home);
+        p.setProcessEnvironment(environment);
+    });
+    QCOMPARE(set.err, QString());
+    QCOMPARE(set.status, 0);
+    const QString config = home + QStringLiteral("/.config");
+    QVERIFY(readFile(config + QStringLiteral("/ebbmark.INI")).contains("Location=Harbour\n"));
+    QCOMPARE(QFileInfo(config).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                  QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 void TestCommandLine::failedStoreIsReported()

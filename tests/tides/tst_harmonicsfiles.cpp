@@ -1,3 +1,4 @@
+#include "support/unusablefile.h"
 #include "tcdfixture.h"
 
 #include "tides/descriptorwrite.h"
@@ -238,6 +239,10 @@ private slots:
     void indexInUseOutlivesItsCacheFile();
     void cacheOthersCouldWriteIsNotUsed_data();
     void cacheOthersCouldWriteIsNotUsed();
+    // After the test above: the cache says once in a run that it is not used, and this one
+    // makes it say so.
+    void cacheLeavesWhatIsNotAFile_data();
+    void cacheLeavesWhatIsNotAFile();
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -635,6 +640,38 @@ void TestHarmonicsFiles::cacheIsCheckedBeforeUse()
     QCOMPARE(namesOf(Harmonics(m_fixture, checked).stations()), fresh);
     QCOMPARE(namesOf(Harmonics(m_fixture, checked).stations()), fresh);
     QVERIFY(readAll(file) != bytes);
+}
+
+void TestHarmonicsFiles::cacheLeavesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("device behind a symbolic link") << QStringLiteral("device");
+    QTest::newRow("directory") << QStringLiteral("directory");
+}
+
+// What is not a regular file where a cache file goes is neither opened to block on, nor
+// replaced, nor given a temporary file beside it: the answers are read afresh.
+void TestHarmonicsFiles::cacheLeavesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    const QString directory = path("unusable-cache");
+    QDir(directory).removeRecursively();
+    const StationCache unusable(directory.toStdString());
+    const auto fresh = namesOf(Harmonics(m_fixture, unusable).stations());
+    const QStringList files = QDir(directory).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = directory + '/' + files.front();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(MakeUnusableFile(file, kind));
+    const QFileInfo before(file);
+
+    QCOMPARE(namesOf(Harmonics(m_fixture, unusable).stations()), fresh);
+    const QFileInfo after(file);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             files);
 }
 
 void TestHarmonicsFiles::yearsOutsideTheTablesAreRefused()

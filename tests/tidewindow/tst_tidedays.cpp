@@ -215,11 +215,11 @@ void TestTideDays::tableAndCsvInTheStationsZone()
     const ModelClock clock(CTime(0));
     const TideDays tide =
         ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1, HeightUnits::Metres);
-    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Height\r\n"
-                                         "Mon 12-21-2026,1:48 AM,Low,0.87 m\r\n"
-                                         "Mon 12-21-2026,8:10 AM,High,2.05 m\r\n"
-                                         "Mon 12-21-2026,3:18 PM,Low,-0.28 m\r\n"
-                                         "Mon 12-21-2026,10:38 PM,High,1.39 m\r\n"));
+    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Height,UTC offset\r\n"
+                                         "Mon 12-21-2026,1:48 AM,Low,0.87 m,-08:00\r\n"
+                                         "Mon 12-21-2026,8:10 AM,High,2.05 m,-08:00\r\n"
+                                         "Mon 12-21-2026,3:18 PM,Low,-0.28 m,-08:00\r\n"
+                                         "Mon 12-21-2026,10:38 PM,High,1.39 m,-08:00\r\n"));
     const auto rows = TideTableRows(tide);
     QCOMPARE(TideTableText({rows[1], rows[2]}), QString("Mon 12-21-2026\t8:10 AM\tHigh\t2.05 m\n"
                                                         "Mon 12-21-2026\t3:18 PM\tLow\t-0.28 m\n"));
@@ -267,11 +267,11 @@ void TestTideDays::simpleModelHasFractionsAndItsCaption()
         ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Metres);
     QVERIFY(tide.simpleModel);
     QCOMPARE(tide.place, QString("Deep Run"));
-    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Level\r\n"
-                                         "Mon 12-21-2026,3:00 AM,High,1\r\n"
-                                         "Mon 12-21-2026,9:13 AM,Low,0\r\n"
-                                         "Mon 12-21-2026,3:25 PM,High,1\r\n"
-                                         "Mon 12-21-2026,9:38 PM,Low,0\r\n"));
+    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Level,UTC offset\r\n"
+                                         "Mon 12-21-2026,3:00 AM,High,1,-05:00\r\n"
+                                         "Mon 12-21-2026,9:13 AM,Low,0,-05:00\r\n"
+                                         "Mon 12-21-2026,3:25 PM,High,1,-05:00\r\n"
+                                         "Mon 12-21-2026,9:38 PM,Low,0,-05:00\r\n"));
     for (const auto& [time, level] : tide.curve) {
         QVERIFY(level >= 0 && level <= 1);
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QWindow>
 
 using namespace windowtest;
@@ -62,6 +63,8 @@ private slots:
     void clientGeometry_data();
     void clientGeometry();
     void fixedPlaceAndSize();
+    void menuBarFits_data();
+    void menuBarFits();
 
 private:
     Session m_session;
@@ -444,6 +447,47 @@ void TestFrame::fixedPlaceAndSize()
     QMenuBar* bar = Frame()->InstalledMenu();
     QCOMPARE(Frame()->GetActiveView()->geometry(),
              QRect(0, bar->height(), expected.width(), expected.height() - bar->height()));
+}
+
+void TestFrame::menuBarFits_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // From the smallest screen the program is made for to 4K, in the desktop's own pixels;
+    // ctest runs this at scale 1 and 2 (tst_frame_scale2).
+    for (const QSize screen :
+         {QSize(800, 600), QSize(1024, 768), QSize(1280, 720), QSize(1280, 1024), QSize(1366, 768),
+          QSize(1440, 900), QSize(1920, 1080), QSize(2560, 1440), QSize(3840, 2160)}) {
+        QTest::addRow("%dx%d at scale %g", screen.width(), screen.height(),
+                      qApp->devicePixelRatio())
+            << screen;
+    }
+}
+
+// Both bars show every item of their own in one row at the window's width, with no button
+// for items that do not fit, inside a window manager's frame of a few pixels a side.
+void TestFrame::menuBarFits()
+{
+    QFETCH(QSize, screen);
+    Session::Start();
+    const int width = CMainFrame::ClientGeometry(screen, QMargins(4, 24, 4, 4)).width();
+    for (QMenuBar* bar : {Frame()->m_menuMain, Frame()->m_menuPredict}) {
+        bar->show();
+        bar->resize(width, bar->sizeHint().height());
+        QCOMPARE(bar->heightForWidth(width), bar->sizeHint().height());
+        const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        int top = -1;
+        for (QAction* item : bar->actions()) {
+            if (item->isSeparator()) {
+                continue;
+            }
+            const QRect place = bar->actionGeometry(item);
+            QVERIFY2(!place.isEmpty() && place.left() >= 0 && place.right() < width,
+                     qPrintable(item->text()));
+            top = top == -1 ? place.top() : top;
+            QCOMPARE(place.top(), top);
+        }
+    }
 }
 
 QTEST_MAIN(TestFrame)

@@ -110,6 +110,7 @@ private slots:
 
     void followAndStopFollowing_data();
     void followAndStopFollowing();
+    void followNotStored();
     void location_data();
     void location();
     void previewInTheUsersUnits_data();
@@ -224,6 +225,48 @@ void TestStationDialog::followAndStopFollowing()
     QToolTip::hideText();
 }
 
+// A Follow that the file cannot keep is told; the window goes on as the file holds it, and the
+// dialog comes back with the station still chosen.
+void TestStationDialog::followNotStored()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    QFile::setPermissions(m_session.SettingsPath(), QFileDevice::ReadOwner);
+    QString boxText;
+    QString chosenAgain;
+    QString placeShown;
+    m_modals->Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        QVERIFY(dialog);
+        QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harb");
+        QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            if (QString::fromStdString(dialog->model()->stationAt(row).name) == kBoston) {
+                list->setCurrentIndex(dialog->model()->index(row, 0));
+            }
+        }
+        m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+        m_modals->Expect([&](QWidget* again) {
+            chosenAgain =
+                QString::fromStdString(qobject_cast<CStationDlg*>(again)->selectedStation()->name);
+            placeShown = QString::fromStdString(theTideClock.m_strPlace);
+            QTest::mouseClick(ButtonReading(again, "Cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(ButtonReading(dialog, "&Follow"), Qt::LeftButton);
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QFile::setPermissions(m_session.SettingsPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
+             qPrintable(boxText));
+    QCOMPARE(chosenAgain, kBoston);
+    QCOMPARE(placeShown.toUpper(), QString("HARBOUR"));
+    QCOMPARE(m_session.ReadSettings(), kHarbourSettings);
+    QVERIFY(!theTideClock.m_pSource);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace).toUpper(), QString("HARBOUR"));
+}
+
 void TestStationDialog::location_data()
 {
     QTest::addColumn<Service>("service");
@@ -291,8 +334,8 @@ void TestStationDialog::previewInTheUsersUnits_data()
         << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("Units=metres\n") << " m";
 }
 
-// A typed place, the station's next high and low water with heights in the unit chosen, its
-// datum and, as the user's zone differs, its own.
+// A typed place, the station's next high and low water in its own zone (named, as the user's
+// differs) with heights in the unit chosen, its datum and its zone.
 void TestStationDialog::previewInTheUsersUnits()
 {
     QFETCH(QLocale, locale);
@@ -320,17 +363,16 @@ void TestStationDialog::previewInTheUsersUnits()
              QVariant(lines[1]));
     const QRegularExpression event(
         QStringLiteral(
-            R"(^Next (high|low) water: \w{3} \d\d-\d\d-1995 [ \d]?\d:\d\d [AP]M, -?\d+\.\d+%1 \(\d+:\d\d [AP]M at the station\)$)")
+            R"(^Next (high|low) water: \w{3} 6-\d-1995 \d?\d:\d\d [AP]M EDT, -?\d+\.\d+%1$)")
             .arg(QRegularExpression::escape(unit)));
     QVERIFY2(event.match(lines[2]).hasMatch(), qPrintable(lines[2]));
     QVERIFY2(event.match(lines[3]).hasMatch(), qPrintable(lines[3]));
     QCOMPARE(lines[4], QStringLiteral("Heights above Mean Lower Low Water."));
-    QCOMPARE(lines[5],
-             QStringLiteral("Times are in your time zone; the station's is America/New_York."));
+    QCOMPARE(lines[5], QStringLiteral("Times are the station's, in America/New_York."));
 
     // The other unit at once, for the preview and the distances.
     Named<QComboBox>(&dialog, "Heights in")->setCurrentIndex(unit == " ft" ? 1 : 0);
-    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m (" : " ft ("));
+    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m\n" : " ft\n"));
     QVERIFY(dialog.model()
                 ->data(dialog.model()->index(0, StationListModel::DistanceColumn))
                 .toString()

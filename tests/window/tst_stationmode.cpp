@@ -285,6 +285,14 @@ void TestStationMode::setHighTideLeavesTheStation()
         question = box->text();
         box->button(agreed ? QMessageBox::Yes : QMessageBox::No)->click();
     });
+    // No goes back to the dialog as typed; its Cancel then changes nothing.
+    EntryShown reopened;
+    if (!agreed) {
+        m_modals->Expect([&reopened](QWidget* dialog) {
+            reopened = ShownIn(dialog);
+            Click(dialog, IDCANCEL);
+        });
+    }
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     // The dialog edits the stored reference, not the station's place.
@@ -292,6 +300,10 @@ void TestStationMode::setHighTideLeavesTheStation()
     QVERIFY2(question.contains(QString::fromLatin1(kSanFrancisco)), qPrintable(question));
 
     if (!agreed) {
+        QCOMPARE(reopened.place, QString("Cove"));
+        QCOMPARE(reopened.date, QString("5/30/95"));
+        QCOMPARE(reopened.time, QString("7:15"));
+        QVERIFY(reopened.am);
         QCOMPARE(m_session.ReadSettings(), FollowingStation(kSanFrancisco));
         ExpectStation(kSanFrancisco, "SAN FRANCISCO");
         return;
