@@ -3,6 +3,7 @@
 // file is written with libtcd.
 
 #include "app/import/stationimport.h"
+#include "tides/filetables.h"
 #include "tides/harmonics.h"
 
 #include <QCommandLineParser>
@@ -258,6 +259,13 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
         // Without Debian's file, the database's own names.
     }
     StationImporter importer(freeOnly, std::move(known));
+    try {
+        importer.useNoaaTables(tides::readFileTables(std::string(tides::Harmonics::kDefaultPath)));
+    } catch (const tides::HarmonicsError& error) {
+        err() << "ebbmark-import-stations: NOAA's stations take the predictor's tables, as "
+              << tides::Harmonics::kDefaultPath.data() << " cannot be read (" << error.what()
+              << ")\n";
+    }
     QString problem;
     const bool read = run(node,
                           {QStringLiteral("--input-type=module"), QStringLiteral("-"),

@@ -28,6 +28,12 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 // files can tell they are the same station.
 const QString kNoaaContext = QStringLiteral("NOS");
 
+// Whether the database's name of a source is NOAA's.
+bool isNoaa(const QString& sourceName)
+{
+    return sourceName.contains(QStringLiteral("National Oceanic"));
+}
+
 std::string utf8(const QString& text)
 {
     return text.toStdString();
@@ -180,7 +186,7 @@ QString fullName(const QJsonObject& station)
 // The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
 QString providerOf(const NamingFields& station)
 {
-    if (station.sourceName.contains(QStringLiteral("National Oceanic"))) {
+    if (isNoaa(station.sourceName)) {
         return QStringLiteral("NOAA");
     }
     return station.sourceName.section(QStringLiteral(" / "), 0, 0).trimmed();
@@ -423,6 +429,10 @@ struct StationImporter::State {
     QString predictor;
     unsigned dateImported = 0;
     std::map<QString, std::size_t> byName; // constituent name -> table
+    std::map<std::size_t, QStringList> aliases; // table -> the predictor's names of it
+    std::optional<tides::FileTables> noaa;
+    std::map<QString, std::size_t> noaaByName; // constituent name -> table of noaa
+    std::map<std::size_t, std::size_t> noaaInFile; // table of noaa -> table of the file
     // Grown a block at a time, and freed so as they are moved out: a vector that doubles
     // would hold twice as many stations as there are.
     std::deque<Source> references;
@@ -442,6 +452,7 @@ struct StationImporter::State {
     bool takeZone(const QJsonObject& station, Source& source, QStringList& remarks);
     bool takeConstants(const QJsonObject& station, Source& source, QStringList& remarks);
     bool takeOffsets(const QJsonObject& station, Source& source);
+    std::optional<std::size_t> noaaTable(const QString& name);
     void place(Source& source, std::map<QString, int>& recordOf, TableNames& tables);
     void remark();
 };
@@ -454,6 +465,25 @@ StationImporter::StationImporter(bool freeOnly, KnownNames known)
 }
 
 StationImporter::~StationImporter() = default;
+
+void StationImporter::useNoaaTables(tides::FileTables tables)
+{
+    State& state = *m_state;
+    // The predictor's names of three constituents differ from the file's in more than case.
+    static const std::map<QString, QString> kPredictorNames = {
+        {QStringLiteral("LDA2"), QStringLiteral("LAMBDA2")},
+        {QStringLiteral("EPS2"), QStringLiteral("EP2")},
+        {QStringLiteral("SIG1"), QStringLiteral("SGM")},
+    };
+    for (std::size_t i = 0; i < tables.constituents.size(); ++i) {
+        const QString name = QString::fromStdString(tables.constituents[i].name);
+        state.noaaByName.emplace(name, i);
+        if (const auto other = kPredictorNames.find(name); other != kPredictorNames.end()) {
+            state.noaaByName.emplace(other->second, i);
+        }
+    }
+    state.noaa = std::move(tables);
+}
 
 bool StationImporter::take(const QByteArray& line, QString* error)
 {
@@ -471,8 +501,10 @@ bool StationImporter::take(const QByteArray& line, QString* error)
     }
     if (read.contains(u"constituent")) {
         const QJsonObject constituent = read.value(u"constituent").toObject();
+        QStringList& aliases = state.aliases[state.file.constituents.size()];
         for (const QJsonValue& alias : constituent.value(u"aliases").toArray()) {
             state.byName.emplace(alias.toString(), state.file.constituents.size());
+            aliases << alias.toString();
         }
         state.file.constituents.push_back(tableOf(constituent));
     } else if (read.contains(u"station")) {
@@ -547,8 +579,7 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     const QString agency = origin.value(u"name").toString();
     record.source = utf8(QStringLiteral("%1 %2: %3").arg(file.database, file.version, agency));
     record.restriction = utf8(restrictionOf(licence.value(u"type").toString()));
-    record.stationIdContext =
-        utf8(agency.contains(QStringLiteral("National Oceanic")) ? kNoaaContext : agency);
+    record.stationIdContext = utf8(isNoaa(agency) ? kNoaaContext : agency);
     record.stationId = utf8(origin.value(u"id").toString());
     record.dateImported = dateImported;
     if (source.reference ? !takeConstants(station, source, remarks)
@@ -603,8 +634,12 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                                            QStringList& remarks)
 {
     tides::StationRecord& record = *source.record;
-    // The reader gives the mid-year values of the predictor's daily astronomy.
-    record.tables = tides::NodalTables::BetweenMidYears;
+    // NOAA's constants are analysed, and predicted by NOAA, with yearly tables of its own
+    // convention; the others' with the predictor's, whose mid-year values the reader gives.
+    const bool noaaConvention = noaa && record.stationIdContext == utf8(kNoaaContext);
+    record.tables =
+        noaaConvention ? tides::NodalTables::Yearly : tides::NodalTables::BetweenMidYears;
+    QStringList predictorTables;
     std::map<std::size_t, std::complex<double>> sums;
     QStringList unknown;
     const QJsonArray constituents = station.value(u"harmonic_constituents").toArray();
@@ -617,17 +652,29 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                      QStringLiteral("its harmonic constants are not all amplitudes and phases"));
             return false;
         }
-        const auto index = byName.find(name);
-        if (index == byName.end()) {
-            if (amplitude > 0) {
-                unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
-                unknownConstituents.insert(name);
+        std::optional<std::size_t> table = noaaConvention ? noaaTable(name) : std::nullopt;
+        if (!table) {
+            const auto index = byName.find(name);
+            if (index == byName.end()) {
+                if (amplitude > 0) {
+                    unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
+                    unknownConstituents.insert(name);
+                }
+                continue;
             }
-            continue;
+            table = index->second;
+            if (noaaConvention && amplitude > 0) {
+                predictorTables << name;
+            }
         }
         // Two names of one constituent add up, as the predictor sums them.
-        sums[index->second] +=
+        sums[*table] +=
             std::polar(amplitude, -constituent.value(u"phase").toDouble() * kRadiansPerDegree);
+    }
+    if (!predictorTables.isEmpty()) {
+        remarks << QStringLiteral("With the predictor's tables, as NOAA's convention has none "
+                                  "for them: %1.")
+                       .arg(predictorTables.join(QStringLiteral(", ")));
     }
     if (!unknown.isEmpty()) {
         ++withUnknown;
@@ -658,6 +705,47 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                                   "datum with mean sea level for it.");
     }
     return true;
+}
+
+// The file's table of a constituent in NOAA's convention, added to the file when first
+// named; nothing when that convention has no such constituent or not for the file's years.
+std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name)
+{
+    // A station's name of a constituent, or another the predictor knows it by ("LAM2" is
+    // "lambda2"), in the file's letter case.
+    QStringList names{name};
+    if (const auto known = byName.find(name); known != byName.end()) {
+        names += aliases[known->second];
+    }
+    auto found = noaaByName.end();
+    for (const QString& candidate : names) {
+        if (found = noaaByName.find(candidate.toUpper()); found != noaaByName.end()) {
+            break;
+        }
+    }
+    if (found == noaaByName.end() || file.constituents.empty()) {
+        return std::nullopt;
+    }
+    if (const auto placed = noaaInFile.find(found->second); placed != noaaInFile.end()) {
+        return placed->second;
+    }
+    const tides::ConstituentTable& table = noaa->constituents[found->second];
+    const std::size_t years = file.constituents.front().equilibrium.size();
+    const int skipped = file.firstYear - noaa->firstYear;
+    if (skipped < 0 || static_cast<std::size_t>(skipped) + years > table.equilibrium.size()) {
+        return std::nullopt;
+    }
+    tides::ConstituentTable own;
+    // The predictor's table of the same constituent keeps the plain name.
+    own.name = table.name + "/NOAA";
+    own.speed = table.speed;
+    const auto first = static_cast<std::ptrdiff_t>(skipped);
+    const auto last = first + static_cast<std::ptrdiff_t>(years);
+    own.equilibrium.assign(table.equilibrium.begin() + first, table.equilibrium.begin() + last);
+    own.nodeFactor.assign(table.nodeFactor.begin() + first, table.nodeFactor.begin() + last);
+    file.constituents.push_back(std::move(own));
+    noaaInFile.emplace(found->second, file.constituents.size() - 1);
+    return file.constituents.size() - 1;
 }
 
 bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tides/stationrecords.h"
 #include "tides/tcdwriter.h"
 
 #include <QJsonObject>
@@ -63,6 +64,10 @@ public:
     StationImporter(const StationImporter&) = delete;
     StationImporter& operator=(const StationImporter&) = delete;
 
+    // NOAA's stations then predict as NOAA's own predictions do: with the yearly tables of
+    // NOAA's convention (Debian's file has them), not the predictor's, which follow another
+    // and change within the year. Without them, NOAA's stations take the predictor's.
+    void useNoaaTables(tides::FileTables tables);
     // Takes one line of the reader; false, with why, when the line is not the reader's.
     bool take(const QByteArray& line, QString* error);
     // The content once the reader has ended; nothing, with why, when it did not end or gave

@@ -1,6 +1,10 @@
 #include "app/import/stationimport.h"
+#include "tides/filetables.h"
 #include "tides/harmonics.h"
+#include "tides/readerprocess.h"
+#include "tides/stationrecords.h"
 #include "tides/stationsearch.h"
+#include "tides/tcdreader.h"
 #include "tides/tcdwriter.h"
 
 #include <QDateTime>
@@ -17,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 using namespace std::chrono;
 
@@ -29,6 +34,7 @@ namespace
 const QDateTime kStart(QDate(2027, 3, 1), QTime(0, 0), QTimeZone::utc());
 constexpr seconds kTimeLimit{120};
 constexpr double kLevelLimit = 0.025;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
 QJsonObject readJson(const QString& name)
 {
@@ -62,9 +68,13 @@ void changeStation(QJsonObject& read, const QString& id,
 
 // The fixture's stations through the importer as the reader gives them, a line at a time.
 std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, QString* error,
+                                        const tides::FileTables* noaaTables = nullptr,
                                         KnownNames known = {})
 {
     StationImporter importer(freeOnly, std::move(known));
+    if (noaaTables) {
+        importer.useNoaaTables(*noaaTables);
+    }
     const auto take = [&](const QJsonObject& line) {
         return importer.take(QJsonDocument(line).toJson(QJsonDocument::Compact), error);
     };
@@ -114,6 +124,8 @@ private slots:
     void leftOut();
     void agreesWithPredictor_data();
     void agreesWithPredictor();
+    void noaaStationsPredictAsNoaa_data();
+    void noaaStationsPredictAsNoaa();
     void writerRefuses_data();
     void writerRefuses();
     void smoothBetweenYears_data();
@@ -340,7 +352,7 @@ void TestImport::namesASailorWrites()
     }
     QString error;
     const std::optional<StationImport> content =
-        importFrom(read, false, &error,
+        importFrom(read, false, &error, nullptr,
                    known ? KnownNames{{"9414290", "San Francisco, San Francisco Bay, California"}}
                          : KnownNames{});
     QVERIFY2(content, qPrintable(error));
@@ -565,6 +577,86 @@ void TestImport::agreesWithPredictor()
         ++compared;
     }
     QVERIFY(compared >= 60);
+}
+
+// Debian's record of San Francisco, fed to the importer as the database gives NOAA's stations
+// (metres, Greenwich phases, Debian's names), predicts as Debian's record itself once NOAA's
+// convention is used: the tables are the whole difference. With the predictor's convention the
+// same constants differ by minutes.
+void TestImport::noaaStationsPredictAsNoaa_data()
+{
+    QTest::addColumn<bool>("noaaConvention");
+    QTest::addColumn<int>("worstSeconds");
+    QTest::newRow("NOAA's convention") << true << 30;
+    QTest::newRow("the predictor's convention, for comparison") << false << 600;
+}
+
+void TestImport::noaaStationsPredictAsNoaa()
+{
+    QFETCH(bool, noaaConvention);
+    QFETCH(int, worstSeconds);
+    const std::string debianPath(tides::Harmonics::kDefaultPath);
+    const tides::Harmonics debian(debianPath);
+    const tides::StationLookup theirs =
+        debian.find("San Francisco, San Francisco Bay, California");
+    QCOMPARE(theirs.outcome, tides::StationLookup::Outcome::Found);
+    const int record = theirs.station.record;
+    const tides::StationConstants constants = tides::decodeConstants(tides::answerOfReader(
+        [&] { return tides::readConstantsAnswer(debianPath, record); }));
+    const tides::FileTables noaa = tides::readFileTables(debianPath);
+    QJsonArray harmonics;
+    for (const tides::Constituent& constituent : constants.constituents) {
+        const auto table = std::find_if(
+            noaa.constituents.begin(), noaa.constituents.end(),
+            [&](const tides::ConstituentTable& t) {
+                return std::abs(t.speed * kRadiansPerDegree / 3600 - constituent.speed) < 1e-15;
+            });
+        QVERIFY(table != noaa.constituents.end());
+        harmonics.append(QJsonObject{{"name", QString::fromStdString(table->name)},
+                                     {"amplitude", constituent.amplitude},
+                                     {"phase", constituent.phase / kRadiansPerDegree}});
+    }
+    QJsonObject read = m_read;
+    changeStation(read, kGoldenGate, [&](QJsonObject& station) {
+        station["harmonic_constituents"] = harmonics;
+        station["datums"] = QJsonObject{{"MLLW", 0.0}, {"MSL", constants.datum}};
+    });
+    QString error;
+    const std::optional<StationImport> content =
+        importFrom(read, false, &error, noaaConvention ? &noaa : nullptr);
+    QVERIFY2(content, qPrintable(error));
+    const tides::StationRecord* goldenGate = recordOf(*content, kGoldenGate);
+    QVERIFY(goldenGate);
+    QCOMPARE(goldenGate->tables, noaaConvention ? tides::NodalTables::Yearly
+                                                : tides::NodalTables::BetweenMidYears);
+    QCOMPARE(recordOf(*content, kBrest)->tables, tides::NodalTables::BetweenMidYears);
+    const std::string path = m_dir.filePath(QStringLiteral("sf.tcd")).toStdString();
+    const std::string problem =
+        tides::writeTcd(path, content->firstYear, content->constituents, content->records);
+    QVERIFY2(problem.empty(), problem.c_str());
+    const tides::Harmonics imported(path);
+    const tides::StationLookup ours = imported.find(goldenGate->name);
+    QCOMPARE(ours.outcome, tides::StationLookup::Outcome::Found);
+
+    const tides::Instant from{seconds{kStart.toSecsSinceEpoch()}};
+    const auto expected = debian.station(theirs.station).extremes(from, from + days{30});
+    const auto got = imported.station(ours.station).extremes(from, from + days{30});
+    QVERIFY(expected.size() > 100);
+    QCOMPARE(got.size(), expected.size());
+    seconds worst{0};
+    double worstLevel = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(got[i].high, expected[i].high);
+        worst = std::max(worst, abs(got[i].time - expected[i].time));
+        worstLevel = std::max(worstLevel, std::abs(got[i].level - expected[i].level));
+    }
+    if (noaaConvention) {
+        QVERIFY2(worst <= seconds{worstSeconds}, qPrintable(QString::number(worst.count())));
+        QVERIFY2(worstLevel <= 0.005, qPrintable(QString::number(worstLevel)));
+    } else {
+        QVERIFY2(worst >= seconds{120} && worst <= seconds{worstSeconds},
+                 qPrintable(QString::number(worst.count())));
+    }
 }
 
 // libtcd ends the process on texts longer than its tables hold and writes records that name
