@@ -82,15 +82,18 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
+    tides::StationKey key;
     if (!name.isEmpty()) {
         // Every installed harmonics file, as the window reads them.
         const std::optional<tides::Station> station = OpenStation(QString(), name, units, err);
         if (!station) {
             return kExitStation;
         }
-        fullName = station->info().name;
+        // Under the name typed when it is another file's name of the station, in full.
+        fullName = tides::nameAnswering(station->info(), name.toStdString());
+        key = tides::keyOf(station->info());
     }
-    return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+    return StoreStationName(profile, fullName, key) ? kExitDone : storeFailed(profile, err);
 }
 
 // A typed moment that a change of the zone's offset skips or repeats is taken as the C

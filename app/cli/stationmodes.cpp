@@ -57,10 +57,16 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         return std::nullopt;
     }
     err << "; give one name in full:\n";
-    // Nearest the first first, so the places that stand together are listed together.
-    const tides::GeoPoint first{lookup.matches.front().latitude, lookup.matches.front().longitude};
     const tides::StationCatalogue candidates(lookup.matches);
-    const std::vector<std::size_t> order = candidates.search({}, first);
+    std::vector<std::size_t> order = candidates.search(name.toStdString());
+    if (order.size() != lookup.matches.size()) {
+        // The name found them as text, not as words: by name then.
+        order = candidates.search({});
+    }
+    // The place typed first (see StationCatalogue::search), each with its distance from the
+    // first listed.
+    const tides::StationInfo& firstListed = candidates.at(order.front());
+    const tides::GeoPoint first{firstListed.latitude, firstListed.longitude};
     for (std::size_t i = 0; i < order.size() && i < kMatchesShown; ++i) {
         err << "  " << candidateLine(candidates.at(order[i]), first, units) << '\n';
     }
@@ -459,7 +465,16 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
                 << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
                 << ", \"source\": " << JsonString(file)
-                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
+                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station)))
+                << ", \"provider\": " << JsonString(fromUtf8(tides::provenanceOf(station).provider))
+                << ", \"station_id\": " << JsonString(fromUtf8(station.stationId))
+                << ", \"data\": " << JsonString(StationDataKind(station))
+                << ", \"data_note\": " << JsonString(StationDataText(station))
+                << ", \"aliases\": [";
+            for (std::size_t i = 0; i < station.aliases.size(); ++i) {
+                out << (i > 0 ? ", " : "") << JsonString(fromUtf8(station.aliases[i]));
+            }
+            out << "]}";
             separator = ",\n";
         } else {
             out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)

@@ -87,7 +87,7 @@ CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
 
 CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& followed,
                          HeightUnits units, QWidget* parent)
-    : QDialog(parent), m_harmonics(harmonics)
+    : QDialog(parent), m_harmonics(harmonics), m_followedName(followed)
 {
     std::vector<tides::StationInfo> stations = harmonics.stations();
     if (harmonics.allUnusable()) {
@@ -96,7 +96,7 @@ CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& f
     }
     m_catalogue = std::make_shared<const tides::StationCatalogue>(std::move(stations));
     for (std::size_t i = 0; i < m_catalogue->stations().size() && !followed.empty(); ++i) {
-        if (m_catalogue->at(i).name == followed) {
+        if (tides::nameAnswering(m_catalogue->at(i), followed) == followed) {
             m_followed = i;
             break;
         }
@@ -157,6 +157,11 @@ void CStationDlg::buildControls(bool following)
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Location"));
     layout->addWidget(m_status);
+    m_followedNote = NewOutsideTextLabel(this);
+    m_followedNote->setWordWrap(true);
+    m_followedNote->setAccessibleName(tr("Station followed"));
+    m_followedNote->hide();
+    layout->addWidget(m_followedNote);
 
     m_list = new QTreeView(this);
     m_list->setModel(m_model);
@@ -167,7 +172,8 @@ void CStationDlg::buildControls(bool following)
     m_list->setAccessibleName(tr("Tide stations"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
-    m_list->setColumnWidth(StationListModel::KindColumn, 300);
+    m_list->setColumnWidth(StationListModel::KindColumn, 260);
+    m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
     m_list->setMinimumHeight(200);
     layout->addWidget(m_list, 1);
@@ -317,7 +323,8 @@ void CStationDlg::useFollowedStation()
     const tides::GeoPoint point{station.latitude, station.longitude};
     m_place->setText(coordinatesText(point));
     setLocation(point,
-                tr("Near the station followed: %1").arg(QString::fromStdString(station.name)));
+                tr("Near the station followed: %1")
+                    .arg(QString::fromStdString(tides::nameAnswering(station, m_followedName))));
     selectAfterChange(m_followed);
 }
 
@@ -367,6 +374,7 @@ void CStationDlg::showPreview()
     }
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
                       StationKindText(*info) + u')'};
+    lines << StationDataText(*info);
     try {
         const tides::Station station = m_harmonics.station(*info);
         const CTime nowTime = CTime::GetCurrentTime();
@@ -395,6 +403,25 @@ void CStationDlg::showPreview()
         m_follow->setEnabled(false);
     }
     m_preview->setText(lines.join(u'\n'));
+}
+
+std::string CStationDlg::chosenName() const
+{
+    if (!m_chosen) {
+        return {};
+    }
+    return tides::nameAnswering(*m_chosen, m_followedName);
+}
+
+void CStationDlg::setFollowedNote(const QString& note)
+{
+    m_followedNote->setText(note);
+    m_followedNote->setVisible(!note.isEmpty());
+}
+
+QString CStationDlg::followedNote() const
+{
+    return m_followedNote->text();
 }
 
 void CStationDlg::finish(Choice choice)

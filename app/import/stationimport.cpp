@@ -1,4 +1,5 @@
 #include "app/import/stationimport.h"
+#include "tides/harmonics.h"
 #include "tides/texts.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -25,6 +27,12 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 // NOAA's stations carry the agency name Debian's file gives them, so a program reading both
 // files can tell they are the same station.
 const QString kNoaaContext = QStringLiteral("NOS");
+
+// Whether the database's name of a source is NOAA's.
+bool isNoaa(const QString& sourceName)
+{
+    return sourceName.contains(QStringLiteral("National Oceanic"));
+}
 
 std::string utf8(const QString& text)
 {
@@ -175,30 +183,79 @@ QString fullName(const QJsonObject& station)
     return parts.join(QStringLiteral(", "));
 }
 
-// Names every station once: a name two stations share goes to the one the database rates
-// best; the others add their source's station id.
-void nameStations(std::vector<Source>& sources)
+// The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
+QString providerOf(const NamingFields& station)
+{
+    if (isNoaa(station.sourceName)) {
+        return QStringLiteral("NOAA");
+    }
+    return station.sourceName.section(QStringLiteral(" / "), 0, 0).trimmed();
+}
+
+bool isGaugeAnalysis(const NamingFields& station)
+{
+    return station.sourceName.startsWith(u"TICON");
+}
+
+// Which of several records of one place is shown first: an agency's own harmonic record, then
+// one derived from it by offsets, then an analysis of gauge records; then the database's score.
+int rankOf(const Source& source)
+{
+    if (isGaugeAnalysis(source.station)) {
+        return 2;
+    }
+    return source.reference ? 0 : 1;
+}
+
+// What marks a record that shares its name with a better one: "gauge analysis, TICON-4",
+// "offsets, NOAA", "NOAA station 9414806".
+QString markOf(const Source& source)
+{
+    const QString provider = providerOf(source.station);
+    if (isGaugeAnalysis(source.station)) {
+        return QStringLiteral("gauge analysis, ") + provider;
+    }
+    if (!source.reference) {
+        return QStringLiteral("offsets, ") + provider;
+    }
+    return QStringLiteral("%1 station %2").arg(provider, source.station.sourceId);
+}
+
+// Names every station once: a NOAA station the name `known` gives it, else the database's;
+// a name several stations share goes to the best ranked, the others marked with their source.
+void nameStations(std::vector<Source>& sources, const KnownNames& known)
 {
     std::vector<std::size_t> order(sources.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rankOf(sources[a]) != rankOf(sources[b])) {
+            return rankOf(sources[a]) < rankOf(sources[b]);
+        }
         return sources[a].station.value(u"score").toDouble() >
                sources[b].station.value(u"score").toDouble();
     });
     std::set<QString> taken;
     const qsizetype longest = static_cast<qsizetype>(tides::TcdLimits::kName);
+    const auto marked = [&](const QString& full, const QString& mark) {
+        const QString suffix = QStringLiteral(" (%1)").arg(mark);
+        return full.left(longest - suffix.size()) + suffix;
+    };
     for (const std::size_t i : order) {
-        QString name = fullName(sources[i].station).left(longest);
+        QString full = fullName(sources[i].station);
+        if (providerOf(sources[i].station) == u"NOAA") {
+            const auto name = known.find(sources[i].station.sourceId);
+            if (name != known.end() && !taken.count(name->second.toLower())) {
+                full = name->second;
+            }
+        }
+        QString name = full.left(longest);
         if (taken.count(name.toLower())) {
-            const QString suffix = QStringLiteral(" (%1)").arg(
-                sources[i].station.value(u"source").toObject().value(u"id").toString());
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, markOf(sources[i]));
         }
         for (int copy = 2; taken.count(name.toLower()); ++copy) {
-            const QString suffix = QStringLiteral(" (%1)").arg(copy);
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, QStringLiteral("%1, %2").arg(markOf(sources[i])).arg(copy));
         }
         taken.insert(name.toLower());
         sources[i].name = name;
@@ -344,8 +401,27 @@ QString StationImport::reportText() const
     return text;
 }
 
+KnownNames namesOfHarmonicsFile(const std::string& path)
+{
+    KnownNames names;
+    std::map<QString, bool> fromReference;
+    for (const tides::StationInfo& station : tides::Harmonics(path).stations()) {
+        if (station.agency != "NOS" || station.stationId.empty()) {
+            continue;
+        }
+        // A harmonic record's name before its "(sub)" twin's.
+        const QString id = QString::fromStdString(station.stationId);
+        if (!names.count(id) || (station.reference && !fromReference[id])) {
+            names[id] = QString::fromStdString(station.name);
+            fromReference[id] = station.reference;
+        }
+    }
+    return names;
+}
+
 struct StationImporter::State {
     bool freeOnly = false;
+    KnownNames known;
     bool started = false;
     bool ended = false;
     int stations = 0; // station lines read
@@ -381,9 +457,11 @@ struct StationImporter::State {
     void remark();
 };
 
-StationImporter::StationImporter(bool freeOnly) : m_state(std::make_unique<State>())
+StationImporter::StationImporter(bool freeOnly, KnownNames known)
+    : m_state(std::make_unique<State>())
 {
     m_state->freeOnly = freeOnly;
+    m_state->known = std::move(known);
 }
 
 StationImporter::~StationImporter() = default;
@@ -501,8 +579,7 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     const QString agency = origin.value(u"name").toString();
     record.source = utf8(QStringLiteral("%1 %2: %3").arg(file.database, file.version, agency));
     record.restriction = utf8(restrictionOf(licence.value(u"type").toString()));
-    record.stationIdContext =
-        utf8(agency.contains(QStringLiteral("National Oceanic")) ? kNoaaContext : agency);
+    record.stationIdContext = utf8(isNoaa(agency) ? kNoaaContext : agency);
     record.stationId = utf8(origin.value(u"id").toString());
     record.dateImported = dateImported;
     if (source.reference ? !takeConstants(station, source, remarks)
@@ -762,7 +839,7 @@ std::optional<StationImport> StationImporter::finish(QString* error)
         }
     }
     state.file.records.reserve(sources.size());
-    nameStations(sources);
+    nameStations(sources, state.known);
     std::map<QString, int> recordOf;
     TableNames tables;
     for (Source& source : sources) {

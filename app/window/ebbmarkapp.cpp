@@ -4,6 +4,7 @@
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/stationkind.h"
 #include "app/core/tideclockupdate.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
@@ -25,6 +26,7 @@
 #include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tides/harmonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,6 +209,12 @@ BOOL CEbbmarkApp::InitInstance()
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
+    for (const std::string& folder : tides::Catalogue::harmonicsFolders()) {
+        auto& watcher = m_harmonicsWatchers.emplace_back(
+            std::make_unique<CSettingsWatcher>(QString::fromStdString(folder)));
+        QObject::connect(watcher.get(), &CSettingsWatcher::changed, watcher.get(),
+                         [this] { OnHarmonicsChanged(); });
+    }
     m_pMainWnd->show();
     return TRUE;
 }
@@ -215,6 +223,7 @@ void CEbbmarkApp::ExitInstance()
 {
     delete m_pHelpViewer;
     m_pSettingsWatcher.reset();
+    m_harmonicsWatchers.clear();
     m_pAlerts.reset();
     m_pNotifier = nullptr;
     SetDialogOwner(nullptr);
@@ -241,6 +250,12 @@ void CEbbmarkApp::FollowSettings(Settings settings, const QString& problem)
     // reported in the log; the window carries on with the defaults.
     TideRecordLoad load = LoadTideRecord(m_settings, theTideClock);
     m_pStation = std::move(load.station);
+    m_followedName = std::move(load.followedName);
+    m_stationProblem = load.stationProblem;
+    m_stationNote = load.stationNote;
+    if (!m_stationNote.isEmpty()) {
+        qCInfo(lcStations).noquote() << m_stationNote;
+    }
     if (!problem.isEmpty()) {
         qCWarning(lcSettings).noquote()
             << SettingsProblemReport(EscapedText(m_profile.path()), problem);
@@ -290,6 +305,18 @@ void CEbbmarkApp::OnSettingsChanged()
     }
 }
 
+void CEbbmarkApp::OnHarmonicsChanged()
+{
+    // Only the station followed depends on the files; the model stays as it is.
+    if (m_settings.tide.station.name.empty()) {
+        return;
+    }
+    LoadSettings();
+    if (m_pMainWnd) {
+        m_pMainWnd->OnReset();
+    }
+}
+
 void CEbbmarkApp::ReportStoreFailure()
 {
     // "marked read-only" as "Marked read-only.".
@@ -332,7 +359,14 @@ void CEbbmarkApp::OnCommand(int id)
 
 void CEbbmarkApp::OnAppAbout()
 {
-    CAboutDlg aboutDlg;
+    QStringList credits;
+    try {
+        // Every station in use, as the window finds them.
+        credits = SourceCredits(tides::Catalogue().stations());
+    } catch (const tides::HarmonicsError&) {
+        // Files that cannot be read bring no stations to credit.
+    }
+    CAboutDlg aboutDlg(std::move(credits));
     aboutDlg.DoModal();
 }
 

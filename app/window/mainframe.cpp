@@ -83,13 +83,14 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The followed station in full, the water's height now and how to change the station.
+// The followed station in full, by the name the user follows it by, the water's height now
+// and how to change the station.
 QString FollowingToolTip(const StationTideSource& followed, HeightUnits units)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
     return OutsideTextToolTip(
-        QString::fromStdString(station.info().name) + u'\n' +
+        QString::fromStdString(theApp.FollowedName()) + u'\n' +
         QObject::tr("Water %1 above %2")
             .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
         u'\n' + QObject::tr("Following a tide station; Station... to change"));
@@ -430,16 +431,24 @@ void CMainFrame::OnStation()
 {
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
-    const StationTideSource* followed = theApp.FollowedStation();
-    CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
-                    m_settings.units, this);
+    CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
+    if (!theApp.StationProblem().isEmpty()) {
+        dlg.setFollowedNote(
+            tr("The station in the settings file is not followed: %1. The clock shows your own "
+               "high tide.")
+                .arg(theApp.StationProblem()));
+    } else if (!theApp.StationNote().isEmpty()) {
+        dlg.setFollowedNote(tr("Followed by its number: %1.").arg(theApp.StationNote()));
+    }
     // A choice the file cannot keep comes back as made, with the window showing what the file
     // holds.
     while (dlg.exec() == QDialog::Accepted) {
         Settings chosen = m_settings;
         chosen.units = dlg.units();
         chosen.tide.station =
-            dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
+            dlg.choice() == CStationDlg::Choice::Follow
+                ? StoredStation{dlg.chosenName(), tides::keyOf(*dlg.chosenStation())}
+                : StoredStation();
         // Both in one replacement of the file: the units never change without the station.
         const bool stored = StoreSettings(theApp.Profile(), chosen, SettingsStore::StationChoice);
         if (!stored) {
@@ -457,12 +466,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pView && event->type() == QEvent::ToolTip) {
         const StationTideSource* followed = theApp.FollowedStation();
-        if (!followed) {
+        const QPoint where = static_cast<QHelpEvent*>(event)->globalPos();
+        if (followed) {
+            QToolTip::showText(where, FollowingToolTip(*followed, m_settings.units), m_pView);
+        } else if (!theApp.StationProblem().isEmpty()) {
+            // A station that went away, with the files or the name, is not left unsaid.
+            QToolTip::showText(
+                where,
+                OutsideTextToolTip(tr("Not following the station in the settings file: %1\nYour "
+                                      "own high tide is shown; Station... to choose one")
+                                       .arg(theApp.StationProblem())),
+                m_pView);
+        } else {
             QToolTip::hideText();
-            return true;
         }
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           FollowingToolTip(*followed, m_settings.units), m_pView);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -152,13 +152,15 @@ void TestStationDialog::followAndStopFollowing_data()
 
     QTest::newRow("follow") << kHarbourSettings << "boston harb"
                             << "&Follow"
-                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() + "\n"
+                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() +
+                                   "\nStationAgency=NOS\nStationId=8443970\n"
                             << "BOSTON";
-    QTest::newRow("follow another")
-        << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
-        << "HARBOR BOSTON"
-        << "&Follow" << kHarbourSettings + "Station=" + kBoston.toUtf8() + "\nUnits=metres\n"
-        << "BOSTON";
+    QTest::newRow("follow another") << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
+                                    << "HARBOR BOSTON"
+                                    << "&Follow"
+                                    << kHarbourSettings + "Station=" + kBoston.toUtf8() +
+                                           "\nUnits=metres\nStationAgency=NOS\nStationId=8443970\n"
+                                    << "BOSTON";
     QTest::newRow("stop following")
         << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
         << QString() << "S&top following" << kHarbourSettings + "Units=metres\n"
@@ -350,16 +352,23 @@ void TestStationDialog::previewInTheUsersUnits()
     QCOMPARE(FirstNames(dialog, 1), QStringList{kBoston});
     QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
     const QStringList lines = dialog.previewText().split(u'\n');
-    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], kBoston + " (harmonic)");
+    // Who gave the constants, and of what kind they are, in the preview and the list.
+    QCOMPARE(lines[1], QStringLiteral("NOAA's published constants (station 8443970)."));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn)),
+             QVariant(QStringLiteral("NOAA 8443970")));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn),
+                                  Qt::ToolTipRole),
+             QVariant(lines[1]));
     const QRegularExpression event(
         QStringLiteral(
             R"(^Next (high|low) water: \w{3} 6-\d-1995 \d?\d:\d\d [AP]M EDT, -?\d+\.\d+%1$)")
             .arg(QRegularExpression::escape(unit)));
-    QVERIFY2(event.match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(event.match(lines[2]).hasMatch(), qPrintable(lines[2]));
-    QCOMPARE(lines[3], QStringLiteral("Heights above Mean Lower Low Water."));
-    QCOMPARE(lines[4], QStringLiteral("Times are the station's, in America/New_York."));
+    QVERIFY2(event.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    QCOMPARE(lines[4], QStringLiteral("Heights above Mean Lower Low Water."));
+    QCOMPARE(lines[5], QStringLiteral("Times are the station's, in America/New_York."));
 
     // The other unit at once, for the preview and the distances.
     Named<QComboBox>(&dialog, "Heights in")->setCurrentIndex(unit == " ft" ? 1 : 0);

@@ -182,14 +182,15 @@ void TestZones::everyViewTellsTheStationsZone()
     CStationDlg dialog(harmonics, kBrest, HeightUnits::Metres);
     QVERIFY(dialog.selectedStation());
     const QStringList preview = dialog.previewText().split(u'\n');
-    QVERIFY2(preview.size() >= 4, qPrintable(dialog.previewText()));
+    // After its name and what its constants are, the next two events.
+    QVERIFY2(preview.size() >= 5, qPrintable(dialog.previewText()));
     const QRegularExpression next(
         QStringLiteral(
             R"(^Next (high|low) water: (Wed 1-6-2027|Thu 1-7-2027) %1%2, -?\d+\.\d\d m$)")
             .arg(time, named));
-    QVERIFY2(preview[1].contains(QStringLiteral("Wed 1-6-2027 ")), qPrintable(preview[1]));
-    QVERIFY2(next.match(preview[1]).hasMatch(), qPrintable(preview[1]));
+    QVERIFY2(preview[2].contains(QStringLiteral("Wed 1-6-2027 ")), qPrintable(preview[2]));
     QVERIFY2(next.match(preview[2]).hasMatch(), qPrintable(preview[2]));
+    QVERIFY2(next.match(preview[3]).hasMatch(), qPrintable(preview[3]));
     QCOMPARE(preview.contains(QStringLiteral("Times are the station's, in Europe/Paris.")),
              !named.isEmpty());
 }
