@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Converts Natural Earth's land polygons, as the world-atlas package's TopoJSON holds them
 // (land-50m.json), into the Station dialog's map file: every ring of land as a closed polyline
-// of whole hundredths of a degree.
+// of whole hundredths of a degree, longitudes from -180 to 540.
 //
 //   node tools/land-map.mjs package/land-50m.json res/map/land-50m.bin
 //
@@ -28,12 +28,30 @@ const arcs = topology.arcs.map((arc) => {
     });
 });
 
+// A ring's points with no jump across the antimeridian: its longitudes run on past 180 (the
+// map draws it again 360 degrees over), and a ring around a pole is closed along it.
 function ringPoints(ring) {
     const points = [];
     for (const index of ring) {
         const arc = index < 0 ? arcs[~index].slice().reverse() : arcs[index];
         // Each arc starts where the one before it ended.
         points.push(...(points.length ? arc.slice(1) : arc));
+    }
+    for (let i = 1; i < points.length; ++i) {
+        const [lon, lat] = points[i];
+        const before = points[i - 1][0];
+        points[i] = [lon + 360 * Math.round((before - lon) / 360), lat];
+    }
+    // From -180 on, so that only rings over the antimeridian pass 180.
+    const west = Math.min(...points.map(([lon]) => lon));
+    const shift = 360 * Math.ceil((-180 - west) / 360 - 1e-9);
+    for (const point of points) {
+        point[0] += shift;
+    }
+    const around = points[points.length - 1][0] - points[0][0];
+    if (Math.abs(around) > 180) {
+        const pole = points[0][1] < 0 ? -90 : 90;
+        points.push([points[points.length - 1][0], pole], [points[0][0], pole]);
     }
     return points;
 }

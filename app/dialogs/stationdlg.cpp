@@ -2,11 +2,12 @@
 
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
-#include "app/core/tideevents.h"
 #include "app/core/stationzone.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
+#include "app/dialogs/stationmap.h"
 
 #include "model/tideformat.h"
 #include "res/helpcontexts.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -175,8 +177,16 @@ void CStationDlg::buildControls(bool following)
     m_list->setColumnWidth(StationListModel::KindColumn, 260);
     m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
-    m_list->setMinimumHeight(200);
-    layout->addWidget(m_list, 1);
+    m_list->setMinimumHeight(120);
+    m_map = new StationMap(m_catalogue, this);
+    m_map->setFollowed(m_followed);
+    auto* mapAndList = new QSplitter(Qt::Vertical, this);
+    mapAndList->setChildrenCollapsible(false);
+    mapAndList->addWidget(m_map);
+    mapAndList->addWidget(m_list);
+    mapAndList->setStretchFactor(0, 3);
+    mapAndList->setStretchFactor(1, 2);
+    layout->addWidget(mapAndList, 1);
 
     auto* unitsRow = new QHBoxLayout;
     auto* unitsLabel = new QLabel(tr("&Heights in:"), this);
@@ -223,6 +233,14 @@ void CStationDlg::buildControls(bool following)
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CStationDlg::showPreview);
     connect(m_list, &QTreeView::activated, this, [this] { finish(Choice::Follow); });
+    // The map shows what the list holds, and each follows the other's choice.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_map->setShown(m_model->stationIndices());
+        m_map->setNear(m_model->location());
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_map->setSelected(currentStationIndex()); });
+    connect(m_map, &StationMap::stationPicked, this, &CStationDlg::selectAfterChange);
     connect(m_follow, &QPushButton::clicked, this, [this] { finish(Choice::Follow); });
     connect(m_stopFollowing, &QPushButton::clicked, this,
             [this] { finish(Choice::StopFollowing); });
@@ -230,7 +248,7 @@ void CStationDlg::buildControls(bool following)
     // From the search field, Down goes on into the list.
     m_search->installEventFilter(this);
     // The room the list likes, within the screen it opens on (a small or scaled one).
-    QSize size(860, 580);
+    QSize size(860, 760);
     if (const QScreen* screen = (parentWidget() ? parentWidget() : this)->screen()) {
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     }

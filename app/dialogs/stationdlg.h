@@ -17,15 +17,16 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 class StationListModel;
+class StationMap;
 
 namespace tides
 {
 class Catalogue;
 }
 
-// Choosing the tide station the window follows: a search field, the list nearest first (from
-// a typed place, the desktop's location on request, or the followed station), a preview of
-// the selected station's next high and low water, and the unit of heights.
+// Choosing the tide station the window follows: a search field, a map and the list nearest
+// first (from a typed place, the desktop's location on request, or the followed station), a preview
+// of the selected station's next high and low water, and the unit of heights.
 class CStationDlg : public QDialog
 {
     Q_OBJECT
@@ -90,6 +91,7 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_followedNote = nullptr;
     QTreeView* m_list = nullptr;
+    StationMap* m_map = nullptr;
     QComboBox* m_units = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;

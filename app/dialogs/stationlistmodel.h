@@ -27,6 +27,8 @@ public:
     void setLocation(std::optional<tides::GeoPoint> location);
     void setUnits(HeightUnits units);
     std::optional<tides::GeoPoint> location() const { return m_location; }
+    // The catalogue's index of each row.
+    const std::vector<std::size_t>& stationIndices() const { return m_rows; }
 
     // The row of a station, -1 when the filter hides it.
     int rowOf(std::size_t stationIndex) const;

@@ -397,8 +397,8 @@ void TestStationDialog::keyboardAndScreenReaders()
         QTest::keyClick(focused, Qt::Key_Tab);
     } while (QApplication::focusWidget() != start && visited.size() < 20);
     QCOMPARE(visited, (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
-                                   "Tide stations", "Heights in", "Next tides", "&Follow",
-                                   "S&top following", "Cancel"}));
+                                   "Map of the stations", "Tide stations", "Heights in",
+                                   "Next tides", "&Follow", "S&top following", "Cancel"}));
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
     QTest::keyClicks(search, QStringLiteral("harbor boston"));
