@@ -28,6 +28,8 @@ constexpr double kUnusedHarmonicsNs = 1e3;
 constexpr double kFilterKeystrokeNs = 5e6;
 constexpr double kNearestTwentyNs = 2e6;
 constexpr double kStationDialogNs = 150e6;
+constexpr double kStationMapPaintNs = 8e6;
+constexpr double kStationMapStepNs = 16e6;
 // The tide window's goals.
 constexpr double kTideChartWeekNs = 3e6;
 constexpr double kTideWindowOpenNs = 150e6;
@@ -125,6 +127,18 @@ void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
         {"StationFilterKeystroke/10", "  the same over ten times the stations (no goal)", 0},
         {"NearestStations/1", "the 20 nearest stations: at most 2 ms", kNearestTwentyNs},
         {"NearestStations/10", "  the same over ten times the stations (no goal)", 0},
+        {"StationMapPaint/1", "station map at 800 x 500, every station: at most 8 ms",
+         kStationMapPaintNs},
+        {"StationMapPaint/10", "  the same over ten times the stations: at most 8 ms",
+         kStationMapPaintNs},
+        {"StationMapStep/1/0", "station map panned a step and painted: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/10/0", "  the same over ten times the stations: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/1/1", "station map zoomed a step and painted: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/10/1", "  the same over ten times the stations: at most 16 ms",
+         kStationMapStepNs},
         {"StationDialogOpen/", "Station dialog open and filled, file read: at most 150 ms",
          kStationDialogNs},
     };

@@ -165,6 +165,8 @@ void CStationDlg::buildControls(bool following)
     m_followedNote->hide();
     layout->addWidget(m_followedNote);
 
+    m_map = new StationMap(m_catalogue, this);
+    m_map->setFollowed(m_followed);
     m_list = new QTreeView(this);
     m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
@@ -178,8 +180,6 @@ void CStationDlg::buildControls(bool following)
     m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
     m_list->setMinimumHeight(120);
-    m_map = new StationMap(m_catalogue, this);
-    m_map->setFollowed(m_followed);
     auto* mapAndList = new QSplitter(Qt::Vertical, this);
     mapAndList->setChildrenCollapsible(false);
     mapAndList->addWidget(m_map);

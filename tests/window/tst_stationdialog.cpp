@@ -1,11 +1,12 @@
 // The Station dialog: Follow and Stop following through the window, the location from a
-// fake location service, the preview in the user's units.
+// fake location service, the preview in the user's units, the map and the list together.
 
 #include "windowtest.h"
 
 #include "app/core/heightunits.h"
 #include "app/dialogs/stationdlg.h"
 #include "app/dialogs/stationlistmodel.h"
+#include "app/dialogs/stationmap.h"
 #include "tides/harmonics.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QTreeView>
+#include <QWheelEvent>
 
 using namespace windowtest;
 
@@ -117,6 +119,11 @@ private slots:
     void previewInTheUsersUnits();
     void keyboardAndScreenReaders();
     void fitsTheScreen();
+    void mapClickSelects_data();
+    void mapClickSelects();
+    void listSelectionCentresTheMap();
+    void zoomAndPanKeepThePointUnderThePointer_data();
+    void zoomAndPanKeepThePointUnderThePointer();
 
 private:
     Session m_session;
@@ -429,6 +436,164 @@ void TestStationDialog::fitsTheScreen()
                             .arg(dialog.height())
                             .arg(available.width())
                             .arg(available.height())));
+}
+
+namespace
+{
+
+// The catalogue's index of the station named.
+std::size_t IndexOf(const CStationDlg& dialog, const QString& name)
+{
+    for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+        if (QString::fromStdString(dialog.model()->stationAt(row).name) == name) {
+            return dialog.model()
+                ->index(row, 0)
+                .data(StationListModel::kStationIndexRole)
+                .value<std::size_t>();
+        }
+    }
+    return ~std::size_t(0);
+}
+
+QPointF Projected(const StationMap& map, const tides::StationInfo& station)
+{
+    return map.project({station.latitude, station.longitude});
+}
+
+void SendWheel(QWidget* widget, QPointF at, int delta)
+{
+    QWheelEvent wheel(at, widget->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent mouse(type, at, widget->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &mouse);
+}
+
+} // namespace
+
+// A click where a station is drawn selects it in the list, from a view of the world, of a
+// coast, and of a harbour, whatever the list selected before.
+void TestStationDialog::mapClickSelects_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<double>("pixelsPerDegree");
+    QTest::newRow("the world") << QStringLiteral("Pago Pago, American Samoa") << 0.0;
+    QTest::newRow("a coast") << QStringLiteral("Monterey, Monterey Harbor, California") << 40.0;
+    QTest::newRow("a harbour") << kBoston << 8000.0;
+}
+
+void TestStationDialog::mapClickSelects()
+{
+    QFETCH(QString, station);
+    QFETCH(double, pixelsPerDegree);
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* map = dialog.findChild<StationMap*>();
+    QVERIFY(map);
+    QCOMPARE(map->accessibleName(), QStringLiteral("Map of the stations"));
+    const std::size_t wanted = IndexOf(dialog, station);
+    QVERIFY(wanted != ~std::size_t(0));
+    const tides::StationInfo& info = dialog.model()->stationAt(dialog.model()->rowOf(wanted));
+    // The view about the station, yet not on it.
+    const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+    map->zoomAt(middle, pixelsPerDegree / map->pixelsPerDegree());
+    map->panBy(middle - Projected(*map, info) + QPointF(30, -20));
+
+    const QPointF at = Projected(*map, info);
+    QTest::mouseClick(map, Qt::LeftButton, {}, at.toPoint());
+    const std::optional<tides::StationInfo> selected = dialog.selectedStation();
+    QVERIFY(selected);
+    // A twin or a station of the same place sits under the same dot.
+    QCOMPARE(QPointF(selected->longitude, selected->latitude),
+             QPointF(info.longitude, info.latitude));
+    QVERIFY(dialog.previewText().startsWith(QString::fromStdString(selected->name)));
+}
+
+void TestStationDialog::listSelectionCentresTheMap()
+{
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* map = dialog.findChild<StationMap*>();
+    QTreeView* list = Named<QTreeView>(&dialog, "Tide stations");
+    for (const QString& name : {kBoston, kSanFrancisco}) {
+        list->setCurrentIndex(
+            dialog.model()->index(dialog.model()->rowOf(IndexOf(dialog, name)), 0));
+        const tides::StationInfo info = *dialog.selectedStation();
+        QCOMPARE(Projected(*map, info), QPointF(map->width() / 2.0, map->height() / 2.0));
+    }
+}
+
+Q_DECLARE_METATYPE(std::function<void(StationMap*)>)
+
+// Wheel, double click and keys zoom about the pointer (the keys: the middle); a drag carries
+// the place pressed along to where the pointer lets go.
+void TestStationDialog::zoomAndPanKeepThePointUnderThePointer_data()
+{
+    using Step = std::function<void(StationMap*)>;
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    const QPointF a(120, 70);
+    const QPointF b(300, 40);
+    const QPointF middle(-1, -1); // the map's middle
+    QTest::newRow("wheel in") << Step([a](StationMap* map) { SendWheel(map, a, 240); }) << a << a;
+    QTest::newRow("wheel out") << Step([b](StationMap* map) { SendWheel(map, b, -120); }) << b << b;
+    QTest::newRow("double click") << Step([b](StationMap* map) {
+        QTest::mouseDClick(map, Qt::LeftButton, {}, b.toPoint());
+    }) << b << b;
+    QTest::newRow("plus") << Step([](StationMap* map) { QTest::keyClick(map, Qt::Key_Plus); })
+                          << middle << middle;
+    QTest::newRow("minus") << Step([](StationMap* map) { QTest::keyClick(map, Qt::Key_Minus); })
+                           << middle << middle;
+    QTest::newRow("drag") << Step([a, b](StationMap* map) {
+        SendMouse(map, QEvent::MouseButtonPress, a, Qt::LeftButton);
+        SendMouse(map, QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+        SendMouse(map, QEvent::MouseMove, b, Qt::LeftButton);
+        SendMouse(map, QEvent::MouseButtonRelease, b, Qt::NoButton);
+    }) << a << b;
+    QTest::newRow("arrow key") << Step([](StationMap* map) {
+        QTest::keyClick(map, Qt::Key_Right);
+        QTest::keyClick(map, Qt::Key_Left);
+    }) << middle << middle;
+}
+
+void TestStationDialog::zoomAndPanKeepThePointUnderThePointer()
+{
+    using Step = std::function<void(StationMap*)>;
+    QFETCH(Step, step);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, kBoston.toStdString(), HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* map = dialog.findChild<StationMap*>();
+    const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+    if (from.x() < 0) {
+        from = to = middle;
+    }
+    map->zoomAt(middle, 20);
+    const tides::StationInfo before = *dialog.selectedStation();
+    const tides::GeoPoint under = map->unproject(from);
+    const double scale = map->pixelsPerDegree();
+    step(map);
+    const QPointF now = map->project(under);
+    QVERIFY2((now - to).manhattanLength() < 1e-6,
+             qPrintable(QStringLiteral("%1, %2").arg(now.x()).arg(now.y())));
+    QVERIFY(map->pixelsPerDegree() != scale || QTest::currentDataTag() == QByteArray("drag") ||
+            QTest::currentDataTag() == QByteArray("arrow key"));
+    // Moving the map picks nothing.
+    QCOMPARE(dialog.selectedStation()->name, before.name);
 }
 
 QTEST_MAIN(TestStationDialog)
