@@ -16,6 +16,7 @@ namespace
 
 constexpr std::string_view kOndavel = "Ondavel";
 constexpr std::string_view kPreferences = "Preferences";
+constexpr std::string_view kFavourites = "Favourites";
 constexpr int kTwentyFourHour = 24;
 constexpr int kTwelveHour = 12;
 
@@ -67,6 +68,36 @@ std::optional<std::string> stationKeyPart(const Settings& s, const std::string& 
         return std::nullopt;
     }
     return part;
+}
+
+// A favourite as "AGENCY|NUMBER|NAME", "||NAME" for a station without a number; a text with
+// no two bars is a name alone.
+std::string favouriteText(const StoredStation& station)
+{
+    const tides::StationKey& key = station.key;
+    const bool keyed = !key.empty() && key.agency.find('|') == std::string::npos &&
+                       key.id.find('|') == std::string::npos;
+    return (keyed ? key.agency + '|' + key.id : std::string("|")) + '|' + station.name;
+}
+
+std::optional<StoredStation> parseFavourite(const std::string& text)
+{
+    const std::size_t first = text.find('|');
+    const std::size_t second = first == std::string::npos ? first : text.find('|', first + 1);
+    StoredStation station;
+    if (second == std::string::npos) {
+        station.name = text;
+    } else {
+        station.name = text.substr(second + 1);
+        station.key = {text.substr(0, first), text.substr(first + 1, second - first - 1)};
+        if (station.key.agency.empty() || station.key.id.empty()) {
+            station.key = {};
+        }
+    }
+    if (station.name.empty()) {
+        return std::nullopt;
+    }
+    return station;
 }
 
 // The file's form, which older copies read too: add keys, never change these.
@@ -159,6 +190,25 @@ const SettingsKey kKeys[] = {
          s.preferences.alerts.keepInStatusArea = storedNumber(file, key) != 0;
      },
      [](const Settings& s) { return flag(s.preferences.alerts.keepInStatusArea); }},
+    // Favourite1, Favourite2, ...: each station once, unreadable entries and twins dropped.
+    {kFavourites, "Favourite", "", storedBy({SettingsStore::Favourites}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         for (const std::string& text : StoredList(file, key)) {
+             const std::optional<StoredStation> station = parseFavourite(text);
+             if (station && std::find(s.favourites.begin(), s.favourites.end(), *station) ==
+                                s.favourites.end()) {
+                 s.favourites.push_back(*station);
+             }
+         }
+     },
+     nullptr,
+     [](const Settings& s) {
+         std::vector<std::string> texts;
+         for (const StoredStation& station : s.favourites) {
+             texts.push_back(favouriteText(station));
+         }
+         return texts;
+     }},
 };
 
 SettingsFileReader& fileReader()
@@ -172,6 +222,19 @@ SettingsFileReader& fileReader()
 std::span<const SettingsKey> SettingsKeys()
 {
     return kKeys;
+}
+
+std::vector<std::string> StoredList(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    std::vector<std::string> texts;
+    for (std::size_t slot = 1; slot <= kSettingsListSlots; ++slot) {
+        const std::string name = std::string(key.key) + std::to_string(slot);
+        std::string text = file.GetProfileString(key.section, name, "");
+        if (!text.empty()) {
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
 }
 
 Settings ReadSettings(const CProfile& profile, QString* problem)
@@ -189,11 +252,23 @@ Settings ReadSettings(const CProfile& profile, QString* problem)
 bool StoreSettings(CProfile& profile, const Settings& settings, SettingsStore store)
 {
     std::string_view section;
-    std::vector<std::pair<std::string_view, std::optional<std::string>>> values;
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
     for (const SettingsKey& key : kKeys) {
-        if (key.storedBy & static_cast<unsigned>(store)) {
-            section = key.section;
+        if (!(key.storedBy & static_cast<unsigned>(store))) {
+            continue;
+        }
+        section = key.section;
+        if (!key.writeList) {
             values.emplace_back(key.key, key.write(settings));
+            continue;
+        }
+        // Every slot, so that a shorter list leaves none of a longer one behind.
+        std::vector<std::string> texts = key.writeList(settings);
+        texts.resize(std::min(texts.size(), kSettingsListSlots));
+        for (std::size_t slot = 1; slot <= kSettingsListSlots; ++slot) {
+            values.emplace_back(std::string(key.key) + std::to_string(slot),
+                                slot <= texts.size() ? std::optional(texts[slot - 1])
+                                                     : std::nullopt);
         }
     }
     std::vector<CProfile::ProfileEntry> entries;

@@ -43,6 +43,9 @@ private slots:
     void everyKeyReadAndStoredBackAsItWas();
     void eachActionStoresItsKeys_data();
     void eachActionStoresItsKeys();
+    void favouritesRead_data();
+    void favouritesRead();
+    void fewerFavouritesLeaveNoneBehind();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -297,11 +300,11 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     }
     QCOMPARE(keys,
              QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                          "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] StationAgency=",
-                          "[Ondavel] StationId=", "[Preferences] Clock=12",
-                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
+                          "[Preferences] Clock=12", "[Preferences] RemindHigh=0",
+                          "[Preferences] RemindLow=0", "[Preferences] RemindMinutes=30",
+                          "[Preferences] KeepInStatusArea=0", "[Favourites] Favourite="}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -312,6 +315,7 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     QCOMPARE(defaults.tide.station, StoredStation());
     QVERIFY(defaults.units == HeightUnits::Feet);
     QCOMPARE(defaults.preferences, Preferences{});
+    QVERIFY(defaults.favourites.empty());
 }
 
 // What the fixture every-key.INI holds: no key at its default.
@@ -323,6 +327,8 @@ static Settings EveryKeySet()
     settings.units = HeightUnits::Feet;
     settings.preferences.twentyFourHourClock = true;
     settings.preferences.alerts = {true, false, 45, true};
+    settings.favourites = {{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}},
+                           {"Harbour | Quay, Nowhere", {}}};
     return settings;
 }
 
@@ -343,8 +349,9 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     QCOMPARE(settings.preferences, expected.preferences);
     QVERIFY(settings == expected);
 
-    for (const SettingsStore store : {SettingsStore::Reference, SettingsStore::Station,
-                                      SettingsStore::StationChoice, SettingsStore::Preferences}) {
+    for (const SettingsStore store :
+         {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
+          SettingsStore::Preferences, SettingsStore::Favourites}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -369,6 +376,10 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
            "KeepInStatusArea=1\n"_ba;
+    QTest::newRow("the favourites")
+        << SettingsStore::Favourites
+        << "[Favourites]\nFavourite1=NOS|9414290|Pier 22½, San Francisco Bay\n"
+           "Favourite2=||Harbour | Quay, Nowhere\n"_ba;
 }
 
 // Each user action's keys, in one store and in order, into a new file.
@@ -384,6 +395,49 @@ void tst_Settings::eachActionStoresItsKeys()
     CProfile profile(m_path);
     QVERIFY(StoreSettings(profile, settings, store));
     QCOMPARE(ReadWholeFile(m_path), after);
+}
+
+Q_DECLARE_METATYPE(std::vector<StoredStation>)
+
+// Favourites as a hand or another copy may leave them: gaps, names alone, twins, blanks.
+void tst_Settings::favouritesRead_data()
+{
+    using Stations = std::vector<StoredStation>;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Stations>("favourites");
+    QTest::newRow("keyed and by name")
+        << "[Favourites]\nFavourite1=NOS|8443970|Boston\nFavourite2=||Brest, France\n"_ba
+        << Stations{{"Boston", {"NOS", "8443970"}}, {"Brest, France", {}}};
+    QTest::newRow("a gap, a name alone, a blank")
+        << "[Favourites]\nFavourite2=Boston\nFavourite3=\nFavourite7=A|B|\nFavourite9=x|y\n"_ba
+        << Stations{{"Boston", {}}, {"x|y", {}}};
+    QTest::newRow("half a key is none")
+        << "[Favourites]\nFavourite1=NOS||Boston\n"_ba << Stations{{"Boston", {}}};
+    QTest::newRow("twins once") << "[Favourites]\nFavourite1=||Boston\nFavourite2=Boston\n"_ba
+                                << Stations{{"Boston", {}}};
+    QTest::newRow("past the last slot")
+        << "[Favourites]\nFavourite50=Boston\nFavourite51=Brest\n"_ba << Stations{{"Boston", {}}};
+}
+
+void tst_Settings::favouritesRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(std::vector<StoredStation>, favourites);
+    WriteWholeFile(m_path, file);
+    QCOMPARE(ReadSettings(CProfile(m_path)).favourites, favourites);
+}
+
+// A favourite taken away leaves no key of it; the other sections stay as they were.
+void tst_Settings::fewerFavouritesLeaveNoneBehind()
+{
+    WriteWholeFile(m_path, "[Ondavel]\nStation=Boston\n[Favourites]\nFavourite1=||Boston\n"
+                           "Favourite2=||Brest\nFavourite3=||Yeu\n"_ba);
+    CProfile profile(m_path);
+    Settings settings = ReadSettings(profile);
+    settings.favourites.erase(settings.favourites.begin());
+    QVERIFY(StoreSettings(profile, settings, SettingsStore::Favourites));
+    QCOMPARE(ReadWholeFile(m_path),
+             "[Ondavel]\nStation=Boston\n[Favourites]\nFavourite1=||Brest\nFavourite2=||Yeu\n"_ba);
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)
