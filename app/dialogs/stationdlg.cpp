@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "tides/harmonics.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGeoPositionInfoSource>
@@ -179,6 +180,7 @@ void CStationDlg::buildControls(bool following)
     m_list->setColumnWidth(StationListModel::KindColumn, 260);
     m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
+    m_list->setColumnWidth(StationListModel::FavouriteColumn, 30);
     m_list->setMinimumHeight(120);
     auto* mapAndList = new QSplitter(Qt::Vertical, this);
     mapAndList->setChildrenCollapsible(false);
@@ -197,6 +199,12 @@ void CStationDlg::buildControls(bool following)
     unitsRow->addWidget(unitsLabel);
     unitsRow->addWidget(m_units);
     unitsRow->addStretch(1);
+    m_favouritesView = new QCheckBox(tr("Favourites &only"), this);
+    m_favouritesView->setAccessibleName(tr("Favourites only"));
+    m_favourite = new QPushButton(this);
+    m_favourite->setAutoDefault(false);
+    unitsRow->addWidget(m_favouritesView);
+    unitsRow->addWidget(m_favourite);
     layout->addLayout(unitsRow);
 
     m_preview = NewOutsideTextLabel(this);
@@ -238,9 +246,26 @@ void CStationDlg::buildControls(bool following)
         m_map->setShown(m_model->stationIndices());
         m_map->setNear(m_model->location());
     });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { m_map->setSelected(currentStationIndex()); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_map->setSelected(currentStationIndex());
+        showFavouriteButton();
+    });
     connect(m_map, &StationMap::stationPicked, this, &CStationDlg::selectAfterChange);
+    connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == StationListModel::FavouriteColumn) {
+            toggleFavourite(index.data(StationListModel::kStationIndexRole).value<std::size_t>());
+        }
+    });
+    connect(m_favourite, &QPushButton::clicked, this, [this] {
+        if (const std::optional<std::size_t> index = currentStationIndex()) {
+            toggleFavourite(*index);
+        }
+    });
+    connect(m_favouritesView, &QCheckBox::toggled, this, [this](bool only) {
+        const std::optional<std::size_t> kept = currentStationIndex();
+        m_model->setFavouritesOnly(only);
+        selectAfterChange(kept);
+    });
     connect(m_follow, &QPushButton::clicked, this, [this] { finish(Choice::Follow); });
     connect(m_stopFollowing, &QPushButton::clicked, this,
             [this] { finish(Choice::StopFollowing); });
@@ -253,6 +278,7 @@ void CStationDlg::buildControls(bool following)
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     }
     resize(size.expandedTo(minimumSizeHint()));
+    showFavouriteButton();
 }
 
 bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
@@ -440,6 +466,59 @@ void CStationDlg::setFollowedNote(const QString& note)
 QString CStationDlg::followedNote() const
 {
     return m_followedNote->text();
+}
+
+std::optional<std::size_t> CStationDlg::indexOf(const StoredStation& stored) const
+{
+    const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
+    for (std::size_t i = 0; i < stations.size() && !stored.key.empty(); ++i) {
+        if (tides::keyOf(stations[i]) == stored.key) {
+            return i;
+        }
+    }
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        if (tides::nameAnswering(stations[i], stored.name) == stored.name) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void CStationDlg::setFavourites(std::vector<StoredStation> favourites)
+{
+    m_favourites = std::move(favourites);
+    for (const StoredStation& favourite : m_favourites) {
+        if (const std::optional<std::size_t> index = indexOf(favourite)) {
+            m_model->setFavourite(*index, true);
+        }
+    }
+    showFavouriteButton();
+}
+
+void CStationDlg::toggleFavourite(std::size_t stationIndex)
+{
+    const tides::StationInfo& station = m_catalogue->at(stationIndex);
+    const bool favourite = !m_model->isFavourite(stationIndex);
+    if (favourite) {
+        m_favourites.push_back({station.name, tides::keyOf(station)});
+    } else {
+        std::erase_if(m_favourites,
+                      [&](const StoredStation& stored) { return indexOf(stored) == stationIndex; });
+    }
+    const std::optional<std::size_t> kept = currentStationIndex();
+    m_model->setFavourite(stationIndex, favourite);
+    if (m_favouritesView->isChecked()) {
+        selectAfterChange(kept);
+    }
+    showFavouriteButton();
+}
+
+void CStationDlg::showFavouriteButton()
+{
+    const std::optional<std::size_t> index = currentStationIndex();
+    m_favourite->setEnabled(index.has_value());
+    m_favourite->setText(index && m_model->isFavourite(*index) ? tr("★ Take from fa&vourites")
+                                                               : tr("☆ Add to fa&vourites"));
 }
 
 void CStationDlg::finish(Choice choice)

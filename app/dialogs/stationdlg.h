@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/storedreference.h"
 #include "tides/stationsearch.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QGeoPositionInfoSource;
 class QLabel;
@@ -54,6 +56,9 @@ public:
     void setFollowedNote(const QString& note);
     QString followedNote() const;
     HeightUnits units() const;
+    // The favourite stations in the order they were added, those no file installed holds too.
+    void setFavourites(std::vector<StoredStation> favourites);
+    const std::vector<StoredStation>& favourites() const { return m_favourites; }
 
     StationListModel* model() const { return m_model; }
     // The station selected in the list, if any.
@@ -72,6 +77,10 @@ private:
     std::optional<std::size_t> currentStationIndex() const;
     void selectAfterChange(std::optional<std::size_t> keep);
     void showPreview();
+    void toggleFavourite(std::size_t stationIndex);
+    void showFavouriteButton();
+    // The catalogue's station a stored one names: by its number, else by its name.
+    std::optional<std::size_t> indexOf(const StoredStation& station) const;
     void finish(Choice choice);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,6 +102,9 @@ private:
     QTreeView* m_list = nullptr;
     StationMap* m_map = nullptr;
     QComboBox* m_units = nullptr;
+    QCheckBox* m_favouritesView = nullptr;
+    QPushButton* m_favourite = nullptr;
+    std::vector<StoredStation> m_favourites;
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;
     QPushButton* m_stopFollowing = nullptr;

@@ -8,6 +8,7 @@ StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue
     : QAbstractTableModel(parent), m_catalogue(std::move(catalogue))
 {
     m_rows = m_catalogue->search({});
+    m_favourite.resize(m_catalogue->stations().size());
 }
 
 void StationListModel::setQuery(const QString& query)
@@ -37,7 +38,36 @@ void StationListModel::refill()
 {
     beginResetModel();
     m_rows = m_catalogue->search(m_query, m_location);
+    if (m_favouritesOnly) {
+        std::erase_if(m_rows, [this](std::size_t index) { return !m_favourite[index]; });
+    }
     endResetModel();
+}
+
+void StationListModel::setFavourite(std::size_t stationIndex, bool favourite)
+{
+    if (stationIndex >= m_favourite.size() || m_favourite[stationIndex] == favourite) {
+        return;
+    }
+    m_favourite[stationIndex] = favourite;
+    if (m_favouritesOnly) {
+        refill();
+    } else if (const int row = rowOf(stationIndex); row >= 0) {
+        emit dataChanged(index(row, FavouriteColumn), index(row, FavouriteColumn));
+    }
+}
+
+bool StationListModel::isFavourite(std::size_t stationIndex) const
+{
+    return stationIndex < m_favourite.size() && m_favourite[stationIndex];
+}
+
+void StationListModel::setFavouritesOnly(bool only)
+{
+    if (only != m_favouritesOnly) {
+        m_favouritesOnly = only;
+        refill();
+    }
 }
 
 int StationListModel::rowOf(std::size_t stationIndex) const
@@ -69,6 +99,19 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     const tides::StationInfo& station = stationAt(index.row());
     if (role == kStationIndexRole) {
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
+    }
+    if (index.column() == FavouriteColumn) {
+        const bool favourite = isFavourite(m_rows[static_cast<std::size_t>(index.row())]);
+        switch (role) {
+        case Qt::DisplayRole:
+            return favourite ? QStringLiteral("★") : QStringLiteral("☆");
+        case Qt::AccessibleTextRole:
+        case Qt::ToolTipRole:
+            return favourite ? tr("A favourite: click to take it away")
+                             : tr("Click to make it a favourite");
+        default:
+            return {};
+        }
     }
     if (role == Qt::ToolTipRole) {
         return OutsideTextToolTip(toolTipText(station, index.column()));
@@ -131,6 +174,8 @@ QVariant StationListModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Source");
     case DistanceColumn:
         return tr("Distance");
+    case FavouriteColumn:
+        return QStringLiteral("★");
     default:
         return {};
     }

@@ -16,7 +16,14 @@ class StationListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, KindColumn, SourceColumn, DistanceColumn, ColumnCount };
+    enum Column {
+        NameColumn,
+        KindColumn,
+        SourceColumn,
+        DistanceColumn,
+        FavouriteColumn,
+        ColumnCount
+    };
     // The row's index into the catalogue.
     static constexpr int kStationIndexRole = Qt::UserRole;
 
@@ -26,6 +33,10 @@ public:
     void setQuery(const QString& query);
     void setLocation(std::optional<tides::GeoPoint> location);
     void setUnits(HeightUnits units);
+    // A favourite shows a star; the Favourites view lists only them.
+    void setFavourite(std::size_t stationIndex, bool favourite);
+    bool isFavourite(std::size_t stationIndex) const;
+    void setFavouritesOnly(bool only);
     std::optional<tides::GeoPoint> location() const { return m_location; }
     // The catalogue's index of each row.
     const std::vector<std::size_t>& stationIndices() const { return m_rows; }
@@ -51,4 +62,6 @@ private:
     std::optional<tides::GeoPoint> m_location;
     HeightUnits m_units = HeightUnits::Metres;
     std::vector<std::size_t> m_rows;
+    std::vector<bool> m_favourite; // by the catalogue's index
+    bool m_favouritesOnly = false;
 };

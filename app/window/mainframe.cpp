@@ -432,6 +432,19 @@ void CMainFrame::OnStation()
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
     CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
+    dlg.setFavourites(m_settings.favourites);
+    // The stars are kept however the dialog ends.
+    connect(&dlg, &QDialog::finished, this, [this, &dlg] {
+        if (dlg.favourites() == m_settings.favourites) {
+            return;
+        }
+        Settings kept = m_settings;
+        kept.favourites = dlg.favourites();
+        if (!StoreSettings(theApp.Profile(), kept, SettingsStore::Favourites)) {
+            theApp.ReportStoreFailure();
+        }
+        theApp.OnSettingsChanged();
+    });
     if (!theApp.StationProblem().isEmpty()) {
         dlg.setFollowedNote(
             tr("The station in the settings file is not followed: %1. The clock shows your own "
@@ -627,11 +640,46 @@ void CMainFrame::BuildStatusMenu()
                 }
             });
         item->setData(command.id);
+        if (command.id == ID_STATION) {
+            m_pFavouritesMenu = m_pStatusMenu->addMenu(tr("Follow a favourite"));
+        }
     }
     connect(m_pStatusMenu, &QMenu::aboutToShow, this, [this] {
+        FillFavouritesMenu();
         m_pShowHideAction->setText(isVisible() && !isMinimized() ? tr("Hide the clock")
                                                                  : tr("Show the clock"));
     });
+}
+
+void CMainFrame::FillFavouritesMenu()
+{
+    m_pFavouritesMenu->clear();
+    for (const StoredStation& favourite : m_settings.favourites) {
+        QString text = QString::fromStdString(favourite.name);
+        // An ampersand of a name is no shortcut.
+        QAction* item =
+            m_pFavouritesMenu->addAction(text.replace(u'&', QStringLiteral("&&")), this,
+                                         [this, favourite] { FollowFavourite(favourite); });
+        item->setCheckable(true);
+        const StoredStation& followed = m_settings.tide.station;
+        item->setChecked(favourite.key.empty() ? favourite.name == followed.name
+                                               : favourite.key == followed.key);
+    }
+    if (m_settings.favourites.empty()) {
+        m_pFavouritesMenu->addAction(tr("None yet: star stations in Station..."))
+            ->setEnabled(false);
+    }
+}
+
+void CMainFrame::FollowFavourite(const StoredStation& favourite)
+{
+    Settings chosen = m_settings;
+    chosen.tide.station = favourite;
+    if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::Station)) {
+        theApp.ReportStoreFailure();
+    }
+    // The window follows at once, whatever the file watcher sees later.
+    theApp.OnSettingsChanged();
 }
 
 void CMainFrame::RunFromStatusArea(int id)

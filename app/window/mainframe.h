@@ -119,6 +119,9 @@ private:
     void ShowStatusIndicator();
     bool WantsStatusIndicator() const;
     void BuildStatusMenu();
+    // The favourite stations, to follow one; filled as the menu opens.
+    void FillFavouritesMenu();
+    void FollowFavourite(const StoredStation& favourite);
     // Runs a command of the window from the indicator's menu, with the window in front.
     void RunFromStatusArea(int id);
     // After a command: brings theTideClock up to date, then repaints frame and view.
@@ -133,6 +136,7 @@ private:
     QSystemTrayIcon* m_pStatusIndicator = nullptr;
     QMenu* m_pStatusMenu = nullptr;
     QAction* m_pShowHideAction = nullptr;
+    QMenu* m_pFavouritesMenu = nullptr;
     Settings m_settings;
     bool m_bKeepInStatusArea = false;
     bool m_bQuitting = false;

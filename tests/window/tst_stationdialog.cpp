@@ -9,6 +9,7 @@
 #include "app/dialogs/stationmap.h"
 #include "tides/harmonics.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGeoPositionInfoSource>
 #include <QHelpEvent>
@@ -124,6 +125,8 @@ private slots:
     void listSelectionCentresTheMap();
     void zoomAndPanKeepThePointUnderThePointer_data();
     void zoomAndPanKeepThePointUnderThePointer();
+    void favouritesStarredAndViewed();
+    void favouritesKeptHoweverTheDialogEnds();
 
 private:
     Session m_session;
@@ -405,7 +408,8 @@ void TestStationDialog::keyboardAndScreenReaders()
     } while (QApplication::focusWidget() != start && visited.size() < 20);
     QCOMPARE(visited, (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
                                    "Map of the stations", "Tide stations", "Heights in",
-                                   "Next tides", "&Follow", "S&top following", "Cancel"}));
+                                   "Favourites &only", "☆ Add to fa&vourites", "Next tides",
+                                   "&Follow", "S&top following", "Cancel"}));
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
     QTest::keyClicks(search, QStringLiteral("harbor boston"));
@@ -594,6 +598,72 @@ void TestStationDialog::zoomAndPanKeepThePointUnderThePointer()
             QTest::currentDataTag() == QByteArray("arrow key"));
     // Moving the map picks nothing.
     QCOMPARE(dialog.selectedStation()->name, before.name);
+}
+
+// The stars of the favourites the window keeps (found by number under an old name, or not
+// found at all and kept), the Favourites view, a star added by the button and one taken away
+// by a click on it.
+void TestStationDialog::favouritesStarredAndViewed()
+{
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    const StoredStation boston{"Boston (old name)", {"NOS", "8443970"}};
+    const StoredStation gone{"A station no file holds", {}};
+    dialog.setFavourites({boston, gone});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeView* list = Named<QTreeView>(&dialog, "Tide stations");
+    const auto star = [&](const QString& name) {
+        const QModelIndex index = dialog.model()->index(
+            dialog.model()->rowOf(IndexOf(dialog, name)), StationListModel::FavouriteColumn);
+        return index.data().toString();
+    };
+    QCOMPARE(star(kBoston), QStringLiteral("★"));
+    QCOMPARE(star(kSanFrancisco), QStringLiteral("☆"));
+
+    auto* only = Named<QCheckBox>(&dialog, "Favourites only");
+    only->setChecked(true);
+    QCOMPARE(FirstNames(dialog, 5), QStringList{kBoston});
+    QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
+    only->setChecked(false);
+
+    list->setCurrentIndex(
+        dialog.model()->index(dialog.model()->rowOf(IndexOf(dialog, kSanFrancisco)), 0));
+    QTest::mouseClick(ButtonReading(&dialog, "☆ Add to fa&vourites"), Qt::LeftButton);
+    QCOMPARE(star(kSanFrancisco), QStringLiteral("★"));
+    QVERIFY(ButtonReading(&dialog, "★ Take from fa&vourites"));
+    const StoredStation sanFrancisco{kSanFrancisco.toStdString(), {"NOS", "9414290"}};
+    QCOMPARE(dialog.favourites(), (std::vector<StoredStation>{boston, gone, sanFrancisco}));
+
+    const QModelIndex bostonStar = dialog.model()->index(
+        dialog.model()->rowOf(IndexOf(dialog, kBoston)), StationListModel::FavouriteColumn);
+    list->scrollTo(bostonStar);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bostonStar).center());
+    QCOMPARE(star(kBoston), QStringLiteral("☆"));
+    QCOMPARE(dialog.favourites(), (std::vector<StoredStation>{gone, sanFrancisco}));
+}
+
+// A star given and the dialog cancelled: the favourite is in the file, the followed station
+// as it was.
+void TestStationDialog::favouritesKeptHoweverTheDialogEnds()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    m_modals->Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        QVERIFY(dialog);
+        QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harbor");
+        QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
+        list->setCurrentIndex(
+            dialog->model()->index(dialog->model()->rowOf(IndexOf(*dialog, kBoston)), 0));
+        QTest::mouseClick(ButtonReading(dialog, "☆ Add to fa&vourites"), Qt::LeftButton);
+        QTest::mouseClick(ButtonReading(dialog, "Cancel"), Qt::LeftButton);
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(m_session.ReadSettings(),
+             kHarbourSettings + "[Favourites]\nFavourite1=NOS|8443970|" + kBoston.toUtf8() + "\n");
+    QVERIFY(!theTideClock.m_pSource);
 }
 
 QTEST_MAIN(TestStationDialog)

@@ -64,6 +64,7 @@ private slots:
     void cleanup();
     void menuOfAMinimisedWindow();
     void keptInTheStatusArea();
+    void favouriteFollowedFromTheMenu();
     void keptOnlyWhereThereIsAStatusArea();
     void predictFromTheMenuOverTheWindow();
     void preferencesFromTheMenu_data();
@@ -98,14 +99,42 @@ void TestStatusArea::menuOfAMinimisedWindow()
     QSystemTrayIcon* indicator = Frame()->StatusIndicator();
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
-    QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "Station...",
-                                              "Tides...", "Preferences...", "-", "Quit"}));
+    QCOMPARE(OpenedStatusMenu(),
+             QStringList({"Show the clock", "-", "Predict...", "Station...", "Follow a favourite",
+                          "Tides...", "Preferences...", "-", "Quit"}));
+    const QMenu* favourites = StatusMenuItem("Follow a favourite")->menu();
+    QCOMPARE(MenuTexts(favourites), QStringList{"None yet: star stations in Station..."});
+    QVERIFY(!favourites->actions().front()->isEnabled());
 
     StatusMenuItem("Show the clock")->trigger();
     QVERIFY(!Frame()->isMinimized());
     QVERIFY(Frame()->isVisible());
     // Not kept there, the indicator goes with the minimised window.
     QVERIFY(!indicator->isVisible());
+}
+
+// The favourites of the settings file, each named as it is, the one followed checked; one
+// chosen is followed and stored at once.
+void TestStatusArea::favouriteFollowedFromTheMenu()
+{
+    const QByteArray favourites = "[Favourites]\nFavourite1=NOS|8443970|Boston, Boston Harbor, "
+                                  "Massachusetts\nFavourite2=||Nowhere & <b>Else</b>\n";
+    m_session.WriteSettings(kKeptSettings + favourites);
+    Session::Start();
+    const QMenu* menu = StatusMenuItem("Follow a favourite")->menu();
+    const QString boston = QStringLiteral("Boston, Boston Harbor, Massachusetts");
+    QCOMPARE(MenuTexts(menu), QStringList({boston, "Nowhere && <b>Else</b>"}));
+    QVERIFY(!menu->actions().front()->isChecked());
+
+    menu->actions().front()->trigger();
+    QCOMPARE(QString::fromStdString(theApp.FollowedName()), boston);
+    QCOMPARE(m_session.ReadSettings(),
+             "[Ondavel]\nLocation=Harbour\nStation=Boston, Boston Harbor, Massachusetts\n"
+             "StationAgency=NOS\nStationId=8443970\n[Preferences]\nKeepInStatusArea=1\n" +
+                 favourites);
+    OpenedStatusMenu();
+    QVERIFY(menu->actions().front()->isChecked());
+    QVERIFY(!menu->actions().back()->isChecked());
 }
 
 void TestStatusArea::keptInTheStatusArea()
