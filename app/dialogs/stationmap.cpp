@@ -275,8 +275,11 @@ void StationMap::paintLand()
         }
     }
     painter.setClipRect(QRectF(project({90, -180}), project({-90, 180})));
-    painter.setPen(QPen(colours.color(QPalette::Mid), 1));
-    painter.setBrush(blend(colours.color(QPalette::Window), colours.color(QPalette::Mid), 0.35));
+    // Land a shade towards the text from the window's colour, in a light theme or a dark one.
+    const QColor window = colours.color(QPalette::Window);
+    const QColor text = colours.color(QPalette::WindowText);
+    painter.setPen(QPen(blend(window, text, 0.4), 1));
+    painter.setBrush(blend(window, text, 0.12));
     painter.drawPath(path);
 }
 
