@@ -471,17 +471,24 @@ QString CStationDlg::followedNote() const
 std::optional<std::size_t> CStationDlg::indexOf(const StoredStation& stored) const
 {
     const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
-    for (std::size_t i = 0; i < stations.size() && !stored.key.empty(); ++i) {
-        if (tides::keyOf(stations[i]) == stored.key) {
-            return i;
-        }
-    }
+    const auto named = [&](std::size_t i) {
+        return tides::nameAnswering(stations[i], stored.name) == stored.name;
+    };
+    // A "(sub)" twin has its harmonic record's number: the name tells them apart.
+    std::optional<std::size_t> byNumber;
+    std::optional<std::size_t> byName;
     for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (tides::nameAnswering(stations[i], stored.name) == stored.name) {
+        const bool numbered = !stored.key.empty() && tides::keyOf(stations[i]) == stored.key;
+        if (numbered && named(i)) {
             return i;
         }
+        if (numbered && !byNumber) {
+            byNumber = i;
+        } else if (!byName && named(i)) {
+            byName = i;
+        }
     }
-    return std::nullopt;
+    return byNumber ? byNumber : byName;
 }
 
 void CStationDlg::setFavourites(std::vector<StoredStation> favourites)

@@ -141,8 +141,10 @@ void StationMap::setNear(std::optional<tides::GeoPoint> place)
 
 void StationMap::setSelected(std::optional<std::size_t> index)
 {
+    // A station picked on the map stays where it was clicked.
+    const bool moved = index != m_selected;
     m_selected = index;
-    if (index) {
+    if (index && moved) {
         const tides::StationInfo& station = m_catalogue->at(*index);
         setView({station.latitude, station.longitude}, m_scale);
     }
@@ -285,7 +287,8 @@ void StationMap::paintLand()
 
 void StationMap::paintEvent(QPaintEvent*)
 {
-    if (m_land.isNull() || m_land.deviceIndependentSize() != QSizeF(size())) {
+    if (m_land.isNull() || m_land.deviceIndependentSize() != QSizeF(size()) ||
+        m_land.devicePixelRatio() != devicePixelRatioF()) {
         paintLand();
     }
     QPainter painter(this);
@@ -370,6 +373,8 @@ void StationMap::mouseReleaseEvent(QMouseEvent* event)
     unsetCursor();
     if (!m_dragged) {
         if (const std::optional<std::size_t> index = stationNear(event->position())) {
+            m_selected = index;
+            update();
             emit stationPicked(*index);
         }
     }

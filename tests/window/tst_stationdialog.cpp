@@ -519,6 +519,8 @@ void TestStationDialog::mapClickSelects()
     QCOMPARE(QPointF(selected->longitude, selected->latitude),
              QPointF(info.longitude, info.latitude));
     QVERIFY(dialog.previewText().startsWith(QString::fromStdString(selected->name)));
+    // The map stays as it was under the pointer, for a double click to zoom there.
+    QCOMPARE(Projected(*map, info), at);
 }
 
 void TestStationDialog::listSelectionCentresTheMap()
@@ -609,7 +611,10 @@ void TestStationDialog::favouritesStarredAndViewed()
     CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
     const StoredStation boston{"Boston (old name)", {"NOS", "8443970"}};
     const StoredStation gone{"A station no file holds", {}};
-    dialog.setFavourites({boston, gone});
+    const QString chelsea = QStringLiteral("Chelsea St. Bridge, Chelsea River, Boston Harbor, "
+                                           "Massachusetts");
+    const StoredStation chelseaTwin{(chelsea + " (sub)").toStdString(), {"NOS", "8443725"}};
+    dialog.setFavourites({boston, gone, chelseaTwin});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView* list = Named<QTreeView>(&dialog, "Tide stations");
@@ -620,10 +625,13 @@ void TestStationDialog::favouritesStarredAndViewed()
     };
     QCOMPARE(star(kBoston), QStringLiteral("★"));
     QCOMPARE(star(kSanFrancisco), QStringLiteral("☆"));
+    // Of twins with one number, the one by the name.
+    QCOMPARE(star(chelsea + " (sub)"), QStringLiteral("★"));
+    QCOMPARE(star(chelsea), QStringLiteral("☆"));
 
     auto* only = Named<QCheckBox>(&dialog, "Favourites only");
     only->setChecked(true);
-    QCOMPARE(FirstNames(dialog, 5), QStringList{kBoston});
+    QCOMPARE(FirstNames(dialog, 5), QStringList({kBoston, chelsea + " (sub)"}));
     QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
     only->setChecked(false);
 
@@ -633,14 +641,15 @@ void TestStationDialog::favouritesStarredAndViewed()
     QCOMPARE(star(kSanFrancisco), QStringLiteral("★"));
     QVERIFY(ButtonReading(&dialog, "★ Take from fa&vourites"));
     const StoredStation sanFrancisco{kSanFrancisco.toStdString(), {"NOS", "9414290"}};
-    QCOMPARE(dialog.favourites(), (std::vector<StoredStation>{boston, gone, sanFrancisco}));
+    QCOMPARE(dialog.favourites(),
+             (std::vector<StoredStation>{boston, gone, chelseaTwin, sanFrancisco}));
 
     const QModelIndex bostonStar = dialog.model()->index(
         dialog.model()->rowOf(IndexOf(dialog, kBoston)), StationListModel::FavouriteColumn);
     list->scrollTo(bostonStar);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bostonStar).center());
     QCOMPARE(star(kBoston), QStringLiteral("☆"));
-    QCOMPARE(dialog.favourites(), (std::vector<StoredStation>{gone, sanFrancisco}));
+    QCOMPARE(dialog.favourites(), (std::vector<StoredStation>{gone, chelseaTwin, sanFrancisco}));
 }
 
 // A star given and the dialog cancelled: the favourite is in the file, the followed station
