@@ -48,6 +48,17 @@ QTextStream& err()
     return stream;
 }
 
+// With --progress, a line "progress PERCENT STAGE" on standard output as each stage begins,
+// for a window to show: starting, installing, reading, writing, done.
+bool progressLines = false;
+
+void progress(int percent, const char* stage)
+{
+    if (progressLines) {
+        QTextStream(stdout) << "progress " << percent << ' ' << stage << Qt::endl;
+    }
+}
+
 QJsonObject manifestOf(const QString& directory)
 {
     QFile manifest(directory + QStringLiteral("/package.json"));
@@ -199,6 +210,7 @@ std::optional<Copy> installed(const QString& cache, const QString& askedVersion)
               << kPredictor << " (Debian package npm), or give an installed copy as DIRECTORY\n";
         return std::nullopt;
     }
+    progress(10, "installing");
     QTextStream(stdout) << "Installing " << versionsOf(version)
                         << " with npm (no install scripts) into " << cache << '\n';
     QJsonObject manifest = manifestOf(QStringLiteral(":/import/npm"));
@@ -246,6 +258,7 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
         err() << "ebbmark-import-stations: the reader script is missing\n";
         return std::nullopt;
     }
+    progress(40, "reading");
     QTextStream(stdout) << "Reading " << kDatabase << ' '
                         << printable(manifestOf(copy.database).value(u"version").toString()) << " ("
                         << printable(copy.database) << ") with " << kPredictor << ' '
@@ -312,6 +325,7 @@ bool writeFiles(StationImport content)
         return false;
     }
     const QString path = directory + u'/' + content.fileName();
+    progress(80, "writing");
     if (!writeHarmonics(content, path)) {
         return false;
     }
@@ -344,6 +358,7 @@ bool writeFiles(StationImport content)
 
 struct Options {
     bool freeOnly = false;
+    bool progress = false;
     QString directory;
     QString databaseVersion;
 };
@@ -367,8 +382,13 @@ std::variant<Options, int> parseOptions()
                        "checked with.")
             .arg(kDatabase, pinnedVersion(kDatabase)),
         QStringLiteral("VERSION"));
+    const QCommandLineOption progressOption(
+        QStringLiteral("progress"),
+        QStringLiteral("Tell each stage on standard output as a line \"progress PERCENT "
+                       "STAGE\": starting, installing, reading, writing, done."));
     parser.addOption(freeOnly);
     parser.addOption(databaseVersion);
+    parser.addOption(progressOption);
     parser.addPositionalArgument(
         QStringLiteral("DIRECTORY"),
         QStringLiteral("An installed copy of %1 (its directory, or one whose node_modules holds "
@@ -402,7 +422,8 @@ std::variant<Options, int> parseOptions()
               << pinnedVersion(kDatabase) << '\n';
         return kExitUsage;
     }
-    return Options{parser.isSet(freeOnly), positional.value(0), parser.value(databaseVersion)};
+    return Options{parser.isSet(freeOnly), parser.isSet(progressOption), positional.value(0),
+                   parser.value(databaseVersion)};
 }
 
 } // namespace
@@ -417,6 +438,8 @@ int main(int argc, char* argv[])
         return *status;
     }
     const Options& options = std::get<Options>(parsed);
+    progressLines = options.progress;
+    progress(0, "starting");
     std::optional<Copy> copy;
     if (!options.directory.isEmpty()) {
         copy = givenCopy(options.directory);
@@ -450,5 +473,9 @@ int main(int argc, char* argv[])
     }
     std::optional<StationImport> content =
         readDatabase(node, *copy, predictor.root, options.freeOnly);
-    return content && writeFiles(std::move(*content)) ? kExitDone : kExitFailed;
+    if (!content || !writeFiles(std::move(*content))) {
+        return kExitFailed;
+    }
+    progress(100, "done");
+    return kExitDone;
 }

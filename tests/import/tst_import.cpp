@@ -137,6 +137,8 @@ private slots:
     void reportEscapesControls();
     void importsCopy_data();
     void importsCopy();
+    void progressLines_data();
+    void progressLines();
     void plantedModulesDoNotRun_data();
     void plantedModulesDoNotRun();
     void installsPinnedWithoutScripts_data();
@@ -908,6 +910,36 @@ void TestImport::importsCopy()
                                                      QRegularExpression::escape(reason))),
                  qPrintable(leftOut));
     }
+}
+
+// --progress tells each stage as a line of its own, "done" only when the file is written.
+void TestImport::progressLines_data()
+{
+    QTest::addColumn<bool>("withCopy");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("imported") << true
+                              << QStringList{"progress 0 starting", "progress 40 reading",
+                                             "progress 80 writing", "progress 100 done"};
+    QTest::newRow("no copy there") << false << QStringList{"progress 0 starting"};
+}
+
+void TestImport::progressLines()
+{
+    QFETCH(bool, withCopy);
+    QFETCH(QStringList, lines);
+    QTemporaryDir temporary;
+    const QString home = temporary.path();
+    QVERIFY(!withCopy || copyFixture(home));
+    const Run run =
+        runImporter({QStringLiteral("--progress"), home + QStringLiteral("/copy")}, home);
+    QCOMPARE(run.status, withCopy ? 0 : 1);
+    QStringList told;
+    for (const QString& line : run.out.split(u'\n')) {
+        if (line.startsWith(u"progress ")) {
+            told << line;
+        }
+    }
+    QCOMPARE(told, lines);
 }
 
 // A node_modules above the copy given is never looked in: what another user plants there
