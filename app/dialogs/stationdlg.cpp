@@ -8,6 +8,7 @@
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
 #include "app/dialogs/stationmap.h"
+#include "app/dialogs/worldimport.h"
 
 #include "model/tideformat.h"
 #include "res/helpcontexts.h"
@@ -224,6 +225,10 @@ void CStationDlg::buildControls(bool following)
     m_stopFollowing->setAutoDefault(false);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setAutoDefault(false);
+    QPushButton* addWorld =
+        buttons->addButton(tr("Add &world stations..."), QDialogButtonBox::ActionRole);
+    addWorld->setAutoDefault(false);
+    connect(addWorld, &QPushButton::clicked, this, &CStationDlg::addWorldStations);
     layout->addWidget(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -526,6 +531,25 @@ void CStationDlg::showFavouriteButton()
     m_favourite->setEnabled(index.has_value());
     m_favourite->setText(index && m_model->isFavourite(*index) ? tr("★ Take from fa&vourites")
                                                                : tr("☆ Add to fa&vourites"));
+}
+
+void CStationDlg::addWorldStations()
+{
+    QString problem;
+    switch (RunWorldImport(this, &problem)) {
+    case WorldImportEnd::Added:
+        m_choice = Choice::Reload;
+        reject();
+        return;
+    case WorldImportEnd::Cancelled:
+        m_status->setText(tr("The import was cancelled: no station was added."));
+        return;
+    case WorldImportEnd::Failed:
+        m_status->setText(tr("The world's stations could not be added: %1").arg(problem));
+        return;
+    case WorldImportEnd::Declined:
+        return;
+    }
 }
 
 void CStationDlg::finish(Choice choice)

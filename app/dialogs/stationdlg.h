@@ -39,7 +39,8 @@ public:
     // Replaces the factory (null restores Qt Positioning's default source); returns the old.
     static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
 
-    enum class Choice { Cancel, Follow, StopFollowing };
+    // Reload: world stations were added; the dialog is to open again on the files read anew.
+    enum class Choice { Cancel, Follow, StopFollowing, Reload };
 
     // `followed`: the full name (or alias) of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
@@ -82,6 +83,7 @@ private:
     // The catalogue's station a stored one names: by its number, else by its name.
     std::optional<std::size_t> indexOf(const StoredStation& station) const;
     void finish(Choice choice);
+    void addWorldStations();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const tides::Catalogue& m_harmonics;

@@ -473,6 +473,10 @@ void CMainFrame::OnStation()
             return;
         }
     }
+    // Open again, on the files with the world's stations added.
+    if (dlg.choice() == CStationDlg::Choice::Reload) {
+        QMetaObject::invokeMethod(this, &CMainFrame::OnStation, Qt::QueuedConnection);
+    }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

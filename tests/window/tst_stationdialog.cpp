@@ -7,6 +7,7 @@
 #include "app/dialogs/stationdlg.h"
 #include "app/dialogs/stationlistmodel.h"
 #include "app/dialogs/stationmap.h"
+#include "app/dialogs/worldimport.h"
 #include "tides/harmonics.h"
 
 #include <QCheckBox>
@@ -15,13 +16,17 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 
 using namespace windowtest;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -127,6 +132,9 @@ private slots:
     void zoomAndPanKeepThePointUnderThePointer();
     void favouritesStarredAndViewed();
     void favouritesKeptHoweverTheDialogEnds();
+    void worldStationsAdded();
+    void worldStationsNotAdded_data();
+    void worldStationsNotAdded();
 
 private:
     Session m_session;
@@ -406,10 +414,11 @@ void TestStationDialog::keyboardAndScreenReaders()
         visited << (button ? button->text() : focused->accessibleName());
         QTest::keyClick(focused, Qt::Key_Tab);
     } while (QApplication::focusWidget() != start && visited.size() < 20);
-    QCOMPARE(visited, (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
-                                   "Map of the stations", "Tide stations", "Heights in",
-                                   "Favourites &only", "☆ Add to fa&vourites", "Next tides",
-                                   "&Follow", "S&top following", "Cancel"}));
+    QCOMPARE(visited,
+             (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
+                          "Map of the stations", "Tide stations", "Heights in", "Favourites &only",
+                          "☆ Add to fa&vourites", "Next tides", "&Follow", "S&top following",
+                          "Add &world stations...", "Cancel"}));
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
     QTest::keyClicks(search, QStringLiteral("harbor boston"));
@@ -673,6 +682,154 @@ void TestStationDialog::favouritesKeptHoweverTheDialogEnds()
     QCOMPARE(m_session.ReadSettings(),
              kHarbourSettings + "[Favourites]\nFavourite1=NOS|8443970|" + kBoston.toUtf8() + "\n");
     QVERIFY(!theTideClock.m_pSource);
+}
+
+namespace
+{
+
+// A stand-in for ebbmark-import-stations: a shell script of `body` in directory, with node
+// and npm beside it when `withNode`. Returns the PATH that finds them.
+QString FakeImporter(const QTemporaryDir& directory, const QByteArray& body, bool withNode)
+{
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(directory.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + text) < 0) {
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    };
+    write(QStringLiteral("importer"), body);
+    if (withNode) {
+        write(QStringLiteral("node"), "exit 0\n");
+        write(QStringLiteral("npm"), "exit 0\n");
+    }
+    SetWorldImporter(directory.filePath(QStringLiteral("importer")));
+    return directory.path();
+}
+
+// While it lives, PATH is `path`.
+struct PathScope {
+    explicit PathScope(const QString& path) : saved(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(path));
+    }
+    ~PathScope()
+    {
+        qputenv("PATH", saved);
+        SetWorldImporter({});
+    }
+    QByteArray saved;
+};
+
+QPushButton* AnswerButton(QWidget* box, const QString& text)
+{
+    auto* found = ButtonReading(box, text);
+    if (!found) {
+        qFatal("no button %s", qPrintable(text));
+    }
+    return found;
+}
+
+} // namespace
+
+// Add world stations: what it fetches told first, the importer's progress shown, and the
+// dialog opened again on the files read anew.
+void TestStationDialog::worldStationsAdded()
+{
+    QTemporaryDir directory;
+    const PathScope path(FakeImporter(directory,
+                                      "[ \"$1\" = --progress ] || exit 2\n"
+                                      "echo 'progress 0 starting'\necho 'Reading ...'\n"
+                                      "echo 'progress 40 reading'\n/bin/sleep 1\n"
+                                      "echo 'progress 80 writing'\necho 'progress 100 done'\n",
+                                      true));
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    QString asked;
+    int shownAt = -1;
+    bool reopened = false;
+    m_modals->Expect([&](QWidget* modal) {
+        QVERIFY(qobject_cast<CStationDlg*>(modal));
+        m_modals->Expect([&](QWidget* box) {
+            asked = qobject_cast<QMessageBox*>(box)->text();
+            m_modals->Expect([&](QWidget* bar) {
+                m_modals->Expect([&](QWidget* again) {
+                    reopened = qobject_cast<CStationDlg*>(again) != nullptr;
+                    AnswerButton(again, "Cancel")->click();
+                });
+                QTRY_VERIFY(qobject_cast<QProgressDialog*>(bar)->value() >= 40);
+                shownAt = qobject_cast<QProgressDialog*>(bar)->value();
+            });
+            AnswerButton(box, "&Download and add")->click();
+        });
+        AnswerButton(modal, "Add &world stations...")->click();
+    });
+    QVERIFY(Choose("&Station..."));
+    QTRY_COMPARE(m_modals->Pending(), qsizetype(0));
+    QTRY_VERIFY(reopened);
+    QVERIFY2(asked.contains(u"@neaps/tide-database") && asked.contains(u"CC BY-NC 4.0"),
+             qPrintable(asked));
+    QCOMPARE(shownAt, 40);
+    QCOMPARE(m_session.ReadSettings(), kHarbourSettings);
+}
+
+// Cancel ends the importer; a missing Node.js is told with the command that installs it; a
+// failed import is told in the importer's words.
+void TestStationDialog::worldStationsNotAdded_data()
+{
+    QTest::addColumn<QByteArray>("importer");
+    QTest::addColumn<bool>("withNode");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("cancelled") << "echo 'progress 0 starting'\nexec /bin/sleep 30\n"_ba << true
+                               << "The import was cancelled: no station was added.";
+    QTest::newRow("no Node.js") << "exit 0\n"_ba << false
+                                << "The world's stations could not be added: Node.js and npm "
+                                   "are needed.";
+    QTest::newRow("failed") << "echo 'progress 0 starting'\necho 'progress 40 reading'\n"
+                               "echo 'Reading' >&2\necho 'ebbmark-import-stations: <b>no</b> "
+                               "room' >&2\n/bin/sleep 1\nexit 1\n"_ba
+                            << true
+                            << "The world's stations could not be added: "
+                               "ebbmark-import-stations: <b>no</b> room";
+}
+
+void TestStationDialog::worldStationsNotAdded()
+{
+    QFETCH(QByteArray, importer);
+    QFETCH(bool, withNode);
+    QFETCH(QString, status);
+    QTemporaryDir directory;
+    const PathScope path(FakeImporter(directory, importer, withNode));
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QString told;
+    if (withNode) {
+        m_modals->Expect([&](QWidget* box) {
+            m_modals->Expect([&](QWidget* bar) {
+                if (QTest::currentDataTag() == QByteArray("cancelled")) {
+                    AnswerButton(bar, "Cancel")->click();
+                }
+            });
+            AnswerButton(box, "&Download and add")->click();
+        });
+    } else {
+        m_modals->Expect([&](QWidget* box) {
+            told = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+    }
+    QElapsedTimer took;
+    took.start();
+    AnswerButton(&dialog, "Add &world stations...")->click();
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QCOMPARE(dialog.locationStatus(), status);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(took.elapsed() < 10000);
+    QCOMPARE(withNode, told.isEmpty());
+    QVERIFY(withNode || told.contains(u"sudo apt install nodejs npm"));
 }
 
 QTEST_MAIN(TestStationDialog)
