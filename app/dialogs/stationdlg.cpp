@@ -418,7 +418,15 @@ void CStationDlg::showPreview()
     const std::optional<tides::StationInfo> info = selectedStation();
     m_follow->setEnabled(info.has_value());
     if (!info) {
-        m_preview->setText(m_readProblem.isEmpty() ? tr("No station matches.") : m_readProblem);
+        QString text = m_readProblem.isEmpty() ? tr("No station matches.") : m_readProblem;
+        const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
+        if (std::all_of(stations.begin(), stations.end(), [](const tides::StationInfo& s) {
+                return s.file == tides::Harmonics::kDefaultPath;
+            })) {
+            text += u'\n' + tr("Debian's stations of the USA alone are installed: Add world "
+                               "stations... brings in those of every continent.");
+        }
+        m_preview->setText(text);
         return;
     }
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +

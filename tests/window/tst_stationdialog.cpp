@@ -132,6 +132,7 @@ private slots:
     void zoomAndPanKeepThePointUnderThePointer();
     void favouritesStarredAndViewed();
     void favouritesKeptHoweverTheDialogEnds();
+    void worldStationsOffered();
     void worldStationsAdded();
     void worldStationsNotAdded_data();
     void worldStationsNotAdded();
@@ -732,6 +733,22 @@ QPushButton* AnswerButton(QWidget* box, const QString& text)
 }
 
 } // namespace
+
+// A search that finds nothing among Debian's stations alone points to the world's.
+void TestStationDialog::worldStationsOffered()
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const tides::Catalogue harmonics;
+    qputenv("XDG_DATA_HOME", saved);
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    QTest::keyClicks(Named<QLineEdit>(&dialog, "Search"), "brest");
+    QCOMPARE(dialog.previewText(),
+             QStringLiteral("No station matches.\nDebian's stations of the USA alone are "
+                            "installed: Add world stations... brings in those of every "
+                            "continent."));
+}
 
 // Add world stations: what it fetches told first, the importer's progress shown, and the
 // dialog opened again on the files read anew.
