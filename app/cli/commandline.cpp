@@ -317,13 +317,14 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
         return writeTideDays(request, tableStation, units, drawing, out, err);
     case Mode::Table:
     case Mode::Calendar: {
-        if (request.csv) {
+        if (request.csv && !request.windowLevel) {
             return writeTideDays(request, tableStation, units, drawing, out, err);
         }
-        return WriteTideTable(
-            theTideClock, tableStation,
-            {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,
-            err);
+        return WriteTideTable(theTideClock, tableStation,
+                              {request.days, request.json, request.calendarPath, units,
+                               request.alarmMinutes, request.windowLevel, request.windowSide,
+                               request.daylight, request.csv, request.moon},
+                              out, err);
     }
     case Mode::Print:
         writeTexts(theTideClock, out);
