@@ -37,22 +37,29 @@ double cosDeg(double degrees)
     return std::cos(degrees * kDegree);
 }
 
-// Sampled often enough that no day or night shorter than this is missed.
+// Sampled at least this often, so no day or night shorter than this is missed.
 constexpr std::chrono::seconds kSunStep{std::chrono::minutes{5}};
 // The moon stays up or down for hours; a shorter step only costs time.
 constexpr std::chrono::seconds kMoonStep{std::chrono::minutes{10}};
+// No altitude changes faster than the Earth turns (0.25° a minute), plus the moon's own
+// motion: a body this far from its horizon cannot cross it sooner.
+constexpr double kSunDegreesPerSecond = 0.2507 / 60;
+constexpr double kMoonDegreesPerSecond = 0.27 / 60;
 
-// The moments in [from, to) where `above` changes sign, to the second: a rise where it turns
-// positive.
+// The moments in [from, to) where `above` (degrees from the horizon) changes sign, to the
+// second: a rise where it turns positive. Far from the horizon it steps as far as the body
+// cannot cross it, so a year costs little; near it, every `step`.
 template <typename Above>
 std::vector<SunEvent> signChanges(Instant from, Instant to, std::chrono::seconds step,
-                                  const Above& above)
+                                  double degreesPerSecond, const Above& above)
 {
     std::vector<SunEvent> events;
     Instant before = from;
     double valueBefore = above(before);
     while (before < to) {
-        const Instant after = std::min(before + step, to);
+        const std::chrono::seconds safe{
+            static_cast<long long>(std::abs(valueBefore) / degreesPerSecond)};
+        const Instant after = std::min(before + std::max(step, safe), to);
         const double valueAfter = above(after);
         if ((valueBefore > 0) != (valueAfter > 0)) {
             Instant low = before;
@@ -109,7 +116,7 @@ bool SunUp(Instant time, double latitude, double longitude, double altitude)
 std::vector<SunEvent> SunEvents(double latitude, double longitude, Instant from, Instant to,
                                 double altitude)
 {
-    return signChanges(from, to, kSunStep, [&](Instant time) {
+    return signChanges(from, to, kSunStep, kSunDegreesPerSecond, [&](Instant time) {
         return SunAltitude(time, latitude, longitude) - altitude;
     });
 }
@@ -388,7 +395,7 @@ double MoonAboveHorizon(Instant time, double latitude, double longitude)
 
 std::vector<MoonEvent> MoonEvents(double latitude, double longitude, Instant from, Instant to)
 {
-    return signChanges(from, to, kMoonStep,
+    return signChanges(from, to, kMoonStep, kMoonDegreesPerSecond,
                        [&](Instant time) { return MoonAboveHorizon(time, latitude, longitude); });
 }
 

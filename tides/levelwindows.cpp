@@ -1,6 +1,7 @@
 #include "tides/levelwindows.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tides
 {
@@ -8,17 +9,38 @@ namespace tides
 namespace
 {
 
-// The moment in [low, high] where a monotone curve reaches `level`, to the second.
+// The moment in [low, high] where a monotone curve reaches `level`, to the second: the
+// first second on the far side. False position with the Illinois step finds it in a few
+// evaluations of the curve, where halving the bracket would take fifteen.
 Instant crossing(const std::function<double(Instant)>& curve, Instant low, Instant high,
                  double level)
 {
-    const bool risingAtLow = curve(low) < level;
+    double valueLow = curve(low) - level;
+    double valueHigh = curve(high) - level;
+    const bool belowAtLow = valueLow < 0;
+    int sameSide = 0; // which end moved twice running: -1 low, +1 high
     while (high - low > std::chrono::seconds{1}) {
-        const Instant middle = low + (high - low) / 2;
-        if ((curve(middle) < level) == risingAtLow) {
+        const double share = valueLow / (valueLow - valueHigh);
+        const long long span = (high - low).count();
+        // Never the ends themselves, so the bracket always shrinks.
+        const long long offset =
+            std::clamp<long long>(std::llround(share * static_cast<double>(span)), 1, span - 1);
+        const Instant middle = low + std::chrono::seconds{offset};
+        const double value = curve(middle) - level;
+        if ((value < 0) == belowAtLow) {
             low = middle;
+            valueLow = value;
+            if (sameSide == -1) {
+                valueHigh /= 2;
+            }
+            sameSide = -1;
         } else {
             high = middle;
+            valueHigh = value;
+            if (sameSide == 1) {
+                valueLow /= 2;
+            }
+            sameSide = 1;
         }
     }
     return high;
