@@ -26,6 +26,8 @@ struct Colours {
     QColor marker;
     QColor moonLit;
     QColor moonDark;
+    QColor window;
+    QColor windowLine;
 };
 
 QColor mixed(const QColor& ground, const QColor& paint, double share)
@@ -50,6 +52,10 @@ Colours coloursOf(const QPalette& palette)
     colours.marker = dark ? QColor(255, 120, 90) : QColor(200, 30, 30);
     colours.moonLit = QColor(250, 230, 140);
     colours.moonDark = dark ? QColor(40, 40, 50) : QColor(70, 70, 80);
+    // Amber, apart from the water's blue and the night's.
+    colours.windowLine = dark ? QColor(255, 200, 80) : QColor(200, 120, 0);
+    colours.window = colours.windowLine;
+    colours.window.setAlpha(dark ? 70 : 60);
     return colours;
 }
 
@@ -186,6 +192,21 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
             painter.drawPolygon(waterWithin(curve, night.left(), night.right(), plot.bottom()));
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+
+    // Level windows over the water and the night, translucent, so both show through.
+    for (const auto& [from, to] : chart.windows) {
+        const double start = std::max(x(from), double(plot.left()));
+        const double end = std::min(x(to), double(plot.right()));
+        if (end > start) {
+            painter.fillRect(QRectF(start, plot.top(), end - start, plot.height()), colours.window);
+        }
+    }
+    if (chart.windowLevel) {
+        QPen dashed(colours.windowLine, 1.5, Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawLine(QPointF(plot.left(), y(*chart.windowLevel)),
+                         QPointF(plot.right(), y(*chart.windowLevel)));
     }
 
     // Level grid with its figures on the left. Straight lines along the pixels need no

@@ -27,6 +27,10 @@ struct TideChart {
     };
     std::vector<Mark> marks;
     std::vector<std::pair<double, double>> nights;
+    // When the water is below (above) a level, from and to in seconds: shaded over the curve,
+    // the level drawn dashed across.
+    std::vector<std::pair<double, double>> windows;
+    std::optional<double> windowLevel;
     struct Day {
         double at = 0;
         QString label;    // e.g. "Mon 12-21"

@@ -118,29 +118,6 @@ void addStationAlmanac(Table& table, const tides::Station& station, CTime from, 
     table.periods = tides::TidePeriodMarks(station, ToInstant(from), ToInstant(to));
 }
 
-QString moonText(const tides::MoonEvent& event)
-{
-    return QStringLiteral("%1 (%2 % lit)")
-        .arg(event.rise ? QStringLiteral("Moonrise") : QStringLiteral("Moonset"))
-        .arg(std::lround(tides::MoonIlluminatedFraction(event.time) * 100));
-}
-
-// "Spring tides, 1 d 12 h after the full moon": the age of the tide to the hour.
-QString periodText(const tides::TidePeriodMark& mark)
-{
-    const bool spring = mark.period == tides::TidePeriod::Spring;
-    const long long hours =
-        std::llround(static_cast<double>((mark.time - mark.phase).count()) / 3600.0);
-    const QString phase = spring ? QStringLiteral("new or full moon") : QStringLiteral("quarter");
-    QString age = QStringLiteral("%1 h").arg(std::llabs(hours));
-    if (std::llabs(hours) >= 24) {
-        age = QStringLiteral("%1 d %2 h").arg(std::llabs(hours) / 24).arg(std::llabs(hours) % 24);
-    }
-    return QStringLiteral("%1, %2 %3 the %4")
-        .arg(spring ? QStringLiteral("Spring tides") : QStringLiteral("Neap tides"), age,
-             hours < 0 ? QStringLiteral("before") : QStringLiteral("after"), phase);
-}
-
 Table stationTable(const tides::Station& station, CTime from, CTime to)
 {
     Table table;
@@ -250,11 +227,11 @@ void writeText(const Table& table, HeightUnits units, bool moon, QTextStream& ou
     if (moon) {
         for (const tides::MoonEvent& event : table.moon) {
             const CTime time = NearestMinute(ToCTime(event.time));
-            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + moonText(event)});
+            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + MoonEventText(event)});
         }
         for (const tides::TidePeriodMark& mark : table.periods) {
             const CTime time = NearestMinute(ToCTime(mark.time));
-            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + periodText(mark)});
+            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + TidePeriodText(mark)});
         }
     }
     std::stable_sort(lines.begin(), lines.end(),

@@ -5,6 +5,7 @@
 #include "tides/station.h"
 
 #include <cmath>
+#include <cstdlib>
 
 std::vector<LevelWindow> ComputeLevelWindows(const tides::Station* station, CTime referenceHigh,
                                              const LevelWindowRequest& request, CTime from,
@@ -72,4 +73,26 @@ QString DurationText(int minutes)
     }
     return rest == 0 ? QStringLiteral("%1 h").arg(hours)
                      : QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
+}
+
+QString MoonEventText(const tides::MoonEvent& event)
+{
+    return QStringLiteral("%1 (%2 % lit)")
+        .arg(event.rise ? QStringLiteral("Moonrise") : QStringLiteral("Moonset"))
+        .arg(std::lround(tides::MoonIlluminatedFraction(event.time) * 100));
+}
+
+QString TidePeriodText(const tides::TidePeriodMark& mark)
+{
+    const bool spring = mark.period == tides::TidePeriod::Spring;
+    const long long hours =
+        std::llround(static_cast<double>((mark.time - mark.phase).count()) / 3600.0);
+    const QString phase = spring ? QStringLiteral("new or full moon") : QStringLiteral("quarter");
+    QString age = QStringLiteral("%1 h").arg(std::llabs(hours));
+    if (std::llabs(hours) >= 24) {
+        age = QStringLiteral("%1 d %2 h").arg(std::llabs(hours) / 24).arg(std::llabs(hours) % 24);
+    }
+    return QStringLiteral("%1, %2 %3 the %4")
+        .arg(spring ? QStringLiteral("Spring tides") : QStringLiteral("Neap tides"), age,
+             hours < 0 ? QStringLiteral("before") : QStringLiteral("after"), phase);
 }

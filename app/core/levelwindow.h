@@ -2,7 +2,9 @@
 
 #include "app/core/heightunits.h"
 #include "platform/ctime.h"
+#include "tides/astro.h"
 #include "tides/levelwindows.h"
+#include "tides/tideperiods.h"
 
 #include <QString>
 
@@ -45,3 +47,8 @@ QString LevelWindowHeading(const LevelWindowRequest& request, bool simpleModel, 
 
 // "3 h 21 min", "45 min", "2 h".
 QString DurationText(int minutes);
+
+// "Moonrise (62 % lit)", "Moonset (3 % lit)".
+QString MoonEventText(const tides::MoonEvent& event);
+// "Spring tides, 1 d 12 h after the new or full moon": the age of the tide to the hour.
+QString TidePeriodText(const tides::TidePeriodMark& mark);

@@ -1,16 +1,22 @@
 #include "app/window/tidewindow.h"
 
+#include "app/core/levelwindow.h"
+#include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
 #include "app/dialogs/outsidetext.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
 #include "model/tideclock.h"
+#include "tides/coefficient.h"
+#include "tides/station.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -57,6 +63,34 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_caption);
+
+    auto* outing = new QHBoxLayout;
+    m_windowSide = new QComboBox(this);
+    m_windowSide->addItem(tr("No level windows"));
+    m_windowSide->addItem(tr("Below"));
+    m_windowSide->addItem(tr("Above"));
+    auto* sideLabel = new QLabel(tr("&Water:"), this);
+    sideLabel->setBuddy(m_windowSide);
+    m_windowLevel = new QDoubleSpinBox(this);
+    m_windowLevel->setAccessibleName(tr("Level"));
+    m_windowLevel->setDecimals(2);
+    m_windowLevel->setSingleStep(0.1);
+    m_windowLevel->setValue(1.0);
+    m_daylightOnly = new QCheckBox(tr("&Daylight only"), this);
+    outing->addWidget(sideLabel);
+    outing->addWidget(m_windowSide);
+    outing->addWidget(m_windowLevel);
+    outing->addWidget(m_daylightOnly);
+    outing->addStretch();
+    layout->addLayout(outing);
+    m_almanac = new QLabel(this);
+    m_almanac->setTextFormat(Qt::PlainText);
+    m_almanac->setWordWrap(true);
+    m_almanac->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_almanac);
+    connect(m_windowSide, &QComboBox::activated, this, &TideWindow::Refresh);
+    connect(m_windowLevel, &QDoubleSpinBox::valueChanged, this, &TideWindow::Refresh);
+    connect(m_daylightOnly, &QCheckBox::toggled, this, &TideWindow::Refresh);
 
     m_table = new QTableWidget(0, 4, this);
     m_table->setAccessibleName(tr("High and low water"));
@@ -108,7 +142,10 @@ void TideWindow::Refresh()
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
     m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
-    m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
+    TideChart chart = MakeTideChart(m_days, moment, markerLabel);
+    AddLevelWindows(station, chart);
+    m_chart->setChart(chart);
+    ShowAlmanac(station);
 
     setWindowTitle(OutsideTextTitle(tr("Tides: %1").arg(m_days.place)));
     m_caption->setText(m_days.simpleModel
@@ -139,6 +176,125 @@ void TideWindow::Refresh()
         tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
             .arg(TideDayText(m_days.firstDay)) +
         TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+}
+
+void TideWindow::SetLevelWindow(std::optional<tides::LevelSide> side, double level,
+                                bool daylightOnly)
+{
+    const QSignalBlocker blockSide(m_windowSide);
+    const QSignalBlocker blockLevel(m_windowLevel);
+    const QSignalBlocker blockDaylight(m_daylightOnly);
+    m_windowSide->setCurrentIndex(!side ? 0 : *side == tides::LevelSide::Below ? 1 : 2);
+    m_windowLevel->setValue(level);
+    m_daylightOnly->setChecked(daylightOnly);
+    Refresh();
+}
+
+std::optional<LevelWindowRequest> TideWindow::WindowRequest() const
+{
+    if (m_windowSide->currentIndex() == 0) {
+        return std::nullopt;
+    }
+    const bool model = m_days.simpleModel;
+    LevelWindowRequest request;
+    request.side =
+        m_windowSide->currentIndex() == 1 ? tides::LevelSide::Below : tides::LevelSide::Above;
+    request.level =
+        model ? m_windowLevel->value() / 100 : LevelInMetres(m_windowLevel->value(), m_days.units);
+    request.daylight =
+        !model && m_daylightOnly->isChecked() ? DaylightRule::Sunlight : DaylightRule::Any;
+    return request;
+}
+
+void TideWindow::AddLevelWindows(const tides::Station* station, TideChart& chart)
+{
+    m_windows.clear();
+    const bool model = m_days.simpleModel;
+    // The one-tide model has no place, so no daylight; its level is a share of the range.
+    m_daylightOnly->setEnabled(!model);
+    m_windowLevel->setRange(model ? 0 : -20, model ? 100 : 30);
+    m_windowLevel->setSuffix(model                               ? QStringLiteral(" %")
+                             : m_days.units == HeightUnits::Feet ? QStringLiteral(" ft")
+                                                                 : QStringLiteral(" m"));
+    const std::optional<LevelWindowRequest> request = WindowRequest();
+    m_windowLevel->setEnabled(request.has_value());
+    if (!request) {
+        return;
+    }
+    try {
+        m_windows = ComputeLevelWindows(station, theTideClock.m_timeHigh, *request, m_days.start(),
+                                        m_days.end());
+    } catch (const tides::HarmonicsError&) {
+        // Days the station's tables do not cover have no curve either.
+        return;
+    }
+    const CTime start = m_days.start();
+    for (const LevelWindow& window : m_windows) {
+        chart.windows.emplace_back(double((window.start - start).GetTotalSeconds()),
+                                   double((window.end - start).GetTotalSeconds()));
+    }
+    // In the chart's own unit: feet or metres shown, or the share of the range.
+    chart.windowLevel = model ? request->level : m_windowLevel->value();
+}
+
+void TideWindow::ShowAlmanac(const tides::Station* station)
+{
+    const auto local = [this](CTime time) {
+        return QDateTime::fromSecsSinceEpoch(time.GetTime(), m_days.zone);
+    };
+    const auto dayAndTime = [&](CTime time) {
+        const QDateTime shown = local(time);
+        return TideShortDayText(shown.date()) + u' ' + TideTimeText(shown);
+    };
+    QStringList lines;
+    if (const std::optional<LevelWindowRequest> request = WindowRequest()) {
+        QStringList shown;
+        for (const LevelWindow& window : m_windows) {
+            const bool sameDay = local(window.start).date() == local(window.end).date();
+            shown << tr("%1–%2, %3")
+                         .arg(dayAndTime(window.start),
+                              sameDay ? TideTimeText(local(window.end)) : dayAndTime(window.end),
+                              DurationText(window.minutes()));
+        }
+        lines << LevelWindowHeading(*request, m_days.simpleModel, m_days.units) +
+                     QStringLiteral(": ") +
+                     (shown.isEmpty() ? tr("never in these days")
+                                      : shown.join(QStringLiteral("; ")));
+    }
+    if (station && station->covers(ToInstant(m_days.start()), ToInstant(m_days.end()))) {
+        const tides::StationInfo& info = station->info();
+        QStringList moon;
+        for (const tides::MoonEvent& event :
+             tides::MoonEvents(info.latitude, info.longitude, ToInstant(m_days.start()),
+                               ToInstant(m_days.end()))) {
+            moon << dayAndTime(NearestMinute(ToCTime(event.time))) + u' ' + MoonEventText(event);
+        }
+        lines << tr("Moon: %1")
+                     .arg(moon.isEmpty() ? tr("no rise or set") : moon.join(QStringLiteral("; ")));
+        QStringList periods;
+        for (const tides::TidePeriodMark& mark :
+             tides::TidePeriodMarks(*station, ToInstant(m_days.start()), ToInstant(m_days.end()))) {
+            periods << TidePeriodText(mark) + QStringLiteral(": ") +
+                           dayAndTime(NearestMinute(ToCTime(mark.time)));
+        }
+        if (!periods.isEmpty()) {
+            lines << periods.join(QStringLiteral("; "));
+        }
+        if (tides::InFrance(info.timeZone)) {
+            QStringList coefficients;
+            for (const TideDayEvent& event : m_days.events) {
+                if (event.high) {
+                    coefficients << dayAndTime(event.time) + u' ' +
+                                        QString::number(
+                                            tides::TideCoefficient(ToInstant(event.time)));
+                }
+            }
+            lines << tr("Coefficient (Brest's tide) at each high water: %1")
+                         .arg(coefficients.join(QStringLiteral("; ")));
+        }
+    }
+    m_almanac->setText(lines.join(u'\n'));
+    m_almanac->setVisible(!lines.isEmpty());
 }
 
 void TideWindow::ShowPreviousDay()

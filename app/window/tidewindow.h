@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/levelwindow.h"
 #include "app/core/tidedays.h"
 
 #include <QBasicTimer>
@@ -7,10 +8,13 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QTableWidget;
 class TideChartView;
+struct TideChart;
 
 namespace tides
 {
@@ -49,6 +53,12 @@ public:
     // The table's selected rows as text, as Copy puts them on the clipboard.
     QString SelectedText() const;
     bool IsRefreshing() const { return m_refreshTimer.isActive(); }
+    // When the water is below or above a level (none: no windows), as the controls set it:
+    // the level in the units shown, or for the one-tide model a percentage of the range.
+    void SetLevelWindow(std::optional<tides::LevelSide> side, double level, bool daylightOnly);
+    const std::vector<LevelWindow>& LevelWindows() const { return m_windows; }
+    // The windows, moonrises and moonsets, springs and neaps and (in France) coefficients.
+    QLabel* Almanac() const { return m_almanac; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +69,11 @@ private:
     // The present moment, or the one predicted for while the clock is in prediction mode.
     CTime Moment() const;
     void CopySelection() const;
+    // What the level controls ask for; none while they ask for no windows.
+    std::optional<LevelWindowRequest> WindowRequest() const;
+    // The windows of the days shown into the chart, and the almanac's text.
+    void AddLevelWindows(const tides::Station* station, TideChart& chart);
+    void ShowAlmanac(const tides::Station* station);
 
     StationProvider m_station;
     UnitsProvider m_units;
@@ -71,4 +86,9 @@ private:
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;
     QBasicTimer m_refreshTimer;
+    QComboBox* m_windowSide = nullptr;
+    QDoubleSpinBox* m_windowLevel = nullptr;
+    QCheckBox* m_daylightOnly = nullptr;
+    QLabel* m_almanac = nullptr;
+    std::vector<LevelWindow> m_windows;
 };

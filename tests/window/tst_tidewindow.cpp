@@ -68,6 +68,8 @@ private slots:
     void statusSummaryInTimeOrder_data();
     void statusSummaryInTimeOrder();
     void unitsAndClockAsOnTheCommandLine();
+    void shadesAndListsLevelWindows_data();
+    void shadesAndListsLevelWindows();
 
 private:
     Session m_session;
@@ -325,6 +327,61 @@ void TestTideWindow::unitsAndClockAsOnTheCommandLine()
     QTRY_VERIFY(window->Days().units == HeightUnits::Metres);
     QVERIFY(window->Caption()->text().contains("heights in metres"));
     SetClockFormat({});
+}
+
+void TestTideWindow::shadesAndListsLevelWindows_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<double>("level"); // in the units shown; a percentage for the model
+    QTest::addColumn<bool>("daylightOnly");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("station") << kSanFrancisco + "Units=metres\n"
+                             << 1.0 << false << "Below 1.00 m: ";
+    QTest::newRow("station in daylight") << kSanFrancisco + "Units=metres\n"
+                                         << 1.0 << true << "Below 1.00 m in daylight: ";
+    QTest::newRow("one-tide model") << kHarbour << 30.0 << false << "Below 30 % of the range: ";
+}
+
+// The windows shaded on the chart are those listed, and the curve drawn lies below the level
+// inside them and above it outside, away from their ends.
+void TestTideWindow::shadesAndListsLevelWindows()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(double, level);
+    QFETCH(bool, daylightOnly);
+    QFETCH(QString, heading);
+    m_session.WriteSettings(settings);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    window->SetDayCount(3);
+    window->SetLevelWindow(tides::LevelSide::Below, level, daylightOnly);
+    const TideChart& chart = window->Chart()->chart();
+    QVERIFY(!window->LevelWindows().empty());
+    QCOMPARE(chart.windows.size(), window->LevelWindows().size());
+    const double threshold = window->Days().simpleModel ? level / 100 : level;
+    QCOMPARE(chart.windowLevel, std::optional<double>(threshold));
+    for (const QPointF& point : chart.curve) {
+        bool inside = false;
+        bool nearAnEnd = false;
+        for (const auto& [from, to] : chart.windows) {
+            inside = inside || (point.x() >= from && point.x() < to);
+            nearAnEnd =
+                nearAnEnd || std::abs(point.x() - from) < 120 || std::abs(point.x() - to) < 120;
+        }
+        if (!nearAnEnd && !daylightOnly) {
+            QCOMPARE(inside, point.y() < threshold);
+        }
+        if (inside) {
+            QVERIFY(point.y() < threshold + 1e-3);
+        }
+    }
+    const QString almanac = window->Almanac()->text();
+    QVERIFY2(almanac.startsWith(heading), qPrintable(almanac));
+    QCOMPARE(almanac.contains("Moon: "), !window->Days().simpleModel);
+    window->SetLevelWindow(std::nullopt, level, false);
+    QVERIFY(window->LevelWindows().empty());
+    QVERIFY(window->Chart()->chart().windows.empty());
 }
 
 QTEST_MAIN(TestTideWindow)
