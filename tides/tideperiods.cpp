@@ -1,5 +1,6 @@
 #include "tides/tideperiods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -52,8 +53,16 @@ std::vector<TidePeriodMark> TidePeriodMarks(const std::vector<Extreme>& extremes
 
 std::vector<TidePeriodMark> TidePeriodMarks(const Station& station, Instant from, Instant to)
 {
-    const Instant wideFrom = from - kAfterPhase - kBeforePhase;
-    const Instant wideTo = to + kBeforePhase + kAfterPhase;
+    // Not beyond the years the station's tables cover: marks there are left out.
+    using namespace std::chrono;
+    const StationInfo& info = station.info();
+    const Instant firstMoment{sys_days{year{info.firstYear} / January / 1}};
+    const Instant lastMoment{sys_days{year{info.lastYear + 1} / January / 1} - seconds{1}};
+    const Instant wideFrom = std::max(from - kAfterPhase - kBeforePhase, firstMoment);
+    const Instant wideTo = std::min(to + kBeforePhase + kAfterPhase, lastMoment);
+    if (wideTo <= wideFrom) {
+        return {};
+    }
     std::vector<TidePeriodMark> marks;
     for (const TidePeriodMark& mark :
          TidePeriodMarks(station.extremes(wideFrom, wideTo),

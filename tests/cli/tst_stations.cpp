@@ -578,6 +578,12 @@ void TestStations::coefficientsAtAFrenchStation()
     QVERIFY2(text.out.contains(
                  QRegularExpression(QStringLiteral(R"(High +\d+\.\d\d m  coefficient \d+\n)"))),
              qPrintable(text.out));
+    // Springs and neaps look days beyond the table, never beyond the years the file covers.
+    const CommandRun lastDay = run(
+        at({"--harmonics", fixture, "--station", "Port Test", "--table", "--json", "--days", "1"},
+           "12/30/2027", "12:00", "AM"));
+    QCOMPARE(lastDay.err, QString());
+    QCOMPARE(lastDay.status, 0);
     const CommandRun elsewhere =
         run(at(atSanFrancisco({"--table", "--json", "--days", "1"}), "3/9/2027", "12:00", "AM"));
     QVERIFY(!elsewhere.out.contains(QStringLiteral("coefficient")));
