@@ -202,12 +202,6 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
             painter.fillRect(QRectF(start, plot.top(), end - start, plot.height()), colours.window);
         }
     }
-    if (chart.windowLevel) {
-        QPen dashed(colours.windowLine, 1.5, Qt::DashLine);
-        painter.setPen(dashed);
-        painter.drawLine(QPointF(plot.left(), y(*chart.windowLevel)),
-                         QPointF(plot.right(), y(*chart.windowLevel)));
-    }
 
     // Level grid with its figures on the left. Straight lines along the pixels need no
     // antialiasing, which would cost more than all the rest of the chart.
@@ -227,6 +221,13 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         zero.setStyle(Qt::DashLine);
         painter.setPen(zero);
         painter.drawLine(QPointF(plot.left(), y(0)), QPointF(plot.right(), y(0)));
+    }
+    // The windows' level over the grid.
+    if (chart.windowLevel) {
+        QPen dashed(colours.windowLine, 2, Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawLine(QPointF(plot.left(), y(*chart.windowLevel)),
+                         QPointF(plot.right(), y(*chart.windowLevel)));
     }
 
     // Days: a line at each midnight, the day's name, its sun and its moon above the plot.

@@ -41,7 +41,7 @@ std::vector<TidePeriodMark> TidePeriodMarks(const std::vector<Extreme>& extremes
             if (!best || (spring ? range > best->range : range < best->range)) {
                 best = TidePeriodMark{one.high ? one.time : next.time,
                                       spring ? TidePeriod::Spring : TidePeriod::Neap, phase.time,
-                                      range};
+                                      phase.quarter, range};
             }
         }
         if (best) {

@@ -17,6 +17,7 @@ struct TidePeriodMark {
     Instant time; // the high water that opens the largest (smallest) range
     TidePeriod period = TidePeriod::Spring;
     Instant phase;    // the moon's phase it follows
+    MoonQuarter quarter = MoonQuarter::New;
     double range = 0; // metres, from that high water to the next low or from the low before
 };
 

@@ -87,7 +87,8 @@ QString TidePeriodText(const tides::TidePeriodMark& mark)
     const bool spring = mark.period == tides::TidePeriod::Spring;
     const long long hours =
         std::llround(static_cast<double>((mark.time - mark.phase).count()) / 3600.0);
-    const QString phase = spring ? QStringLiteral("new or full moon") : QStringLiteral("quarter");
+    static const char* const kPhases[] = {"new moon", "first quarter", "full moon", "last quarter"};
+    const QString phase = QString::fromLatin1(kPhases[static_cast<int>(mark.quarter)]);
     QString age = QStringLiteral("%1 h").arg(std::llabs(hours));
     if (std::llabs(hours) >= 24) {
         age = QStringLiteral("%1 d %2 h").arg(std::llabs(hours) / 24).arg(std::llabs(hours) % 24);

@@ -50,5 +50,5 @@ QString DurationText(int minutes);
 
 // "Moonrise (62 % lit)", "Moonset (3 % lit)".
 QString MoonEventText(const tides::MoonEvent& event);
-// "Spring tides, 1 d 12 h after the new or full moon": the age of the tide to the hour.
+// "Spring tides, 1 d 12 h after the full moon": the age of the tide to the hour.
 QString TidePeriodText(const tides::TidePeriodMark& mark);
