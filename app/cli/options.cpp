@@ -365,8 +365,8 @@ std::vector<OptionSpec> optionTable()
                                        "and the spring and neap tides among the highs and "
                                        "lows."),
          .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv")},
-         .conflictReason = QStringLiteral("--json always has them; the CSV table has highs "
-                                          "and lows only"),
+         .conflictReason = QStringLiteral("--json always has them, the CSV table no room for "
+                                          "them"),
          .goesOnlyWith = {QStringLiteral("table")},
          .read =
              [](const QString&, Request& request) {

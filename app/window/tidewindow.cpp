@@ -212,6 +212,8 @@ void TideWindow::AddLevelWindows(const tides::Station* station, TideChart& chart
     const bool model = m_days.simpleModel;
     // The one-tide model has no place, so no daylight; its level is a share of the range.
     m_daylightOnly->setEnabled(!model);
+    // Kept from calling back into the refresh that sets them.
+    const QSignalBlocker blockLevel(m_windowLevel);
     m_windowLevel->setRange(model ? 0 : -20, model ? 100 : 30);
     m_windowLevel->setSuffix(model                               ? QStringLiteral(" %")
                              : m_days.units == HeightUnits::Feet ? QStringLiteral(" ft")
