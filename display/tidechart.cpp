@@ -124,7 +124,56 @@ void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quart
     }
 }
 
+// Where the chart's parts lie in an area, and the levels its curve spans from bottom to top.
+struct ChartLayout {
+    double low = 0;
+    double high = 1;
+    int left = 0; // of the plot, after the level figures
+    QRect band;   // days, sun and moon above the plot
+    QRect plot;
+    // The curve keeps two lines above and below for the marks' texts.
+    double curveTop = 0;
+    double curveBottom = 0;
+    bool fits = false;
+};
+
+ChartLayout layoutOf(const QRect& area, const TideChart& chart, const QFontMetrics& metrics)
+{
+    const int line = metrics.height();
+    ChartLayout layout;
+    layout.high = chart.datumZero ? 0.0 : 1.0;
+    for (const QPointF& point : chart.curve) {
+        layout.low = std::min(layout.low, point.y());
+        layout.high = std::max(layout.high, point.y());
+    }
+    if (layout.high - layout.low < 1e-9) {
+        layout.high = layout.low + 1;
+    }
+    const QString widest =
+        QString::number(-std::max(std::abs(layout.low), std::abs(layout.high)), 'f', 1);
+    layout.left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
+    layout.band =
+        QRect(layout.left, area.top() + kPad, area.right() - kPad - layout.left, 3 * line);
+    layout.plot = QRect(layout.left, layout.band.bottom() + kPad, layout.band.width(),
+                        area.bottom() - kPad - line - layout.band.bottom() - 2 * kPad);
+    layout.fits = layout.plot.width() >= 10 && layout.plot.height() >= 4 * line && chart.length > 0;
+    layout.curveTop = layout.plot.top() + 2.0 * line + kPad;
+    layout.curveBottom = layout.plot.bottom() - 2.0 * line - kPad;
+    return layout;
+}
+
 } // namespace
+
+std::optional<double> TideChartLevelAt(const QRect& area, const TideChart& chart,
+                                       const QFontMetrics& metrics, QPointF point)
+{
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    if (!layout.fits || !layout.plot.contains(point.toPoint())) {
+        return std::nullopt;
+    }
+    const double share = (layout.curveBottom - point.y()) / (layout.curveBottom - layout.curveTop);
+    return layout.low + share * (layout.high - layout.low);
+}
 
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette)
@@ -136,28 +185,19 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height();
 
-    double low = 0.0;
-    double high = chart.datumZero ? 0.0 : 1.0;
-    for (const QPointF& point : chart.curve) {
-        low = std::min(low, point.y());
-        high = std::max(high, point.y());
-    }
-    if (high - low < 1e-9) {
-        high = low + 1;
-    }
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    const double low = layout.low;
+    const double high = layout.high;
     const double step = gridStep(high - low, 6);
-    const QString widest = QString::number(-std::max(std::abs(low), std::abs(high)), 'f', 1);
-    const int left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
-    const QRect band(left, area.top() + kPad, area.right() - kPad - left, 3 * line);
-    const QRect plot(left, band.bottom() + kPad, band.width(),
-                     area.bottom() - kPad - line - band.bottom() - 2 * kPad);
-    if (plot.width() < 10 || plot.height() < 4 * line || chart.length <= 0) {
+    const int left = layout.left;
+    const QRect band = layout.band;
+    const QRect plot = layout.plot;
+    if (!layout.fits) {
         painter.restore();
         return;
     }
-    // The curve keeps two lines above and below for the marks' texts.
-    const double curveTop = plot.top() + 2.0 * line + kPad;
-    const double curveBottom = plot.bottom() - 2.0 * line - kPad;
+    const double curveTop = layout.curveTop;
+    const double curveBottom = layout.curveBottom;
     const auto x = [&](double at) { return plot.left() + at / chart.length * plot.width(); };
     const auto y = [&](double level) {
         return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);

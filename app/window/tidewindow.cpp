@@ -91,6 +91,10 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     connect(m_windowSide, &QComboBox::activated, this, &TideWindow::Refresh);
     connect(m_windowLevel, &QDoubleSpinBox::valueChanged, this, &TideWindow::Refresh);
     connect(m_daylightOnly, &QCheckBox::toggled, this, &TideWindow::Refresh);
+    // The chart's unit is the one shown, or for the one-tide model the share of the range.
+    connect(m_chart, &TideChartView::levelDragged, this, [this](double level) {
+        m_windowLevel->setValue(m_days.simpleModel ? level * 100 : level);
+    });
 
     m_table = new QTableWidget(0, 4, this);
     m_table->setAccessibleName(tr("High and low water"));

@@ -379,6 +379,18 @@ void TestTideWindow::shadesAndListsLevelWindows()
     const QString almanac = window->Almanac()->text();
     QVERIFY2(almanac.startsWith(heading), qPrintable(almanac));
     QCOMPARE(almanac.contains("Moon: "), !window->Days().simpleModel);
+    // Dragged on the curve, the level follows the pointer, to the hundredth shown.
+    TideChartView* view = window->Chart();
+    const QPoint point(view->width() / 2, view->height() / 2);
+    const std::optional<double> dragged =
+        TideChartLevelAt(view->rect(), view->chart(), view->fontMetrics(), point);
+    QVERIFY(dragged && std::abs(*dragged - threshold) > 0.01);
+    QTest::mousePress(view, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, point);
+    QVERIFY(view->chart().windowLevel);
+    QVERIFY2(std::abs(*view->chart().windowLevel - *dragged) < 0.006,
+             qPrintable(QStringLiteral("%1 for %2").arg(*view->chart().windowLevel).arg(*dragged)));
+
     window->SetLevelWindow(std::nullopt, level, false);
     QVERIFY(window->LevelWindows().empty());
     QVERIFY(window->Chart()->chart().windows.empty());
