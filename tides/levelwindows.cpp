@@ -12,11 +12,11 @@ namespace
 // The moment in [low, high] where a monotone curve reaches `level`, to the second: the
 // first second on the far side. False position with the Illinois step finds it in a few
 // evaluations of the curve, where halving the bracket would take fifteen.
-Instant crossing(const std::function<double(Instant)>& curve, Instant low, Instant high,
-                 double level)
+Instant crossing(const std::function<double(Instant)>& curve, Instant low, double atLow,
+                 Instant high, double atHigh, double level)
 {
-    double valueLow = curve(low) - level;
-    double valueHigh = curve(high) - level;
+    double valueLow = atLow - level;
+    double valueHigh = atHigh - level;
     const bool belowAtLow = valueLow < 0;
     int sameSide = 0; // which end moved twice running: -1 low, +1 high
     while (high - low > std::chrono::seconds{1}) {
@@ -92,7 +92,8 @@ std::vector<TimeSpan> LevelSpans(const std::function<double(Instant)>& curve,
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double value = curve(points[i]);
         if (inside(value) != inside(valueBefore)) {
-            crossings.push_back(crossing(curve, points[i - 1], points[i], level));
+            crossings.push_back(
+                crossing(curve, points[i - 1], valueBefore, points[i], value, level));
         }
         valueBefore = value;
     }
