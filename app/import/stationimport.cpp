@@ -454,6 +454,7 @@ struct StationImporter::State {
     bool takeOffsets(const QJsonObject& station, Source& source);
     std::optional<std::size_t> noaaTable(const QString& name);
     void place(Source& source, std::map<QString, int>& recordOf, TableNames& tables);
+    void keepUsedTables(std::vector<Source>& sources);
     void remark();
 };
 
@@ -736,8 +737,10 @@ std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name
         return std::nullopt;
     }
     tides::ConstituentTable own;
-    // The predictor's table of the same constituent keeps the plain name.
-    own.name = table.name + "/NOAA";
+    // Named as NOAA's convention names it; the predictor's table of the same constituent may
+    // stand beside it under the same name (records name their tables by place, and libtcd
+    // holds no longer names).
+    own.name = table.name;
     own.speed = table.speed;
     const auto first = static_cast<std::ptrdiff_t>(skipped);
     const auto last = first + static_cast<std::ptrdiff_t>(years);
@@ -838,6 +841,7 @@ std::optional<StationImport> StationImporter::finish(QString* error)
             sources.push_back(std::move(taken->front()));
         }
     }
+    state.keepUsedTables(sources);
     state.file.records.reserve(sources.size());
     nameStations(sources, state.known);
     std::map<QString, int> recordOf;
@@ -847,6 +851,36 @@ std::optional<StationImport> StationImporter::finish(QString* error)
     }
     state.remark();
     return std::move(state.file);
+}
+
+// Only the tables some station uses go into the file: with NOAA's tables beside the
+// predictor's, every table the reader gave would not fit the file's 255.
+void StationImporter::State::keepUsedTables(std::vector<Source>& sources)
+{
+    std::vector<bool> used(file.constituents.size(), false);
+    for (const Source& source : sources) {
+        for (const auto& [table, sum] : source.sums) {
+            used[table] = used[table] || std::abs(sum) > 0;
+        }
+    }
+    std::vector<std::size_t> place(file.constituents.size());
+    std::vector<tides::ConstituentTable> kept;
+    for (std::size_t table = 0; table < used.size(); ++table) {
+        place[table] = kept.size();
+        if (used[table]) {
+            kept.push_back(std::move(file.constituents[table]));
+        }
+    }
+    if (kept.empty()) {
+        return;
+    }
+    file.constituents = std::move(kept);
+    for (Source& source : sources) {
+        std::erase_if(source.sums, [&](const auto& sum) { return !used[sum.first]; });
+        for (auto& [table, sum] : source.sums) {
+            table = place[table];
+        }
+    }
 }
 
 void StationImporter::State::remark()

@@ -630,6 +630,16 @@ void TestImport::noaaStationsPredictAsNoaa()
     QCOMPARE(goldenGate->tables, noaaConvention ? tides::NodalTables::Yearly
                                                 : tides::NodalTables::BetweenMidYears);
     QCOMPARE(recordOf(*content, kBrest)->tables, tides::NodalTables::BetweenMidYears);
+    // Only tables some record uses are written: NOAA's beside the predictor's would not all
+    // fit the file's 255 for the whole database.
+    for (std::size_t table = 0; table < content->constituents.size(); ++table) {
+        QVERIFY2(std::any_of(content->records.begin(), content->records.end(),
+                             [&](const tides::StationRecord& station) {
+                                 return table < station.amplitude.size() &&
+                                        station.amplitude[table] > 0;
+                             }),
+                 content->constituents[table].name.c_str());
+    }
     const std::string path = m_dir.filePath(QStringLiteral("sf.tcd")).toStdString();
     const std::string problem =
         tides::writeTcd(path, content->firstYear, content->constituents, content->records);
