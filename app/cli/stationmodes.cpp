@@ -11,6 +11,7 @@
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"
+#include "tides/stationsearch.h"
 #include "tides/texts.h"
 
 #include <QCryptographicHash>
@@ -447,7 +448,14 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                  QTextStream& err)
 {
     const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    const std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    // The obvious station first, as searches order them: a place that is the text typed, then
+    // places that start with it, then the others, each in name order.
+    std::stable_sort(stations.begin(), stations.end(),
+                     [query = text.toStdString()](const tides::StationInfo& a,
+                                                  const tides::StationInfo& b) {
+                         return tides::placeMatch(a, query) < tides::placeMatch(b, query);
+                     });
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;

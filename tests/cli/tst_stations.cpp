@@ -51,6 +51,8 @@ private slots:
     void init();
 
     void refusals_data();
+    void listingPlaceFirst_data();
+    void listingPlaceFirst();
     void nearestStations_data();
     void nearestStations();
     void unitsInTableJsonAndCalendar_data();
@@ -198,6 +200,26 @@ void TestStations::refusals_data()
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
+}
+
+// The station whose place is the text typed comes first, then places that start with it.
+void TestStations::listingPlaceFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a place") << "Boston" << "Boston, Boston Harbor, Massachusetts\t";
+    QTest::newRow("the start of a place") << "seattl" << "Seattle, Puget Sound, Washington\t";
+    QTest::newRow("a whole name") << "Boston Light, Boston Harbor, Massachusetts"
+                                  << "Boston Light, Boston Harbor, Massachusetts\t";
+}
+
+void TestStations::listingPlaceFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    const CommandRun result = run({"--stations", text});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.startsWith(first), qPrintable(result.out.left(200)));
 }
 
 void TestStations::nearestStations_data()
