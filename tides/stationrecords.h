@@ -2,6 +2,7 @@
 
 #include "tides/referencemodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
 #include <deque>
 #include <string>
@@ -57,6 +58,12 @@ struct StationConstants {
     Offsets offsets;
 };
 
+// A file's constituent tables, for writing another file in the same conventions.
+struct FileTables {
+    int firstYear = 0;
+    std::vector<ConstituentTable> constituents;
+};
+
 std::string encodeIndex(const FileIndex& index);
 std::string encodeConstants(const StationConstants& constants);
 // The reader's answer when the file cannot be read.
@@ -68,5 +75,7 @@ std::string encodeRefusal(std::string_view reason);
 // which must outlive them: reading thousands of records copies no text that needs no cleaning.
 IndexView decodeIndex(std::string_view bytes);
 StationConstants decodeConstants(std::string_view bytes);
+std::string encodeTables(const FileTables& tables);
+FileTables decodeTables(std::string_view bytes);
 
 } // namespace tides

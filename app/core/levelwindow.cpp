@@ -2,6 +2,7 @@
 
 #include "app/core/stationsource.h"
 #include "model/tidecurve.h"
+#include "model/tideformat.h"
 #include "tides/station.h"
 
 #include <cmath>

@@ -54,7 +54,8 @@ public:
     // The indicator in the desktop's status area while minimised (or always, when kept
     // there), nullptr before the first.
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
-    // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
+    // The indicator's menu: Show or Hide the clock, then the commands marked for it in
+    // res/commands.h.
     QMenu* StatusMenu() const { return m_pStatusMenu; }
 
     // The settings the window shows from then on: the unit of its heights, the preferences and
@@ -134,6 +135,7 @@ private:
     QAction* m_pShowHideAction = nullptr;
     Settings m_settings;
     bool m_bKeepInStatusArea = false;
+    bool m_bQuitting = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;
 };

@@ -1,5 +1,6 @@
 #include "app/window/tidewindow.h"
 
+#include "app/cli/tidedayschart.h"
 #include "app/core/levelwindow.h"
 #include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
@@ -8,6 +9,7 @@
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
 #include "tides/coefficient.h"
 #include "tides/station.h"
 
@@ -83,8 +85,7 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     outing->addWidget(m_daylightOnly);
     outing->addStretch();
     layout->addLayout(outing);
-    m_almanac = new QLabel(this);
-    m_almanac->setTextFormat(Qt::PlainText);
+    m_almanac = NewOutsideTextLabel(this);
     m_almanac->setWordWrap(true);
     m_almanac->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_almanac);
@@ -288,7 +289,7 @@ void TideWindow::ShowAlmanac(const tides::Station* station)
         }
         if (tides::InFrance(info.timeZone)) {
             QStringList coefficients;
-            for (const TideDayEvent& event : m_days.events) {
+            for (const TideEvent& event : m_days.events) {
                 if (event.high) {
                     coefficients << dayAndTime(event.time) + u' ' +
                                         QString::number(
