@@ -687,6 +687,14 @@ void TestImport::writerRefuses_data()
         << Change([](tides::StationRecord& record) { record.reference = 5; }) << "reference";
     QTest::newRow("latitude out of range")
         << Change([](tides::StationRecord& record) { record.latitude = 91; }) << "position";
+    // A reference's constants name the tables they are of: none past the file's (this one past
+    // libtcd's own record), each once.
+    QTest::newRow("constant past the tables") << Change([](tides::StationRecord& record) {
+        record.constants.push_back({300, 1, 0});
+    }) << "tables the file lacks";
+    QTest::newRow("constant named twice") << Change([](tides::StationRecord& record) {
+        record.constants.push_back(record.constants.back());
+    }) << "not in order";
 }
 
 void TestImport::writerRefuses()
