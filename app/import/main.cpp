@@ -465,11 +465,9 @@ int main(int argc, char* argv[])
         }
         copy->predictor = cached->predictor;
     }
-    const std::optional<QString> scratch = privateRoot();
-    if (!scratch) {
-        return kExitFailed;
-    }
-    std::optional<StationImport> content =
-        readDatabase(node, *copy, predictor.root, options.freeOnly, *scratch);
+    // Without a cache of the user's own, the records wait in the system's temporary folder,
+    // in a file that has no name there.
+    std::optional<StationImport> content = readDatabase(
+        node, *copy, predictor.root, options.freeOnly, privateRoot().value_or(QString()));
     return content && writeFiles(*content) ? kExitDone : kExitFailed;
 }

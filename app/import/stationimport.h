@@ -85,8 +85,9 @@ using KnownNames = std::map<QString, QString>;
 KnownNames namesOfHarmonicsFile(const std::string& path);
 
 // The reader's lines turned, one at a time, into the records and tables of one harmonics
-// file: each station is checked and converted as it comes, so that what is held is records,
-// not the database's text. A station the file cannot hold is left out, with its reason.
+// file: each station is checked and converted as it comes, its record kept in a RecordFile,
+// so that what is held is a short text a station, not the database's text or the records. A
+// station the file cannot hold is left out, with its reason.
 class StationImporter
 {
 public:
