@@ -1,5 +1,6 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/currentcommand.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
@@ -354,6 +355,9 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         // Usage errors echo the arguments they are about.
         err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
+    }
+    if (const std::optional<int> status = RunCurrentCommand(request, drawing, out, err)) {
+        return *status;
     }
     switch (request.mode) {
     case Mode::Help:
