@@ -55,28 +55,10 @@ std::optional<int> RunCurrentCommand(const Request& request, const PictureDrawin
     }
     const bool following = request.mode == Mode::SetStation;
     const QString& name = following ? request.followed : request.station;
-    if (name.isEmpty()) {
-        return std::nullopt;
-    }
-    const Settings settings = settingsOfTheRun(request);
-    const CurrentLookup lookup =
-        FindCurrentStation(following ? QString() : request.harmonics, name, settings.units, err);
-    if (lookup.failed) {
-        return kExitStation;
-    }
-    if (!lookup.station) {
-        return std::nullopt;
-    }
-    const QString full = QString::fromStdString(lookup.station->info().name);
-    if (following) {
-        err << "ebbmark: " << ListedText(full)
-            << " is a current station, and the clock follows tide stations only; see its "
-               "currents with --station NAME --table\n";
-        return kExitUsage;
-    }
     CurrentTableRequest table;
     switch (request.mode) {
     case Mode::Table:
+    case Mode::SetStation:
         break;
     case Mode::Calendar:
         table.calendarPath = request.calendarPath;
@@ -85,10 +67,26 @@ std::optional<int> RunCurrentCommand(const Request& request, const PictureDrawin
         table.plotPath = request.renderPath;
         break;
     default:
-        err << "ebbmark: " << ListedText(full)
-            << " is a current station: --print, --json, --render and --set-high-tide are for "
-               "tide stations; see its currents with --table, --ical or --plot\n";
+        // The clock's own modes predict tides: a current is no station of theirs.
+        return std::nullopt;
+    }
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    const Settings settings = settingsOfTheRun(request);
+    const CurrentLookup lookup = FindCurrentStation(following ? QString() : request.harmonics, name,
+                                                    settings.units, !following, err);
+    if (following && (lookup.station || lookup.several)) {
+        err << "ebbmark: " << QuotedText(name)
+            << " names a current station, and the clock follows tide stations only; see "
+               "currents with --stations TEXT --currents and --station NAME --table\n";
         return kExitUsage;
+    }
+    if (lookup.failed || lookup.several) {
+        return kExitStation;
+    }
+    if (!lookup.station) {
+        return std::nullopt;
     }
     // Times and dates are written as the window writes them.
     ApplyPreferences(settings.preferences);

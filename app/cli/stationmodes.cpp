@@ -879,7 +879,7 @@ int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int
 }
 
 CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& name,
-                                 HeightUnits units, QTextStream& err)
+                                 HeightUnits units, bool listSeveral, QTextStream& err)
 {
     using Outcome = tides::StationLookup::Outcome;
     CurrentLookup found;
@@ -893,8 +893,10 @@ CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& na
         const tides::StationLookup lookup = catalogue->findCurrent(name.toStdString());
         if (lookup.outcome == Outcome::Found) {
             found.station = catalogue->current(lookup.station);
+        } else if (lookup.outcome == Outcome::Ambiguous && !listSeveral) {
+            found.several = true;
         } else if (lookup.outcome == Outcome::Ambiguous) {
-            found.failed = true;
+            found.several = true;
             err << "ebbmark: " << QuotedText(name) << " matches " << lookup.matches.size()
                 << " current stations; give one name in full:\n";
             const tides::GeoPoint first{lookup.matches.front().latitude,

@@ -97,13 +97,15 @@ int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int
 
 // The current station `name` names. Neither a station nor a failure when the name is a tide
 // station's (or only tide stations share it) or no current's: the tide commands answer it.
-// A failure, said on err, when several currents hold it or its file cannot be used.
+// A failure, said on err, when its file cannot be used; `several` when current stations only
+// hold it, which with `listSeveral` are listed on err as --station lists them.
 struct CurrentLookup {
     std::optional<tides::CurrentStation> station;
+    bool several = false;
     bool failed = false;
 };
 CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& name,
-                                 HeightUnits units, QTextStream& err);
+                                 HeightUnits units, bool listSeveral, QTextStream& err);
 
 struct CurrentTableRequest {
     std::optional<CTime> moment; // from now when none
