@@ -35,6 +35,34 @@ double secondsOf(Instant time)
     return static_cast<double>(time.time_since_epoch().count());
 }
 
+// Where the sum, monotonic between two turns at which it is `before` and `after` past
+// `target`, crosses it: regula falsi in the Illinois way, to a second.
+double slackBetween(const ReferenceModel& sum, double low, double before, double high, double after,
+                    double target)
+{
+    double crossing = (low + high) / 2;
+    for (int step = 0; step < 60 && high - low > 1; ++step) {
+        const double next =
+            before == after ? (low + high) / 2 : low + (high - low) * before / (before - after);
+        const double value = sum.levelAt(next) - target;
+        const bool settled = std::abs(next - crossing) < 0.5;
+        crossing = next;
+        if (settled || value == 0) {
+            break;
+        }
+        if ((value < 0) == (before < 0)) {
+            low = next;
+            before = value;
+            after /= 2;
+        } else {
+            high = next;
+            after = value;
+            before /= 2;
+        }
+    }
+    return crossing;
+}
+
 } // namespace
 
 bool isCurrentUnit(std::string_view units)
@@ -121,20 +149,13 @@ std::vector<CurrentEvent> CurrentStation::Model::harmonicEvents(Instant from, In
             const Extreme& last = turns[i - 1];
             const double lastKnots = knotsOf(last.level);
             if ((lastKnots < 0) != (knots < 0)) {
-                // Bisection to a second: the sum is monotonic between two turns.
-                double low = secondsOf(last.time);
-                double high = secondsOf(turn.time);
-                const bool rising = knots > lastKnots;
-                while (high - low > 1) {
-                    const double middle = (low + high) / 2;
-                    const bool before = (harmonic->levelAt(middle) < slackSum) == rising;
-                    (before ? low : high) = middle;
-                }
-                const Instant time = instantOf((low + high) / 2);
+                const Instant time =
+                    instantOf(slackBetween(*harmonic, secondsOf(last.time), last.level - slackSum,
+                                           secondsOf(turn.time), turn.level - slackSum, slackSum));
                 if (time >= from && time < to) {
                     events.push_back({time,
-                                      rising ? CurrentEventType::SlackBeforeFlood
-                                             : CurrentEventType::SlackBeforeEbb,
+                                      knots > lastKnots ? CurrentEventType::SlackBeforeFlood
+                                                        : CurrentEventType::SlackBeforeEbb,
                                       0.0, std::nullopt});
                 }
             }

@@ -277,13 +277,17 @@ void TestCurrents::curvePassesThroughEvents()
     const CurrentStation current = this->current(station.toUtf8().constData());
     const Instant from = instant(100 * kPeriod);
     for (const CurrentEvent& event : current.events(from, from + days{2})) {
-        QVERIFY2(std::abs(current.speed(event.time) - event.knots) < 0.02,
-                 qPrintable(describe({event})));
-        // Flood on one side of a slack, ebb on the other.
-        if (tides::isSlack(event.type)) {
-            const double after = current.speed(event.time + minutes{20});
-            QCOMPARE(after > 0, event.type == CurrentEventType::SlackBeforeFlood);
+        if (!tides::isSlack(event.type)) {
+            QVERIFY2(std::abs(current.speed(event.time) - event.knots) < 0.01,
+                     qPrintable(describe({event})));
+            continue;
         }
+        // Ebb just before a slack before flood, flood just after it (and the other way round);
+        // a hydraulic speed is too steep there to be near zero a second off.
+        const bool flood = event.type == CurrentEventType::SlackBeforeFlood;
+        QVERIFY2((current.speed(event.time - seconds{30}) < 0) == flood &&
+                     (current.speed(event.time + seconds{30}) > 0) == flood,
+                 qPrintable(describe({event})));
     }
     QVERIFY_THROWS_EXCEPTION(tides::HarmonicsError, current.speed(Instant{} + days{365 * 60}));
 }
