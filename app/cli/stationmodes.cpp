@@ -3,6 +3,7 @@
 #include "app/cli/commandline.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
+#include "app/core/currentdays.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
 #include "app/core/tidedays.h"
@@ -552,11 +553,6 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
 namespace
 {
 
-QString directionText(std::optional<int> degrees)
-{
-    return degrees ? QString::asprintf("%03d°", *degrees) : QString();
-}
-
 // "harmonic current", "hydraulic current, offsets from REFERENCE", "rotary current component"
 QString currentKindText(const tides::StationInfo& station)
 {
@@ -579,26 +575,6 @@ QString jsonDepth(const tides::StationInfo& station)
     return feet ? JsonNumber(*feet) : QStringLiteral("null");
 }
 
-QString eventName(tides::CurrentEventType type)
-{
-    using Type = tides::CurrentEventType;
-    switch (type) {
-    case Type::SlackBeforeFlood:
-        return QStringLiteral("Slack, flood begins");
-    case Type::SlackBeforeEbb:
-        return QStringLiteral("Slack, ebb begins");
-    case Type::MaxFlood:
-        return QStringLiteral("Max flood");
-    case Type::MaxEbb:
-        return QStringLiteral("Max ebb");
-    case Type::MinFlood:
-        return QStringLiteral("Min flood");
-    case Type::MinEbb:
-        return QStringLiteral("Min ebb");
-    }
-    return {};
-}
-
 const char* jsonEventType(tides::CurrentEventType type)
 {
     using Type = tides::CurrentEventType;
@@ -616,26 +592,6 @@ const char* jsonEventType(tides::CurrentEventType type)
         return "min_ebb";
     }
     return "";
-}
-
-// Tenths of a knot, as published tables give them; "-0.0" never.
-QString knotsText(double knots)
-{
-    const double tenths = std::round(knots * 10) / 10;
-    return QString::number(tenths == 0 ? 0.0 : tenths, 'f', 1);
-}
-
-// "2.4 kn 064°", or "slack"
-QString eventSpeedText(const tides::CurrentEvent& event)
-{
-    if (tides::isSlack(event.type)) {
-        return QStringLiteral("slack");
-    }
-    QString text = knotsText(event.knots) + QStringLiteral(" kn");
-    if (event.direction) {
-        text += u' ' + directionText(event.direction);
-    }
-    return text;
 }
 
 struct CurrentEventRow {
@@ -662,9 +618,9 @@ QString currentHeading(const tides::CurrentStation& station)
     }
     if (station.floodDirection() || station.ebbDirection()) {
         heading += QStringLiteral(", flood %1, ebb %2 true")
-                       .arg(station.floodDirection() ? directionText(station.floodDirection())
+                       .arg(station.floodDirection() ? DirectionText(station.floodDirection())
                                                      : QStringLiteral("not given"),
-                            station.ebbDirection() ? directionText(station.ebbDirection())
+                            station.ebbDirection() ? DirectionText(station.ebbDirection())
                                                    : QStringLiteral("not given"));
     }
     if (station.hydraulic()) {
@@ -683,12 +639,13 @@ void writeCurrentText(const tides::CurrentStation& station,
         if (!row.time.GetLocalTm(&fields)) {
             continue;
         }
-        QString line = QString::asprintf(
-            "%s %s  %8s  %-19s %6s kn", kDays[fields.tm_wday], FormatDate(row.time, true).c_str(),
-            FormatTimeOfDay(row.time).c_str(), eventName(row.event.type).toUtf8().constData(),
-            knotsText(row.event.knots).toUtf8().constData());
+        QString line =
+            QString::asprintf("%s %s  %8s  %-19s %6s kn", kDays[fields.tm_wday],
+                              FormatDate(row.time, true).c_str(), FormatTimeOfDay(row.time).c_str(),
+                              CurrentEventName(row.event.type).toUtf8().constData(),
+                              KnotsText(row.event.knots).toUtf8().constData());
         if (row.event.direction) {
-            line += QStringLiteral("  ") + directionText(row.event.direction);
+            line += QStringLiteral("  ") + DirectionText(row.event.direction);
         }
         out << line << '\n';
     }
@@ -724,16 +681,13 @@ void writeCurrentJson(const tides::CurrentStation& station,
     out << (rows.empty() ? "]\n" : "\n  ]\n") << "}\n";
 }
 
-// As the tide window's table: whole days, a header line, CR LF line ends.
-void writeCurrentCsv(const std::vector<CurrentEventRow>& rows, const QTimeZone& zone,
-                     QTextStream& out)
+// As the tide window's table: whole days, a header line, CR LF line ends; only the event's
+// name holds a comma, so it alone is quoted.
+void writeCurrentCsv(const CurrentDays& days, QTextStream& out)
 {
-    out << "Day,Time,Event,Speed (kn),Direction\r\n";
-    for (const CurrentEventRow& row : rows) {
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(row.time.GetTime(), zone);
-        out << TideDayText(local.date()) << ',' << TideTimeText(local) << ",\""
-            << eventName(row.event.type) << "\"," << knotsText(row.event.knots) << ','
-            << directionText(row.event.direction) << "\r\n";
+    out << CurrentTableHeader().join(u',') << "\r\n";
+    for (const TideTableRow& row : CurrentTableRows(days)) {
+        out << row.day << ',' << row.time << ",\"" << row.kind << "\"," << row.height << "\r\n";
     }
 }
 
@@ -755,10 +709,10 @@ QByteArray currentCalendar(const tides::CurrentStation& station,
                          calendarText(QStringLiteral("Currents at ") + shortPlace));
     for (const CurrentEventRow& row : rows) {
         const QString start = utcStamp(row.time);
-        const QString kind = eventName(row.event.type);
+        const QString kind = CurrentEventName(row.event.type);
         QString summary = kind;
         if (!tides::isSlack(row.event.type)) {
-            summary += u' ' + eventSpeedText(row.event);
+            summary += u' ' + CurrentSpeedText(row.event);
         }
         summary += QStringLiteral(", ") + shortPlace;
         text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
@@ -772,7 +726,7 @@ QByteArray currentCalendar(const tides::CurrentStation& station,
         text += calendarLine(
             QStringLiteral("DESCRIPTION:") +
             calendarText(kind + QStringLiteral(" at ") + place + QStringLiteral(", ") +
-                         eventSpeedText(row.event) +
+                         CurrentSpeedText(row.event) +
                          QStringLiteral(".\nPredicted by EBBMARK from the station's harmonic "
                                         "constants.")));
         text += calendarLine(QStringLiteral("LOCATION:") + calendarText(place));
@@ -924,67 +878,26 @@ CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& na
 int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRequest& request,
                       const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
 {
-    const tides::StationInfo& info = station.info();
-    const StationCalendarZone zone(info.timeZone);
+    const StationCalendarZone zone(station.info().timeZone);
     const CalendarZoneScope scope(zone);
-    QTimeZone qtZone(QByteArray::fromStdString(info.timeZone));
-    if (!qtZone.isValid()) {
-        qtZone = QTimeZone::utc();
-    }
-    CTime from = request.moment.value_or(CTime::GetCurrentTime());
-    const bool wholeDays = request.csv || request.plotPath;
-    const int days = request.plotPath && !request.daysGiven ? 1 : request.days;
-    if (wholeDays) {
-        const QDate day = QDateTime::fromSecsSinceEpoch(from.GetTime(), qtZone).date();
-        from = CTime(QDateTime(day, QTime(0, 0), qtZone).toSecsSinceEpoch());
-    }
-    const CTime to =
-        wholeDays
-            ? CTime(QDateTime(
-                        QDateTime::fromSecsSinceEpoch(from.GetTime(), qtZone).date().addDays(days),
-                        QTime(0, 0), qtZone)
-                        .toSecsSinceEpoch())
-            : from + CTimeSpan(days, 0, 0, 0);
-    if (!station.covers(ToInstant(from), ToInstant(to))) {
-        err << "ebbmark: " << fromUtf8(station.yearsCovered()) << '\n';
-        return kExitStation;
-    }
+    const CTime moment = request.moment.value_or(CTime::GetCurrentTime());
     try {
-        const std::vector<CurrentEventRow> rows = currentRows(station, from, to);
-        if (request.plotPath) {
+        if (request.csv || request.plotPath) {
+            // Whole days from the moment's midnight, as the tide window shows them.
+            const int count = request.plotPath && !request.daysGiven ? 1 : request.days;
+            const CurrentDays days =
+                ComputeCurrentDays(station, DayOf(moment, CurrentZone(station)), count);
+            if (!request.plotPath) {
+                writeCurrentCsv(days, out);
+                return kExitDone;
+            }
             if (!drawing) {
                 err << "ebbmark: cannot draw " << EscapedText(*request.plotPath)
                     << ": no picture library\n";
                 return kExitFailed;
             }
-            TideDays chartDays;
-            chartDays.place = fromUtf8(info.name);
-            chartDays.zone = qtZone;
-            chartDays.firstDay = QDateTime::fromSecsSinceEpoch(from.GetTime(), qtZone).date();
-            for (int day = 0; day <= days; ++day) {
-                chartDays.midnights.push_back(
-                    CTime(QDateTime(chartDays.firstDay.addDays(day), QTime(0, 0), qtZone)
-                              .toSecsSinceEpoch()));
-            }
-            for (CTime time = from; time <= to; time = time + CTimeSpan(kCurveStepSeconds)) {
-                chartDays.curve.emplace_back(time, station.speed(ToInstant(time)));
-            }
-            for (const CurrentEventRow& row : rows) {
-                chartDays.events.push_back({row.time, row.event.knots >= 0, row.event.knots});
-            }
-            chartDays.hasSun = true;
-            chartDays.sunUpAtStart = tides::SunUp(ToInstant(from), info.latitude, info.longitude);
-            chartDays.sun =
-                tides::SunEvents(info.latitude, info.longitude, ToInstant(from), ToInstant(to));
-            chartDays.moon = tides::MoonPhases(ToInstant(from), ToInstant(to));
-            TideChart chart =
-                MakeTideChart(chartDays, request.moment.value_or(CTime::GetCurrentTime()),
-                              request.moment ? QStringLiteral("Predicted") : QStringLiteral("Now"));
-            // Speeds, flood above the zero line and ebb below, each mark with its direction.
-            chart.unit = QStringLiteral("kn");
-            for (std::size_t i = 0; i < chart.marks.size() && i < rows.size(); ++i) {
-                chart.marks[i].height = eventSpeedText(rows[i].event);
-            }
+            const TideChart chart = MakeCurrentChart(
+                days, moment, request.moment ? QStringLiteral("Predicted") : QStringLiteral("Now"));
             if (const QString error = drawing->plot(*request.plotPath,
                                                     request.size.value_or(QSize(1000, 400)), chart);
                 !error.isEmpty()) {
@@ -993,15 +906,19 @@ int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRe
             }
             return kExitDone;
         }
+        const CTime to = moment + CTimeSpan(request.days, 0, 0, 0);
+        if (!station.covers(ToInstant(moment), ToInstant(to))) {
+            err << "ebbmark: " << fromUtf8(station.yearsCovered()) << '\n';
+            return kExitStation;
+        }
+        const std::vector<CurrentEventRow> rows = currentRows(station, moment, to);
         if (request.calendarPath) {
             return writeFile(*request.calendarPath,
                              currentCalendar(station, rows, request.alarmMinutes), err)
                        ? kExitDone
                        : kExitFailed;
         }
-        if (request.csv) {
-            writeCurrentCsv(rows, qtZone, out);
-        } else if (request.json) {
+        if (request.json) {
             writeCurrentJson(station, rows, out);
         } else {
             writeCurrentText(station, rows, out);
