@@ -25,7 +25,8 @@ class Catalogue;
 
 // Choosing the tide station the window follows: a search field, the list nearest first (from
 // a typed place, the desktop's location on request, or the followed station), a preview of
-// the selected station's next high and low water, and the unit of heights.
+// the selected station's next high and low water, and the unit of heights. The list can show
+// the current stations instead, one of which the tide window then shows.
 class CStationDlg : public QDialog
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     // Replaces the factory (null restores Qt Positioning's default source); returns the old.
     static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
 
-    enum class Choice { Cancel, Follow, StopFollowing };
+    // ShowCurrent: open the tide window on the current station chosen.
+    enum class Choice { Cancel, Follow, StopFollowing, ShowCurrent };
 
     // `followed`: the full name of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
@@ -45,11 +47,14 @@ public:
     ~CStationDlg() override;
 
     Choice choice() const { return m_choice; }
-    // The station chosen to follow.
+    // The station chosen to follow, or the current station to show.
     const std::optional<tides::StationInfo>& chosenStation() const { return m_chosen; }
     HeightUnits units() const;
 
     StationListModel* model() const { return m_model; }
+    // Whether the list shows current stations rather than tide stations.
+    bool showsCurrents() const;
+    void setShowsCurrents(bool currents);
     // The station selected in the list, if any.
     std::optional<tides::StationInfo> selectedStation() const;
     // The preview's text, as the screen reader reads it.
@@ -66,11 +71,18 @@ private:
     std::optional<std::size_t> currentStationIndex() const;
     void selectAfterChange(std::optional<std::size_t> keep);
     void showPreview();
+    // The next slack and maximum of a current station, in lines; the chosen action is
+    // disabled when the station cannot be read.
+    QStringList currentPreview(const tides::StationInfo& info);
+    // What the default button and Enter in the list do: follow a tide station, or show a
+    // current station.
+    Choice chosenAction() const;
     void finish(Choice choice);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const tides::Catalogue& m_harmonics;
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
+    std::shared_ptr<const tides::StationCatalogue> m_currents; // read when first shown
     std::optional<std::size_t> m_followed; // the followed station's index in the catalogue
     QString m_readProblem;
     Choice m_choice = Choice::Cancel;
@@ -84,6 +96,7 @@ private:
     QLabel* m_status = nullptr;
     QTreeView* m_list = nullptr;
     QComboBox* m_units = nullptr;
+    QComboBox* m_kind = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;
     QPushButton* m_stopFollowing = nullptr;

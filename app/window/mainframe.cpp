@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
@@ -383,6 +384,23 @@ void CMainFrame::OnTides()
     m_pTideWindow->activateWindow();
 }
 
+void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station)
+{
+    try {
+        const tides::CurrentStation current = harmonics.current(station);
+        OnTides();
+        m_pTideWindow->ShowCurrent(current);
+    } catch (const tides::HarmonicsError& error) {
+        // The reason names the station and the file: outside text, shown as plain text.
+        QMessageBox box(
+            QMessageBox::Warning, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+            tr("The current station cannot be read: %1").arg(QString::fromUtf8(error.what())),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+}
+
 TideWindow* CMainFrame::TidesWindow() const
 {
     return m_pTideWindow;
@@ -430,6 +448,10 @@ void CMainFrame::OnStation()
     CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
                     m_settings.units, this);
     if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (dlg.choice() == CStationDlg::Choice::ShowCurrent) {
+        ShowCurrent(harmonics, *dlg.chosenStation());
         return;
     }
     Settings chosen = m_settings;

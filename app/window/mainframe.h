@@ -20,6 +20,12 @@ class QVBoxLayout;
 class TideWindow;
 class CTideClock;
 
+namespace tides
+{
+class Catalogue;
+struct StationInfo;
+} // namespace tides
+
 // The program's only top-level window: a fixed place and size worked out from the screen,
 // the clock view as its client area, and the two menu bars that go with the two modes.
 class CMainFrame : public QWidget
@@ -90,6 +96,8 @@ public:
     void OnTides();
     // The tide window while it is open, else nullptr.
     TideWindow* TidesWindow() const;
+    // Opens the tide window on a current station of the harmonics files.
+    void ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station);
 
     // The status indicator's tooltip: the place, the next high and low water in time order,
     // each with its day when that is not the target's, and rising or falling.
