@@ -117,6 +117,8 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
          kTideChartWeekNs},
         {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
          kTideWindowOpenNs},
+        {"CurrentWindowOpenAndPaint/",
+         "tide window opened on a current and painted, 7 days: at most 150 ms", kTideWindowOpenNs},
     };
     printGoalRows(out, medians, stations);
 }
