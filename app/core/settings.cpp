@@ -103,6 +103,14 @@ const SettingsKey kKeys[] = {
      [](const Settings& s) -> std::optional<std::string> {
          return s.tide.station.empty() ? std::nullopt : std::optional(s.tide.station);
      }},
+    // The current station the tide window showed last; the window finds it again by name.
+    {kOndavel, "CurrentStation", "", storedBy({SettingsStore::CurrentStation}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.currentStation = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.currentStation.empty() ? std::nullopt : std::optional(s.currentStation);
+     }},
     // 24 for the 24-hour clock, anything else the 12-hour clock.
     {kPreferences, "Clock", "12", kPreferenceKey,
      [](const Snapshot& file, const Key& key, Settings& s) {

@@ -22,16 +22,20 @@ struct Settings {
     HeightUnits units = HeightUnits::Metres;
     // Section [Preferences]: the clock's format, the reminders and the status area.
     Preferences preferences;
+    // CurrentStation of [Ondavel]: the current station the tide window showed last, by its
+    // full name; the clock never follows it.
+    std::string currentStation;
 
     bool operator==(const Settings&) const = default;
 };
 
 // What one user action stores, each in one replacement of the file.
 enum class SettingsStore : unsigned {
-    Reference = 1U << 0,     // a new high tide, which ends the following of a station
-    Station = 1U << 1,       // the followed station alone
-    StationChoice = 1U << 2, // the Station dialog: the units and the followed station
-    Preferences = 1U << 3,   // the Preferences dialog
+    Reference = 1U << 0,      // a new high tide, which ends the following of a station
+    Station = 1U << 1,        // the followed station alone
+    StationChoice = 1U << 2,  // the Station dialog: the units and the followed station
+    Preferences = 1U << 3,    // the Preferences dialog
+    CurrentStation = 1U << 4, // the current station the tide window shows
 };
 
 // One key of the settings file.

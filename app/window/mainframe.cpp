@@ -377,6 +377,7 @@ void CMainFrame::OnTides()
                 return followed ? &followed->station() : nullptr;
             },
             [this] { return m_settings.units; });
+        m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
@@ -390,6 +391,14 @@ void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::Sta
         const tides::CurrentStation current = harmonics.current(station);
         OnTides();
         m_pTideWindow->ShowCurrent(current);
+        if (m_settings.currentStation != station.name) {
+            Settings shown = m_settings;
+            shown.currentStation = station.name;
+            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::CurrentStation)) {
+                theApp.ReportStoreFailure();
+            }
+            theApp.OnSettingsChanged();
+        }
     } catch (const tides::HarmonicsError& error) {
         // The reason names the station and the file: outside text, shown as plain text.
         QMessageBox box(
@@ -398,6 +407,19 @@ void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::Sta
             QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
+    }
+}
+
+void CMainFrame::ShowLastCurrent()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup last = m_settings.currentStation.empty()
+                                          ? tides::StationLookup()
+                                          : harmonics.findCurrent(m_settings.currentStation);
+    if (last.outcome == tides::StationLookup::Outcome::Found) {
+        ShowCurrent(harmonics, last.station);
+    } else {
+        OnStation(true);
     }
 }
 
@@ -440,13 +462,14 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
            u'\n' + QString::fromLatin1(TideDirection(clock));
 }
 
-void CMainFrame::OnStation()
+void CMainFrame::OnStation(bool currents)
 {
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
     const StationTideSource* followed = theApp.FollowedStation();
     CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
                     m_settings.units, this);
+    dlg.setShowsCurrents(currents);
     if (dlg.exec() != QDialog::Accepted) {
         return;
     }

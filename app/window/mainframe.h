@@ -87,7 +87,8 @@ public:
     void OnPredict();
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
-    void OnStation();
+    // With `currents`, the dialog opens on the current stations.
+    void OnStation(bool currents = false);
     // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
@@ -96,8 +97,11 @@ public:
     void OnTides();
     // The tide window while it is open, else nullptr.
     TideWindow* TidesWindow() const;
-    // Opens the tide window on a current station of the harmonics files.
+    // Opens the tide window on a current station of the harmonics files, and remembers it.
     void ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station);
+    // The tide window's Currents: the current station it showed last, else the Station dialog
+    // on the currents.
+    void ShowLastCurrent();
 
     // The status indicator's tooltip: the place, the next high and low water in time order,
     // each with its day when that is not the target's, and rising or falling.

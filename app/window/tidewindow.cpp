@@ -50,6 +50,10 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_showTides->setFocusPolicy(Qt::TabFocus);
     m_showTides->hide();
     keys->addWidget(m_showTides);
+    m_showCurrents = new QPushButton(tr("&Currents"), this);
+    m_showCurrents->setFocusPolicy(Qt::TabFocus);
+    m_showCurrents->hide();
+    keys->addWidget(m_showCurrents);
     keys->addStretch();
     keys->addWidget(dayLabel);
     keys->addWidget(m_dayChoice);
@@ -82,6 +86,11 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     connect(next, &QPushButton::clicked, this, &TideWindow::ShowNextDay);
     connect(today, &QPushButton::clicked, this, &TideWindow::ShowToday);
     connect(m_showTides, &QPushButton::clicked, this, &TideWindow::ShowTides);
+    connect(m_showCurrents, &QPushButton::clicked, this, [this] {
+        if (m_chooseCurrent) {
+            m_chooseCurrent();
+        }
+    });
     connect(m_dayChoice, &QComboBox::activated, this,
             [this](int index) { SetDayCount(m_dayChoice->itemData(index).toInt()); });
     const auto shortcut = [this](QKeySequence key, void (TideWindow::*slot)()) {
@@ -112,6 +121,7 @@ void TideWindow::Refresh()
     const CTime moment = Moment();
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_showTides->setVisible(m_current.has_value());
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
     if (m_current) {
         const QDate first = DayOf(moment, CurrentZone(*m_current)).addDays(m_dayOffset);
         try {
@@ -176,6 +186,12 @@ void TideWindow::FillTable(const QStringList& header)
         }
     }
     m_table->resizeColumnsToContents();
+}
+
+void TideWindow::SetCurrentChooser(std::function<void()> choose)
+{
+    m_chooseCurrent = std::move(choose);
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
 }
 
 void TideWindow::ShowCurrent(const tides::CurrentStation& station)

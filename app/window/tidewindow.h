@@ -48,6 +48,8 @@ public:
     // Back to the tides of the followed station (or the one-tide model).
     void ShowTides();
     const std::optional<tides::CurrentStation>& Current() const { return m_current; }
+    // What the Currents button does while the tides are shown.
+    void SetCurrentChooser(std::function<void()> choose);
 
     int DayCount() const { return m_dayCount; }
     const TideDays& Days() const { return m_days; }
@@ -77,6 +79,8 @@ private:
     TideDays m_days;
     std::optional<tides::CurrentStation> m_current;
     QPushButton* m_showTides = nullptr;
+    QPushButton* m_showCurrents = nullptr;
+    std::function<void()> m_chooseCurrent;
     std::vector<TideTableRow> m_rows;
     QComboBox* m_dayChoice = nullptr;
     TideChartView* m_chart = nullptr;

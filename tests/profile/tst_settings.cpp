@@ -284,12 +284,12 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
             QByteArray(key.key.data(), qsizetype(key.key.size())) + "="_ba +
             QByteArray(key.fallback.data(), qsizetype(key.fallback.size())));
     }
-    QCOMPARE(keys,
-             QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                          "[Ondavel] Units=", "[Ondavel] Station=", "[Preferences] Clock=12",
-                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
+    QCOMPARE(keys, QStringList(
+                       {"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
+                        "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                        "[Ondavel] Station=", "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
+                        "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                        "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -309,6 +309,8 @@ static Settings EveryKeySet()
     settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
     settings.tide.station = "Pier 22½, San Francisco Bay";
     settings.units = HeightUnits::Feet;
+    settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+                              "Washington Current";
     settings.preferences.twentyFourHourClock = true;
     settings.preferences.alerts = {true, false, 45, true};
     return settings;
@@ -331,8 +333,9 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     QCOMPARE(settings.preferences, expected.preferences);
     QVERIFY(settings == expected);
 
-    for (const SettingsStore store : {SettingsStore::Reference, SettingsStore::Station,
-                                      SettingsStore::StationChoice, SettingsStore::Preferences}) {
+    for (const SettingsStore store :
+         {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
+          SettingsStore::Preferences, SettingsStore::CurrentStation}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -351,6 +354,10 @@ void tst_Settings::eachActionStoresItsKeys_data()
     QTest::newRow("the Station dialog's units and station")
         << SettingsStore::StationChoice
         << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\n"_ba;
+    QTest::newRow("the tide window's current station")
+        << SettingsStore::CurrentStation
+        << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+           "Washington Current\n"_ba;
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"

@@ -331,7 +331,9 @@ void TestTideWindow::unitsAndClockAsOnTheCommandLine()
 }
 
 // A current station chosen in the Station dialog: its speed curve about the zero line, a mark
-// of time, speed and direction at each slack and maximum, their table; then the tides again.
+// of time, speed and direction at each slack and maximum, their table; then the tides again,
+// and Currents brings back the current shown last, which the settings file keeps apart from
+// the followed station.
 void TestTideWindow::showsACurrentAndGoesBackToTides()
 {
     m_session.WriteSettings(kSanFrancisco);
@@ -368,10 +370,23 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
         back = button->text() == "Back to &tides" ? button : back;
     }
     QVERIFY(back && back->isVisible());
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
+        "Current\n"));
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nStation=San Francisco, San Francisco Bay, California\n"));
     back->click();
     QVERIFY(!window->Current());
     QVERIFY(window->windowTitle().startsWith("Tides: San Francisco"));
     QVERIFY(!back->isVisible());
+    QPushButton* currents = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        currents = button->text() == "&Currents" ? button : currents;
+    }
+    QVERIFY(currents && currents->isVisible());
+    currents->click();
+    QVERIFY(window->Current());
+    QCOMPARE(window->Current()->info().name, lookup.station.name);
 }
 
 QTEST_MAIN(TestTideWindow)
