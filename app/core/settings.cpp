@@ -104,7 +104,7 @@ const SettingsKey kKeys[] = {
          return s.tide.station.empty() ? std::nullopt : std::optional(s.tide.station);
      }},
     // The current station the tide window showed last; the window finds it again by name.
-    {kOndavel, "CurrentStation", "", storedBy({SettingsStore::CurrentStation}),
+    {kOndavel, "CurrentStation", "", storedBy({SettingsStore::ShownCurrent}),
      [](const Snapshot& file, const Key& key, Settings& s) {
          s.currentStation = storedText(file, key);
      },

@@ -31,11 +31,11 @@ struct Settings {
 
 // What one user action stores, each in one replacement of the file.
 enum class SettingsStore : unsigned {
-    Reference = 1U << 0,      // a new high tide, which ends the following of a station
-    Station = 1U << 1,        // the followed station alone
-    StationChoice = 1U << 2,  // the Station dialog: the units and the followed station
-    Preferences = 1U << 3,    // the Preferences dialog
-    CurrentStation = 1U << 4, // the current station the tide window shows
+    Reference = 1U << 0,     // a new high tide, which ends the following of a station
+    Station = 1U << 1,       // the followed station alone
+    StationChoice = 1U << 2, // the Station dialog: the units and the followed station
+    Preferences = 1U << 3,   // the Preferences dialog
+    ShownCurrent = 1U << 4,  // the current station the tide window shows
 };
 
 // One key of the settings file.

@@ -394,7 +394,7 @@ void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::Sta
         if (m_settings.currentStation != station.name) {
             Settings shown = m_settings;
             shown.currentStation = station.name;
-            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::CurrentStation)) {
+            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::ShownCurrent)) {
                 theApp.ReportStoreFailure();
             }
             theApp.OnSettingsChanged();

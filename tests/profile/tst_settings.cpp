@@ -335,7 +335,7 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
 
     for (const SettingsStore store :
          {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
-          SettingsStore::Preferences, SettingsStore::CurrentStation}) {
+          SettingsStore::Preferences, SettingsStore::ShownCurrent}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -355,7 +355,7 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::StationChoice
         << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\n"_ba;
     QTest::newRow("the tide window's current station")
-        << SettingsStore::CurrentStation
+        << SettingsStore::ShownCurrent
         << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
            "Washington Current\n"_ba;
     QTest::newRow("the preferences")
