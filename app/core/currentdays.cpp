@@ -100,6 +100,17 @@ TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
     return chart;
 }
 
+std::vector<TideEvent> SlackWaters(const tides::CurrentStation& station, CTime from, CTime to)
+{
+    std::vector<TideEvent> slacks;
+    for (const tides::CurrentEvent& event : station.events(ToInstant(from), ToInstant(to))) {
+        if (tides::isSlack(event.type)) {
+            slacks.push_back({NearestMinute(ToCTime(event.time)), true, std::nullopt});
+        }
+    }
+    return slacks;
+}
+
 QStringList CurrentTableHeader()
 {
     return {QStringLiteral("Day"), QStringLiteral("Time"), QStringLiteral("Current"),

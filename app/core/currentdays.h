@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/tidedays.h"
+#include "app/core/tideevents.h"
 #include "tides/current.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ QString DirectionText(std::optional<int> degrees);
 // and maximum marked with its time, speed and direction.
 TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
                            const QString& markerLabel);
+// The slack waters in [from, to), as events a reminder is set before (no level).
+std::vector<TideEvent> SlackWaters(const tides::CurrentStation& station, CTime from, CTime to);
+
 // The table of slacks and maxima: day, time, event and speed with direction.
 QStringList CurrentTableHeader();
 std::vector<TideTableRow> CurrentTableRows(const CurrentDays& days);

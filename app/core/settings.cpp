@@ -142,6 +142,14 @@ const SettingsKey kKeys[] = {
          s.preferences.alerts.keepInStatusArea = storedNumber(file, key) != 0;
      },
      [](const Settings& s) { return flag(s.preferences.alerts.keepInStatusArea); }},
+    // Written only when on, so a file without currents keeps its form.
+    {kPreferences, "RemindSlack", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeSlack = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
+     }},
 };
 
 SettingsFileReader& fileReader()

@@ -2,6 +2,7 @@
 
 #include "app/cli/commandline.h"
 #include "app/core/tideformat.h"
+#include "app/window/tidealerts.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
 #include "tides/harmonics.h"
@@ -387,6 +388,11 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
     currents->click();
     QVERIFY(window->Current());
     QCOMPARE(window->Current()->info().name, lookup.station.name);
+
+    // Reminders before slack water go with that current station.
+    QVERIFY(!theApp.SlackAlerts()->Settings().beforeHigh);
+    m_session.WriteSettings(m_session.ReadSettings() + "[Preferences]\nRemindSlack=1\n");
+    QTRY_VERIFY(theApp.SlackAlerts()->Settings().beforeHigh);
 }
 
 QTEST_MAIN(TestTideWindow)
