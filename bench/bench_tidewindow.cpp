@@ -3,6 +3,7 @@
 
 #include "benchsetup.h"
 
+#include "app/cli/tidedayschart.h"
 #include "app/core/tidedays.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechart.h"

@@ -49,7 +49,7 @@ int main(int, char** argv)
     const tides::Harmonics small(dir + "/small-file", tides::StationCache(std::string()));
     std::vector<tides::CatalogueRecord> records;
     for (const tides::Harmonics::Record& record : small.records()) {
-        records.push_back({0, record.entry, record.folded, record.tide, true});
+        records.push_back({0, record.entry, record.folded, record.tide, true, {}});
     }
     tides::CatalogueFile file;
     std::tie(file.firstYear, file.lastYear) = small.years();

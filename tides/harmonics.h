@@ -83,6 +83,17 @@ private:
 // "License: ..." on a line of its own or between semicolons.
 std::string licenceOf(const StationInfo& station);
 
+// Who gave a station's constants, and of what kind they are.
+struct Provenance {
+    std::string provider;       // e.g. "NOAA", "TICON-4"
+    std::string stationId;      // the provider's id of the station
+    bool gaugeAnalysis = false; // an analysis of gauge records, not an agency's own constants
+};
+Provenance provenanceOf(const StationInfo& station);
+
+// The name by which `asked` finds the station, its own or an alias, in full; else its own.
+std::string nameAnswering(const StationInfo& station, std::string_view asked);
+
 // Every harmonics file there is, read one after another: a station found in several (by name,
 // or by its agency's number) comes from the first. A file that cannot be used is left out, and
 // problems() says why; the others still serve.
@@ -93,6 +104,8 @@ public:
     // $XDG_DATA_HOME/ebbmark/harmonics/, then in each $XDG_DATA_DIRS entry's
     // ebbmark/harmonics/, then Debian's file.
     static std::vector<std::string> installedFiles();
+    // The folders whose *.tcd files installedFiles() takes, whether they exist or not.
+    static std::vector<std::string> harmonicsFolders();
 
     explicit Catalogue(std::vector<std::string> paths = installedFiles(),
                        StationCache cache = StationCache());
@@ -100,8 +113,16 @@ public:
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
+    // The stations whose name or alias contains text in any letter case.
     std::vector<StationInfo> stations(std::string_view text = {}) const;
+    // A station's full name or alias in any letter case, a text found in one name only, or
+    // the place (the name before its first comma) of one harmonic record only.
     StationLookup find(std::string_view name) const;
+    // The tide station of that agency's number (of several in one file, the harmonic record).
+    StationLookup find(const StationKey& key) const;
+    // A station followed: the one of its key, else the one of its name (the key's station may
+    // go by a new name; a station stored without a key has only its name).
+    StationLookup findFollowed(std::string_view name, const StationKey& key) const;
     // Throws HarmonicsError when the station's file cannot be used.
     Station station(const StationInfo& info) const;
 

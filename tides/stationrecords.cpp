@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace tides
 {
@@ -14,7 +15,7 @@ namespace
 {
 
 constexpr std::string_view kMagic = "EBBMARK-TCD-2\n";
-enum class Kind : char { Index = 'I', Constants = 'C', Current = 'K', Refusal = 'R' };
+enum class Kind : char { Index = 'I', Constants = 'C', Current = 'K', Tables = 'T', Refusal = 'R' };
 
 // Bounds no real file comes near; a field beyond them marks the answer as bad.
 constexpr std::uint32_t kMostRecords = 1'000'000;
@@ -396,6 +397,52 @@ CurrentConstants decodeCurrent(std::string_view bytes)
     constants.slackBeforeEbb = readSlack(in);
     in.end();
     return constants;
+}
+
+std::string encodeTables(const FileTables& tables)
+{
+    Writer out(Kind::Tables);
+    out.number<std::int32_t>(tables.firstYear);
+    const std::size_t years =
+        tables.constituents.empty() ? 0 : tables.constituents.front().nodeFactor.size();
+    out.number(static_cast<std::uint32_t>(years));
+    out.number(static_cast<std::uint32_t>(tables.constituents.size()));
+    for (const ConstituentTable& constituent : tables.constituents) {
+        out.text(constituent.name);
+        out.number(constituent.speed);
+        for (std::size_t year = 0; year < years; ++year) {
+            out.number(constituent.nodeFactor[year]);
+            out.number(constituent.equilibrium[year]);
+        }
+    }
+    return out.take();
+}
+
+FileTables decodeTables(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Tables);
+    FileTables tables;
+    tables.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
+    const std::uint32_t years =
+        in.within<std::uint32_t>("the number of years", 1,
+                                 static_cast<std::uint32_t>(kLatestYear - tables.firstYear + 1));
+    const std::uint32_t count =
+        in.count("the number of constituents", kMostConstituents, 12 + years * 8);
+    tables.constituents.resize(count);
+    constexpr double kHighestDegreesPerHour = kHighestSpeed * 3600 * 180 / std::numbers::pi;
+    for (ConstituentTable& constituent : tables.constituents) {
+        constituent.name = in.text("a constituent's name", 64);
+        constituent.speed = in.within("a speed", 0.0, kHighestDegreesPerHour);
+        for (std::uint32_t year = 0; year < years; ++year) {
+            constituent.nodeFactor.push_back(
+                in.within("a node factor", 0.0F, static_cast<float>(kLargestFactor)));
+            constituent.equilibrium.push_back(in.within("an equilibrium argument",
+                                                        -static_cast<float>(kLargestAngle),
+                                                        static_cast<float>(kLargestAngle)));
+        }
+    }
+    in.end();
+    return tables;
 }
 
 std::string encodeRefusal(std::string_view reason)

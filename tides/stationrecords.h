@@ -2,6 +2,7 @@
 
 #include "tides/referencemodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
 #include <chrono>
 #include <deque>
@@ -74,6 +75,12 @@ struct CurrentConstants {
     std::optional<std::chrono::seconds> slackBeforeEbb;
 };
 
+// A file's constituent tables, for writing another file in the same conventions.
+struct FileTables {
+    int firstYear = 0;
+    std::vector<ConstituentTable> constituents;
+};
+
 std::string encodeIndex(const FileIndex& index);
 std::string encodeConstants(const StationConstants& constants);
 std::string encodeCurrent(const CurrentConstants& constants);
@@ -87,5 +94,7 @@ std::string encodeRefusal(std::string_view reason);
 IndexView decodeIndex(std::string_view bytes);
 StationConstants decodeConstants(std::string_view bytes);
 CurrentConstants decodeCurrent(std::string_view bytes);
+std::string encodeTables(const FileTables& tables);
+FileTables decodeTables(std::string_view bytes);
 
 } // namespace tides

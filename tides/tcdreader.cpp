@@ -287,4 +287,27 @@ std::string readCurrentAnswer(const std::string& path, int record)
     return encodeCurrent(current);
 }
 
+std::string readTablesAnswer(const std::string& path)
+{
+    if (!open(path)) {
+        return encodeRefusal("libtcd cannot read it");
+    }
+    const DB_HEADER_PUBLIC header = get_tide_db_header();
+    FileTables tables;
+    tables.firstYear = header.start_year;
+    const auto years = static_cast<std::size_t>(header.number_of_years);
+    for (NV_U_INT32 i = 0; i < header.constituents && i < MAX_CONSTITUENTS; ++i) {
+        const auto index = static_cast<NV_INT32>(i);
+        ConstituentTable constituent;
+        constituent.name = fileText(get_constituent(index), ONELINER_LENGTH);
+        constituent.speed = get_speed(index);
+        const NV_FLOAT32* nodeFactors = get_node_factors(index);
+        const NV_FLOAT32* equilibria = get_equilibriums(index);
+        constituent.nodeFactor.assign(nodeFactors, nodeFactors + years);
+        constituent.equilibrium.assign(equilibria, equilibria + years);
+        tables.constituents.push_back(std::move(constituent));
+    }
+    return encodeTables(tables);
+}
+
 } // namespace tides

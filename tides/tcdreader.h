@@ -16,5 +16,8 @@ std::string readIndexAnswer(const std::string& path);
 std::string readConstantsAnswer(const std::string& path, int record);
 // The constants of one current record, with its reference current's for one given by offsets.
 std::string readCurrentAnswer(const std::string& path, int record);
+// The file's constituent tables: names, speeds and each year's node factor and equilibrium
+// argument (degrees).
+std::string readTablesAnswer(const std::string& path);
 
 } // namespace tides

@@ -5,6 +5,7 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/heightunits.h"
@@ -82,15 +83,18 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
+    tides::StationKey key;
     if (!name.isEmpty()) {
         // Every installed harmonics file, as the window reads them.
         const std::optional<tides::Station> station = OpenStation(QString(), name, units, err);
         if (!station) {
             return kExitStation;
         }
-        fullName = station->info().name;
+        // Under the name typed when it is another file's name of the station, in full.
+        fullName = tides::nameAnswering(station->info(), name.toStdString());
+        key = tides::keyOf(station->info());
     }
-    return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+    return StoreStationName(profile, fullName, key) ? kExitDone : storeFailed(profile, err);
 }
 
 // A typed moment that a change of the zone's offset skips or repeats is taken as the C
@@ -101,6 +105,7 @@ void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
     if (!clock.ReadTypedTime(bPredict, &typed)) {
         return;
     }
+    const CalendarZoneScope calendar(bPredict ? clock.Zone() : CurrentCalendarZone());
     const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
     const LocalTimeFit fit = FitOfLocalTime(typed, taken);
     if (fit == LocalTimeFit::Exact) {
@@ -165,16 +170,17 @@ std::int64_t minutesUntil(CTime from, CTime to)
 
 void writeJson(const CTideClock& clock, QTextStream& out)
 {
+    const CalendarZoneScope zone(clock.Zone());
     const auto x = static_cast<int>(clock.m_dWaterX);
     const auto y = static_cast<int>(clock.m_dWaterY);
     out << "{\n"
         << "  \"place\": " << JsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
         << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
-        << "  \"reference\": " << JsonLocalTime(clock.m_timeHigh) << ",\n"
+        << "  \"reference\": " << JsonLocalTime(NearestMinute(clock.m_timeHigh)) << ",\n"
         << "  \"target\": " << JsonLocalTime(clock.m_timeTarget) << ",\n"
-        << "  \"next_high\": " << JsonLocalTime(clock.m_timeNextHigh) << ",\n"
-        << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
+        << "  \"next_high\": " << JsonLocalTime(NearestMinute(clock.m_timeNextHigh)) << ",\n"
+        << "  \"next_low\": " << JsonLocalTime(NearestMinute(clock.m_timeNextLow)) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
         << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"
@@ -259,9 +265,65 @@ int storeStationHigh(const Request& request, StationSession& station, CProfile& 
     return setHighTide(observed, profile, err);
 }
 
-// The modes over the clock's record: from the settings file, or from --station.
-int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextStream& out,
-                   QTextStream& err)
+// What a mode over the clock's record runs with, once the record is ready.
+struct RecordRun {
+    const Request& request;
+    CProfile& profile;
+    StationSession* station;            // --station's, when given
+    const tides::Station* tableStation; // the station the tables and the plot follow, if any
+    HeightUnits units;
+    const PictureDrawing* drawing;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+using RecordRunner = int (*)(const RecordRun& run);
+
+int printTexts(const RecordRun& run)
+{
+    writeTexts(theTideClock, run.out);
+    return kExitDone;
+}
+
+int printJson(const RecordRun& run)
+{
+    writeJson(theTideClock, run.out);
+    return kExitDone;
+}
+
+int renderPicture(const RecordRun& run)
+{
+    return render(run.request, run.drawing, run.err);
+}
+
+int plotDays(const RecordRun& run)
+{
+    return writeTideDays(run.request, run.tableStation, run.units, run.drawing, run.out, run.err);
+}
+
+// --table (--csv, --json) and --ical.
+int writeTable(const RecordRun& run)
+{
+    const Request& request = run.request;
+    if (request.csv) {
+        return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
+    }
+    return WriteTideTable(
+        theTideClock, run.tableStation,
+        {request.days, request.json, request.calendarPath, run.units, request.alarmMinutes},
+        run.out, run.err);
+}
+
+// --set-high-tide --station; without --station the reference is stored before the record is
+// predicted.
+int storeHighTide(const RecordRun& run)
+{
+    return storeStationHigh(run.request, *run.station, run.profile, run.err);
+}
+
+// The modes over the clock's record: from the settings file, or from --station; then `runner`.
+int runOnTheRecord(const Request& request, RecordRunner runner, const PictureDrawing* drawing,
+                   QTextStream& out, QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
     QString settingsProblem;
@@ -311,31 +373,17 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     const tides::Station* tableStation = station           ? &station->station()
                                          : followedStation ? &followedStation->station()
                                                            : nullptr;
-    switch (request.mode) {
-    case Mode::SetHighTide:
-        return storeStationHigh(request, *station, profile, err);
-    case Mode::Plot:
-        return writeTideDays(request, tableStation, units, drawing, out, err);
-    case Mode::Table:
-    case Mode::Calendar: {
-        if (request.csv) {
-            return writeTideDays(request, tableStation, units, drawing, out, err);
-        }
-        return WriteTideTable(
-            theTideClock, tableStation,
-            {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,
-            err);
+    return runner({request, profile, station.get(), tableStation, units, drawing, out, err});
+}
+
+// A mode that a current station answers too, with --station naming one.
+int runOnCurrentOrRecord(const Request& request, CurrentOutput output, RecordRunner runner,
+                         const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> status = RunOnCurrent(request, output, drawing, out, err)) {
+        return *status;
     }
-    case Mode::Print:
-        writeTexts(theTideClock, out);
-        return kExitDone;
-    case Mode::Json:
-        writeJson(theTideClock, out);
-        return kExitDone;
-    case Mode::Render:
-    default:
-        return render(request, drawing, err);
-    }
+    return runOnTheRecord(request, runner, drawing, out, err);
 }
 
 } // namespace
@@ -356,9 +404,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
     }
-    if (const std::optional<int> status = RunCurrentCommand(request, drawing, out, err)) {
-        return *status;
-    }
+    // Each mode names what runs it; there is no default, so a new mode has to say.
     switch (request.mode) {
     case Mode::Help:
         out << HelpText();
@@ -366,17 +412,44 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Version:
         return writeVersion(request.verbose, out);
     case Mode::Stations:
+        if (request.currents) {
+            return ListCurrentStations(request.harmonics, request.stationsText, request.json, out,
+                                       err);
+        }
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
+        if (const std::optional<int> refused = RefuseFollowingCurrent(request, err)) {
+            return *refused;
+        }
         CProfile profile(DefaultProfilePath());
         return setStation(request.followed, settingsOfTheRun(request, profile).units, profile, err);
     }
     case Mode::Near: {
         const CProfile profile(DefaultProfilePath());
+        const HeightUnits units = settingsOfTheRun(request, profile).units;
+        if (request.currents) {
+            return ListNearestCurrents(request.harmonics, request.near, request.count, request.json,
+                                       units, out, err);
+        }
         return ListNearestStations(request.harmonics, request.near, request.count, request.json,
-                                   settingsOfTheRun(request, profile).units, out, err);
+                                   units, out, err);
     }
-    default:
-        return runOnTheRecord(request, drawing, out, err);
+    case Mode::Print:
+        return runOnTheRecord(request, printTexts, drawing, out, err);
+    case Mode::Json:
+        return runOnTheRecord(request, printJson, drawing, out, err);
+    case Mode::Render:
+        return runOnTheRecord(request, renderPicture, drawing, out, err);
+    case Mode::Plot:
+        return runOnCurrentOrRecord(request, CurrentOutput::Plot, plotDays, drawing, out, err);
+    case Mode::SetHighTide:
+        return runOnTheRecord(request, storeHighTide, drawing, out, err);
+    case Mode::Table:
+        return runOnCurrentOrRecord(request, CurrentOutput::Table, writeTable, drawing, out, err);
+    case Mode::Calendar:
+        return runOnCurrentOrRecord(request, CurrentOutput::Calendar, writeTable, drawing, out,
+                                    err);
     }
+    // Not reached: each mode has its case above, and the compiler names one left out.
+    return kExitFailed;
 }

@@ -39,54 +39,50 @@ std::optional<CTime> typedMoment(const Request& request, const std::string& zone
 
 } // namespace
 
-std::optional<int> RunCurrentCommand(const Request& request, const PictureDrawing* drawing,
-                                     QTextStream& out, QTextStream& err)
+std::optional<int> RefuseFollowingCurrent(const Request& request, QTextStream& err)
 {
-    if (request.mode == Mode::Help || request.mode == Mode::Version) {
+    if (request.followed.isEmpty()) {
         return std::nullopt;
     }
-    if (request.currents) {
-        if (request.mode == Mode::Stations) {
-            return ListCurrentStations(request.harmonics, request.stationsText, request.json, out,
-                                       err);
-        }
-        return ListNearestCurrents(request.harmonics, request.near, request.count, request.json,
-                                   settingsOfTheRun(request).units, out, err);
+    const CurrentLookup lookup = FindCurrentStation(QString(), request.followed,
+                                                    settingsOfTheRun(request).units, false, err);
+    if (lookup.failed) {
+        return kExitStation;
     }
-    const bool following = request.mode == Mode::SetStation;
-    const QString& name = following ? request.followed : request.station;
-    CurrentTableRequest table;
-    switch (request.mode) {
-    case Mode::Table:
-    case Mode::SetStation:
-        break;
-    case Mode::Calendar:
-        table.calendarPath = request.calendarPath;
-        break;
-    case Mode::Plot:
-        table.plotPath = request.renderPath;
-        break;
-    default:
-        // The clock's own modes predict tides: a current is no station of theirs.
+    if (!lookup.station && !lookup.several) {
         return std::nullopt;
     }
-    if (name.isEmpty()) {
+    err << "ebbmark: " << QuotedText(request.followed)
+        << " names a current station, and the clock follows tide stations only; see "
+           "currents with --stations TEXT --currents and --station NAME --table\n";
+    return kExitUsage;
+}
+
+std::optional<int> RunOnCurrent(const Request& request, CurrentOutput output,
+                                const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    if (request.station.isEmpty()) {
         return std::nullopt;
     }
     const Settings settings = settingsOfTheRun(request);
-    const CurrentLookup lookup = FindCurrentStation(following ? QString() : request.harmonics, name,
-                                                    settings.units, !following, err);
-    if (following && (lookup.station || lookup.several)) {
-        err << "ebbmark: " << QuotedText(name)
-            << " names a current station, and the clock follows tide stations only; see "
-               "currents with --stations TEXT --currents and --station NAME --table\n";
-        return kExitUsage;
-    }
+    const CurrentLookup lookup =
+        FindCurrentStation(request.harmonics, request.station, settings.units, true, err);
     if (lookup.failed || lookup.several) {
         return kExitStation;
     }
     if (!lookup.station) {
         return std::nullopt;
+    }
+    CurrentTableRequest table;
+    switch (output) {
+    case CurrentOutput::Table:
+        break;
+    case CurrentOutput::Calendar:
+        table.calendarPath = request.calendarPath;
+        break;
+    case CurrentOutput::Plot:
+        table.plotPath = request.renderPath;
+        break;
     }
     // Times and dates are written as the window writes them.
     ApplyPreferences(settings.preferences);

@@ -3,6 +3,7 @@
 #include "app/cli/commandline.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
+#include "app/cli/tidedayschart.h"
 #include "app/core/currentdays.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
@@ -16,6 +17,7 @@
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"
+#include "tides/stationsearch.h"
 #include "tides/texts.h"
 
 #include <QCryptographicHash>
@@ -62,10 +64,16 @@ std::optional<tides::StationInfo> chosen(const tides::StationLookup& lookup, con
         return std::nullopt;
     }
     err << "; give one name in full:\n";
-    // Nearest the first first, so the places that stand together are listed together.
-    const tides::GeoPoint first{lookup.matches.front().latitude, lookup.matches.front().longitude};
     const tides::StationCatalogue candidates(lookup.matches);
-    const std::vector<std::size_t> order = candidates.search({}, first);
+    std::vector<std::size_t> order = candidates.search(name.toStdString());
+    if (order.size() != lookup.matches.size()) {
+        // The name found them as text, not as words: by name then.
+        order = candidates.search({});
+    }
+    // The place typed first (see StationCatalogue::search), each with its distance from the
+    // first listed.
+    const tides::StationInfo& firstListed = candidates.at(order.front());
+    const tides::GeoPoint first{firstListed.latitude, firstListed.longitude};
     for (std::size_t i = 0; i < order.size() && i < kMatchesShown; ++i) {
         err << "  " << candidateLine(candidates.at(order[i]), first, units) << '\n';
     }
@@ -85,15 +93,13 @@ bool hasTides(const tides::Station& station)
     return highs > 0 && highs < static_cast<std::ptrdiff_t>(extremes.size());
 }
 
-using TableEvent = TideEvent;
-
 struct Table {
     QString place;      // the station's full name, or the stored place
     QString shortPlace; // at most 23 characters, for a calendar's titles
     QString source;     // where the times and heights come from, in a sentence
     bool harmonics = false;
     std::optional<tides::StationInfo> station;
-    std::vector<TableEvent> events;
+    std::vector<TideEvent> events;
 };
 
 Table stationTable(const tides::Station& station, CTime from, CTime to)
@@ -109,9 +115,6 @@ Table stationTable(const tides::Station& station, CTime from, CTime to)
             .arg(info.source.empty() ? QString()
                                      : QStringLiteral(" (source: %1)").arg(fromUtf8(info.source)));
     table.events = TideEvents(station, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -126,9 +129,6 @@ Table modelTable(const CTideClock& clock, CTime from, CTime to)
                        .arg(QString::fromStdString(FormatDate(clock.m_timeHigh)),
                             QString::fromStdString(FormatTimeOfDay(clock.m_timeHigh)));
     table.events = TideEvents(clock.m_timeHigh, from, to);
-    for (TableEvent& event : table.events) {
-        event.time = NearestMinute(event.time);
-    }
     return table;
 }
 
@@ -163,7 +163,7 @@ void writeText(const Table& table, HeightUnits units, QTextStream& out)
     } else {
         out << "one-tide model, no heights\n";
     }
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
             continue;
@@ -196,7 +196,7 @@ void writeJson(const Table& table, HeightUnits units, QTextStream& out)
         << ",\n"
         << "  \"events\": [";
     const char* separator = "\n";
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         out << separator << "    {\"time\": " << JsonLocalTime(event.time)
             << ", \"type\": " << (event.high ? "\"high\"" : "\"low\"") << ", \"level\": "
             << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"))
@@ -258,7 +258,7 @@ QString utcStamp(CTime time)
 }
 
 // The event's description: kind, height above the datum, and where it comes from.
-QString calendarDescription(const Table& table, const TableEvent& event, HeightUnits units)
+QString calendarDescription(const Table& table, const TideEvent& event, HeightUnits units)
 {
     QString text =
         (event.high ? QStringLiteral("High water at ") : QStringLiteral("Low water at ")) +
@@ -288,7 +288,7 @@ QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> al
     text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
     text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
                          calendarText(QStringLiteral("Tides at ") + table.shortPlace));
-    for (const TableEvent& event : table.events) {
+    for (const TideEvent& event : table.events) {
         const QString start = utcStamp(event.time);
         QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
         if (event.level) {
@@ -429,7 +429,12 @@ std::unique_ptr<StationSession> StationSession::Open(const QString& harmonicsPat
 
 HighTideEntry StationSession::LatestHighEntry()
 {
-    const CTime high = m_clock->m_timeHigh;
+    // The high as the station's table shows it, to the minute; in the half minute after it
+    // that minute is still to come, and a reference must lie in the past: the minute before.
+    CTime high = NearestMinute(m_clock->m_timeHigh);
+    if (high > m_clock->m_timeTarget) {
+        high = high + CTimeSpan(0, 0, -1, 0);
+    }
     leave();
     std::tm fields{};
     HighTideEntry entry;
@@ -449,7 +454,14 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                  QTextStream& err)
 {
     const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    const std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    // The obvious station first, as searches order them: a place that is the text typed, then
+    // places that start with it, then the others, each in name order.
+    std::stable_sort(stations.begin(), stations.end(),
+                     [query = text.toStdString()](const tides::StationInfo& a,
+                                                  const tides::StationInfo& b) {
+                         return tides::placeMatch(a, query) < tides::placeMatch(b, query);
+                     });
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;
@@ -467,7 +479,16 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
                 << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
                 << ", \"source\": " << JsonString(file)
-                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
+                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station)))
+                << ", \"provider\": " << JsonString(fromUtf8(tides::provenanceOf(station).provider))
+                << ", \"station_id\": " << JsonString(fromUtf8(station.stationId))
+                << ", \"data\": " << JsonString(StationDataKind(station))
+                << ", \"data_note\": " << JsonString(StationDataText(station))
+                << ", \"aliases\": [";
+            for (std::size_t i = 0; i < station.aliases.size(); ++i) {
+                out << (i > 0 ? ", " : "") << JsonString(fromUtf8(station.aliases[i]));
+            }
+            out << "]}";
             separator = ",\n";
         } else {
             out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
@@ -528,6 +549,8 @@ int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err)
 {
+    // The times of the clock's zone, a followed station's.
+    const CalendarZoneScope zone(clock.Zone());
     const CTime from = clock.m_timeTarget;
     const CTime to = from + CTimeSpan(request.days, 0, 0, 0);
     if (station && !station->covers(ToInstant(from), ToInstant(to))) {

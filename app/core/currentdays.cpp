@@ -2,7 +2,7 @@
 
 #include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
-#include "display/tidechart.h"
+#include "model/tideformat.h"
 
 #include <QDateTime>
 
@@ -86,18 +86,6 @@ QString CurrentSpeedText(const tides::CurrentEvent& event)
         text += u' ' + DirectionText(event.direction);
     }
     return text;
-}
-
-TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
-                           const QString& markerLabel)
-{
-    // Speeds are drawn in knots as levels in metres would be: unscaled.
-    TideChart chart = MakeTideChart(days.days, marker, markerLabel);
-    chart.unit = QStringLiteral("kn");
-    for (std::size_t i = 0; i < chart.marks.size() && i < days.events.size(); ++i) {
-        chart.marks[i].height = CurrentSpeedText(days.events[i]);
-    }
-    return chart;
 }
 
 std::vector<TideEvent> SlackWaters(const tides::CurrentStation& station, CTime from, CTime to)

@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-struct TideChart;
-
 // Whole days of a current station from a midnight in its zone: `days` holds the speed curve
 // (knots, flood positive) and the sun and moon as for tides, `events` its slacks and maxima
 // with times to the minute.
@@ -34,10 +32,6 @@ QString KnotsText(double knots);
 // "098°", or nothing
 QString DirectionText(std::optional<int> degrees);
 
-// The chart of the days: the speed with flood above the zero line and ebb below, each slack
-// and maximum marked with its time, speed and direction.
-TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
-                           const QString& markerLabel);
 // The slack waters in [from, to), as events a reminder is set before (no level).
 std::vector<TideEvent> SlackWaters(const tides::CurrentStation& station, CTime from, CTime to);
 

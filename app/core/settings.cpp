@@ -55,6 +55,19 @@ using Key = SettingsKey;
 
 constexpr unsigned kReference = storedBy({SettingsStore::Reference});
 constexpr unsigned kPreferenceKey = storedBy({SettingsStore::Preferences});
+constexpr unsigned kStationKeys =
+    storedBy({SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice});
+
+// A half of the followed station's agency key, `part` of `s`: stored only whole and beside a
+// name.
+std::optional<std::string> stationKeyPart(const Settings& s, const std::string& part)
+{
+    const StoredStation& station = s.tide.station;
+    if (station.name.empty() || station.key.empty()) {
+        return std::nullopt;
+    }
+    return part;
+}
 
 // The file's form, which older copies read too: add keys, never change these.
 const SettingsKey kKeys[] = {
@@ -95,14 +108,26 @@ const SettingsKey kKeys[] = {
          return HeightUnitsName(s.units).toStdString();
      }},
     // The followed station's full name. A stored reference ends the following: it removes it.
-    {kOndavel, "Station", "",
-     storedBy({SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice}),
+    {kOndavel, "Station", "", kStationKeys,
      [](const Snapshot& file, const Key& key, Settings& s) {
-         s.tide.station = storedText(file, key);
+         s.tide.station.name = storedText(file, key);
      },
      [](const Settings& s) -> std::optional<std::string> {
-         return s.tide.station.empty() ? std::nullopt : std::optional(s.tide.station);
+         const std::string& name = s.tide.station.name;
+         return name.empty() ? std::nullopt : std::optional(name);
      }},
+    // Its agency and that agency's number, which find it again under a new name; only both,
+    // and only beside a name.
+    {kOndavel, "StationAgency", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.agency = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.agency); }},
+    {kOndavel, "StationId", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.id = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.id); }},
     // The current station the tide window showed last; the window finds it again by name.
     {kOndavel, "CurrentStation", "", storedBy({SettingsStore::ShownCurrent}),
      [](const Snapshot& file, const Key& key, Settings& s) {

@@ -16,7 +16,7 @@
 // Everything the program keeps in its settings file, as one read of the file found it. Each
 // member comes from keys of SettingsKeys(); a missing key gives that key's default.
 struct Settings {
-    // What the clock predicts from: Location, Date, Time, AMPM and Station of [Ondavel].
+    // What the clock predicts from: the keys of [Ondavel] but Units.
     StoredTide tide;
     // Units of [Ondavel]: heights and distances.
     HeightUnits units = HeightUnits::Metres;

@@ -1,9 +1,8 @@
 #include "app/dialogs/messagebox.h"
 
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
-#include "app/window/ebbmarkapp.h"
-#include "app/window/mainframe.h"
 
 #include "res/helpcontexts.h"
 #include "res/resource.h"
@@ -37,7 +36,8 @@ QWidget* MessageBoxOwner()
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return theApp.m_pMainWnd;
+    QWidget* owner = DialogOwner();
+    return owner ? owner->window() : nullptr;
 }
 
 } // namespace

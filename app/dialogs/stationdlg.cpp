@@ -3,6 +3,8 @@
 #include "app/core/currentdays.h"
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
+#include "app/core/stationzone.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
@@ -13,7 +15,6 @@
 #include "tides/harmonics.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGeoPositionInfoSource>
 #include <QGridLayout>
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimeZone>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -47,7 +47,8 @@ QString coordinatesText(tides::GeoPoint point)
     return QString::asprintf("%.5f, %.5f", point.latitude, point.longitude);
 }
 
-// "Sun 12-20-2026 7:26 AM", to the nearest minute, in the user's zone.
+// "Sun 12-20-2026 7:26 AM", in the calendar zone in use, with its name where that is not the
+// desktop's ("Sun 12-20-2026 4:26 PM CET").
 QString momentText(CTime time)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -55,9 +56,9 @@ QString momentText(CTime time)
     if (!time.GetLocalTm(&fields)) {
         return {};
     }
-    // The date and time by the user's clock preference, the date in columns.
-    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
-                             FormatTimeOfDay(time).c_str());
+    // The date and time as the clock writes them, by the user's clock preference.
+    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
+                             FormatTimeOfDayInZone(time).c_str());
 }
 
 QString positionError(QGeoPositionInfoSource::Error error)
@@ -87,7 +88,7 @@ CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
 
 CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& followed,
                          HeightUnits units, QWidget* parent)
-    : QDialog(parent), m_harmonics(harmonics)
+    : QDialog(parent), m_harmonics(harmonics), m_followedName(followed)
 {
     std::vector<tides::StationInfo> stations = harmonics.stations();
     if (harmonics.allUnusable()) {
@@ -96,7 +97,7 @@ CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& f
     }
     m_catalogue = std::make_shared<const tides::StationCatalogue>(std::move(stations));
     for (std::size_t i = 0; i < m_catalogue->stations().size() && !followed.empty(); ++i) {
-        if (m_catalogue->at(i).name == followed) {
+        if (tides::nameAnswering(m_catalogue->at(i), followed) == followed) {
             m_followed = i;
             break;
         }
@@ -157,6 +158,11 @@ void CStationDlg::buildControls(bool following)
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Location"));
     layout->addWidget(m_status);
+    m_followedNote = NewOutsideTextLabel(this);
+    m_followedNote->setWordWrap(true);
+    m_followedNote->setAccessibleName(tr("Station followed"));
+    m_followedNote->hide();
+    layout->addWidget(m_followedNote);
 
     m_list = new QTreeView(this);
     m_list->setModel(m_model);
@@ -167,7 +173,8 @@ void CStationDlg::buildControls(bool following)
     m_list->setAccessibleName(tr("Tide stations"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
-    m_list->setColumnWidth(StationListModel::KindColumn, 300);
+    m_list->setColumnWidth(StationListModel::KindColumn, 260);
+    m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
     m_list->setMinimumHeight(200);
     layout->addWidget(m_list, 1);
@@ -351,7 +358,8 @@ void CStationDlg::useFollowedStation()
     const tides::GeoPoint point{station.latitude, station.longitude};
     m_place->setText(coordinatesText(point));
     setLocation(point,
-                tr("Near the station followed: %1").arg(QString::fromStdString(station.name)));
+                tr("Near the station followed: %1")
+                    .arg(QString::fromStdString(tides::nameAnswering(station, m_followedName))));
     selectAfterChange(showsCurrents() ? std::nullopt : m_followed);
 }
 
@@ -401,6 +409,7 @@ void CStationDlg::showPreview()
     }
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
                       StationKindText(*info) + u')'};
+    lines << StationDataText(*info);
     if (showsCurrents()) {
         lines << currentPreview(*info);
         m_preview->setText(lines.join(u'\n'));
@@ -408,33 +417,26 @@ void CStationDlg::showPreview()
     }
     try {
         const tides::Station station = m_harmonics.station(*info);
-        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
-        const auto extremes = station.extremes(now, now + std::chrono::days{2});
-        const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
+        const CTime nowTime = CTime::GetCurrentTime();
+        const tides::Instant now = ToInstant(nowTime);
+        const std::vector<TideEvent> events =
+            TideEvents(station, nowTime, nowTime + CTimeSpan(2, 0, 0, 0));
+        // The station's times, as the clock tells them while it follows the station.
+        const StationCalendarZone stationZone(station.info().timeZone);
+        const CalendarZoneScope zone(stationZone);
         for (const bool high : {true, false}) {
-            const auto next =
-                std::find_if(extremes.begin(), extremes.end(),
-                             [high](const tides::Extreme& e) { return e.high == high; });
-            if (next == extremes.end()) {
+            const auto next = std::find_if(events.begin(), events.end(),
+                                           [high](const TideEvent& e) { return e.high == high; });
+            if (next == events.end()) {
                 continue;
             }
-            const CTime time = NearestMinute(ToCTime(next->time));
-            QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(next->level, units()));
-            const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
-            if (stationZone.isValid() &&
-                stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {
-                line += tr(" (%1 at the station)")
-                            .arg(local.toTimeZone(stationZone).toString(QStringLiteral("h:mm AP")));
-            }
-            lines << line;
+            lines << (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
+                         .arg(momentText(next->time), FormatLevel(*next->level, units()));
         }
         lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
-        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
-        if (stationZone.isValid() &&
-            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
-            lines << tr("Times are in your time zone; the station's is %1.")
-                         .arg(QString::fromStdString(station.info().timeZone));
+        if (!ForeignZoneName(ToCTime(now)).empty()) {
+            lines << tr("Times are the station's, in %1.")
+                         .arg(QString::fromStdString(stationZone.Name()));
         }
     } catch (const tides::HarmonicsError& error) {
         lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
@@ -477,6 +479,25 @@ QStringList CStationDlg::currentPreview(const tides::StationInfo& info)
         m_follow->setEnabled(false);
     }
     return lines;
+}
+
+std::string CStationDlg::chosenName() const
+{
+    if (!m_chosen) {
+        return {};
+    }
+    return tides::nameAnswering(*m_chosen, m_followedName);
+}
+
+void CStationDlg::setFollowedNote(const QString& note)
+{
+    m_followedNote->setText(note);
+    m_followedNote->setVisible(!note.isEmpty());
+}
+
+QString CStationDlg::followedNote() const
+{
+    return m_followedNote->text();
 }
 
 void CStationDlg::finish(Choice choice)

@@ -40,15 +40,20 @@ public:
     // ShowCurrent: open the tide window on the current station chosen.
     enum class Choice { Cancel, Follow, StopFollowing, ShowCurrent };
 
-    // `followed`: the full name of the station the window follows, empty for none. The
+    // `followed`: the full name (or alias) of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
     CStationDlg(const tides::Catalogue& harmonics, const std::string& followed, HeightUnits units,
                 QWidget* parent = nullptr);
     ~CStationDlg() override;
 
     Choice choice() const { return m_choice; }
-    // The station chosen to follow, or the current station to show.
+    // The station chosen to follow, or the current station to show, and the name a followed
+    // station is followed by: the followed name when that station stays chosen, else its own.
     const std::optional<tides::StationInfo>& chosenStation() const { return m_chosen; }
+    std::string chosenName() const;
+    // Says what became of the station followed (lost, or found under a new name).
+    void setFollowedNote(const QString& note);
+    QString followedNote() const;
     HeightUnits units() const;
 
     StationListModel* model() const { return m_model; }
@@ -84,6 +89,7 @@ private:
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
     std::shared_ptr<const tides::StationCatalogue> m_currents; // read when first shown
     std::optional<std::size_t> m_followed; // the followed station's index in the catalogue
+    std::string m_followedName;
     QString m_readProblem;
     Choice m_choice = Choice::Cancel;
     std::optional<tides::StationInfo> m_chosen;
@@ -94,6 +100,7 @@ private:
     QPushButton* m_useLocation = nullptr;
     QPushButton* m_useFollowed = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_followedNote = nullptr;
     QTreeView* m_list = nullptr;
     QComboBox* m_units = nullptr;
     QComboBox* m_kind = nullptr;

@@ -76,14 +76,31 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
     if (role == kStationIndexRole) {
         return QVariant::fromValue(m_rows[static_cast<std::size_t>(index.row())]);
     }
-    // A kind cut short by its column shows whole as the row's tooltip.
     if (role == Qt::ToolTipRole) {
-        return OutsideTextToolTip(cellText(station, index.column()));
+        return OutsideTextToolTip(toolTipText(station, index.column()));
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
         return {};
     }
     return cellText(station, index.column());
+}
+
+QString StationListModel::toolTipText(const tides::StationInfo& station, int column) const
+{
+    // A source's tooltip says what its data is.
+    if (column == SourceColumn) {
+        return StationDataText(station);
+    }
+    // Other files' names of the station, which found it too.
+    if (column == NameColumn && !station.aliases.empty()) {
+        QStringList names{QString::fromStdString(station.name)};
+        for (const std::string& alias : station.aliases) {
+            names << tr("also: %1").arg(QString::fromStdString(alias));
+        }
+        return names.join(u'\n');
+    }
+    // A kind cut short by its column shows whole.
+    return cellText(station, column);
 }
 
 QString StationListModel::cellText(const tides::StationInfo& station, int column) const
@@ -93,6 +110,8 @@ QString StationListModel::cellText(const tides::StationInfo& station, int column
         return QString::fromStdString(station.name);
     case KindColumn:
         return StationKindText(station);
+    case SourceColumn:
+        return StationSourceText(station);
     case DistanceColumn:
         if (m_location) {
             return FormatDistance(
@@ -114,6 +133,8 @@ QVariant StationListModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Station");
     case KindColumn:
         return tr("Kind");
+    case SourceColumn:
+        return tr("Source");
     case DistanceColumn:
         return tr("Distance");
     default:

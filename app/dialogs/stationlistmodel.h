@@ -8,15 +8,15 @@
 #include <memory>
 #include <optional>
 
-// Every tide station of a catalogue as rows of name, kind and distance, filtered by the words
-// typed and ordered by distance from a location when one is known, else by name. One model
+// Every tide station of a catalogue as rows of name, kind, source and distance, filtered by the
+// words typed and ordered by distance from a location when one is known, else by name. One model
 // for the whole list, however many stations it holds: each change works on indices only.
 class StationListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, KindColumn, DistanceColumn, ColumnCount };
+    enum Column { NameColumn, KindColumn, SourceColumn, DistanceColumn, ColumnCount };
     // The row's index into the catalogue.
     static constexpr int kStationIndexRole = Qt::UserRole;
 
@@ -43,6 +43,8 @@ public:
 private:
     void refill();
     QString cellText(const tides::StationInfo& station, int column) const;
+    // The cell's tooltip before it is made safe to show.
+    QString toolTipText(const tides::StationInfo& station, int column) const;
 
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
     std::string m_query;

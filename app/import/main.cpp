@@ -3,6 +3,7 @@
 // file is written with libtcd.
 
 #include "app/import/stationimport.h"
+#include "tides/filetables.h"
 #include "tides/harmonics.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include <sys/stat.h>
@@ -248,7 +251,21 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
                         << printable(copy.database) << ") with " << kPredictor << ' '
                         << printable(manifestOf(copy.predictor).value(u"version").toString())
                         << '\n';
-    StationImporter importer(freeOnly);
+    // NOAA's stations keep the names Debian's file gives them, which users follow them by.
+    KnownNames known;
+    try {
+        known = namesOfHarmonicsFile(std::string(tides::Harmonics::kDefaultPath));
+    } catch (const tides::HarmonicsError&) {
+        // Without Debian's file, the database's own names.
+    }
+    StationImporter importer(freeOnly, std::move(known));
+    try {
+        importer.useNoaaTables(tides::readFileTables(std::string(tides::Harmonics::kDefaultPath)));
+    } catch (const tides::HarmonicsError& error) {
+        err() << "ebbmark-import-stations: NOAA's stations take the predictor's tables, as "
+              << tides::Harmonics::kDefaultPath.data() << " cannot be read (" << error.what()
+              << ")\n";
+    }
     QString problem;
     const bool read = run(node,
                           {QStringLiteral("--input-type=module"), QStringLiteral("-"),

@@ -1,4 +1,5 @@
 #include "app/import/stationimport.h"
+#include "tides/harmonics.h"
 #include "tides/texts.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -25,6 +27,12 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 // NOAA's stations carry the agency name Debian's file gives them, so a program reading both
 // files can tell they are the same station.
 const QString kNoaaContext = QStringLiteral("NOS");
+
+// Whether the database's name of a source is NOAA's.
+bool isNoaa(const QString& sourceName)
+{
+    return sourceName.contains(QStringLiteral("National Oceanic"));
+}
 
 std::string utf8(const QString& text)
 {
@@ -175,30 +183,79 @@ QString fullName(const QJsonObject& station)
     return parts.join(QStringLiteral(", "));
 }
 
-// Names every station once: a name two stations share goes to the one the database rates
-// best; the others add their source's station id.
-void nameStations(std::vector<Source>& sources)
+// The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
+QString providerOf(const NamingFields& station)
+{
+    if (isNoaa(station.sourceName)) {
+        return QStringLiteral("NOAA");
+    }
+    return station.sourceName.section(QStringLiteral(" / "), 0, 0).trimmed();
+}
+
+bool isGaugeAnalysis(const NamingFields& station)
+{
+    return station.sourceName.startsWith(u"TICON");
+}
+
+// Which of several records of one place is shown first: an agency's own harmonic record, then
+// one derived from it by offsets, then an analysis of gauge records; then the database's score.
+int rankOf(const Source& source)
+{
+    if (isGaugeAnalysis(source.station)) {
+        return 2;
+    }
+    return source.reference ? 0 : 1;
+}
+
+// What marks a record that shares its name with a better one: "gauge analysis, TICON-4",
+// "offsets, NOAA", "NOAA station 9414806".
+QString markOf(const Source& source)
+{
+    const QString provider = providerOf(source.station);
+    if (isGaugeAnalysis(source.station)) {
+        return QStringLiteral("gauge analysis, ") + provider;
+    }
+    if (!source.reference) {
+        return QStringLiteral("offsets, ") + provider;
+    }
+    return QStringLiteral("%1 station %2").arg(provider, source.station.sourceId);
+}
+
+// Names every station once: a NOAA station the name `known` gives it, else the database's;
+// a name several stations share goes to the best ranked, the others marked with their source.
+void nameStations(std::vector<Source>& sources, const KnownNames& known)
 {
     std::vector<std::size_t> order(sources.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rankOf(sources[a]) != rankOf(sources[b])) {
+            return rankOf(sources[a]) < rankOf(sources[b]);
+        }
         return sources[a].station.value(u"score").toDouble() >
                sources[b].station.value(u"score").toDouble();
     });
     std::set<QString> taken;
     const qsizetype longest = static_cast<qsizetype>(tides::TcdLimits::kName);
+    const auto marked = [&](const QString& full, const QString& mark) {
+        const QString suffix = QStringLiteral(" (%1)").arg(mark);
+        return full.left(longest - suffix.size()) + suffix;
+    };
     for (const std::size_t i : order) {
-        QString name = fullName(sources[i].station).left(longest);
+        QString full = fullName(sources[i].station);
+        if (providerOf(sources[i].station) == u"NOAA") {
+            const auto name = known.find(sources[i].station.sourceId);
+            if (name != known.end() && !taken.count(name->second.toLower())) {
+                full = name->second;
+            }
+        }
+        QString name = full.left(longest);
         if (taken.count(name.toLower())) {
-            const QString suffix = QStringLiteral(" (%1)").arg(
-                sources[i].station.value(u"source").toObject().value(u"id").toString());
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, markOf(sources[i]));
         }
         for (int copy = 2; taken.count(name.toLower()); ++copy) {
-            const QString suffix = QStringLiteral(" (%1)").arg(copy);
-            name = fullName(sources[i].station).left(longest - suffix.size()) + suffix;
+            name = marked(full, QStringLiteral("%1, %2").arg(markOf(sources[i])).arg(copy));
         }
         taken.insert(name.toLower());
         sources[i].name = name;
@@ -344,8 +401,27 @@ QString StationImport::reportText() const
     return text;
 }
 
+KnownNames namesOfHarmonicsFile(const std::string& path)
+{
+    KnownNames names;
+    std::map<QString, bool> fromReference;
+    for (const tides::StationInfo& station : tides::Harmonics(path).stations()) {
+        if (station.agency != "NOS" || station.stationId.empty()) {
+            continue;
+        }
+        // A harmonic record's name before its "(sub)" twin's.
+        const QString id = QString::fromStdString(station.stationId);
+        if (!names.count(id) || (station.reference && !fromReference[id])) {
+            names[id] = QString::fromStdString(station.name);
+            fromReference[id] = station.reference;
+        }
+    }
+    return names;
+}
+
 struct StationImporter::State {
     bool freeOnly = false;
+    KnownNames known;
     bool started = false;
     bool ended = false;
     int stations = 0; // station lines read
@@ -353,6 +429,10 @@ struct StationImporter::State {
     QString predictor;
     unsigned dateImported = 0;
     std::map<QString, std::size_t> byName; // constituent name -> table
+    std::map<std::size_t, QStringList> aliases; // table -> the predictor's names of it
+    std::optional<tides::FileTables> noaa;
+    std::map<QString, std::size_t> noaaByName; // constituent name -> table of noaa
+    std::map<std::size_t, std::size_t> noaaInFile; // table of noaa -> table of the file
     // Grown a block at a time, and freed so as they are moved out: a vector that doubles
     // would hold twice as many stations as there are.
     std::deque<Source> references;
@@ -372,16 +452,39 @@ struct StationImporter::State {
     bool takeZone(const QJsonObject& station, Source& source, QStringList& remarks);
     bool takeConstants(const QJsonObject& station, Source& source, QStringList& remarks);
     bool takeOffsets(const QJsonObject& station, Source& source);
+    std::optional<std::size_t> noaaTable(const QString& name);
     void place(Source& source, std::map<QString, int>& recordOf, TableNames& tables);
+    void keepUsedTables(std::vector<Source>& sources);
     void remark();
 };
 
-StationImporter::StationImporter(bool freeOnly) : m_state(std::make_unique<State>())
+StationImporter::StationImporter(bool freeOnly, KnownNames known)
+    : m_state(std::make_unique<State>())
 {
     m_state->freeOnly = freeOnly;
+    m_state->known = std::move(known);
 }
 
 StationImporter::~StationImporter() = default;
+
+void StationImporter::useNoaaTables(tides::FileTables tables)
+{
+    State& state = *m_state;
+    // The predictor's names of three constituents differ from the file's in more than case.
+    static const std::map<QString, QString> kPredictorNames = {
+        {QStringLiteral("LDA2"), QStringLiteral("LAMBDA2")},
+        {QStringLiteral("EPS2"), QStringLiteral("EP2")},
+        {QStringLiteral("SIG1"), QStringLiteral("SGM")},
+    };
+    for (std::size_t i = 0; i < tables.constituents.size(); ++i) {
+        const QString name = QString::fromStdString(tables.constituents[i].name);
+        state.noaaByName.emplace(name, i);
+        if (const auto other = kPredictorNames.find(name); other != kPredictorNames.end()) {
+            state.noaaByName.emplace(other->second, i);
+        }
+    }
+    state.noaa = std::move(tables);
+}
 
 bool StationImporter::take(const QByteArray& line, QString* error)
 {
@@ -399,8 +502,10 @@ bool StationImporter::take(const QByteArray& line, QString* error)
     }
     if (read.contains(u"constituent")) {
         const QJsonObject constituent = read.value(u"constituent").toObject();
+        QStringList& aliases = state.aliases[state.file.constituents.size()];
         for (const QJsonValue& alias : constituent.value(u"aliases").toArray()) {
             state.byName.emplace(alias.toString(), state.file.constituents.size());
+            aliases << alias.toString();
         }
         state.file.constituents.push_back(tableOf(constituent));
     } else if (read.contains(u"station")) {
@@ -475,8 +580,7 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     const QString agency = origin.value(u"name").toString();
     record.source = utf8(QStringLiteral("%1 %2: %3").arg(file.database, file.version, agency));
     record.restriction = utf8(restrictionOf(licence.value(u"type").toString()));
-    record.stationIdContext =
-        utf8(agency.contains(QStringLiteral("National Oceanic")) ? kNoaaContext : agency);
+    record.stationIdContext = utf8(isNoaa(agency) ? kNoaaContext : agency);
     record.stationId = utf8(origin.value(u"id").toString());
     record.dateImported = dateImported;
     if (source.reference ? !takeConstants(station, source, remarks)
@@ -531,8 +635,12 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                                            QStringList& remarks)
 {
     tides::StationRecord& record = *source.record;
-    // The reader gives the mid-year values of the predictor's daily astronomy.
-    record.tables = tides::NodalTables::BetweenMidYears;
+    // NOAA's constants are analysed, and predicted by NOAA, with yearly tables of its own
+    // convention; the others' with the predictor's, whose mid-year values the reader gives.
+    const bool noaaConvention = noaa && record.stationIdContext == utf8(kNoaaContext);
+    record.tables =
+        noaaConvention ? tides::NodalTables::Yearly : tides::NodalTables::BetweenMidYears;
+    QStringList predictorTables;
     std::map<std::size_t, std::complex<double>> sums;
     QStringList unknown;
     const QJsonArray constituents = station.value(u"harmonic_constituents").toArray();
@@ -545,17 +653,29 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                      QStringLiteral("its harmonic constants are not all amplitudes and phases"));
             return false;
         }
-        const auto index = byName.find(name);
-        if (index == byName.end()) {
-            if (amplitude > 0) {
-                unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
-                unknownConstituents.insert(name);
+        std::optional<std::size_t> table = noaaConvention ? noaaTable(name) : std::nullopt;
+        if (!table) {
+            const auto index = byName.find(name);
+            if (index == byName.end()) {
+                if (amplitude > 0) {
+                    unknown << QStringLiteral("%1 (%2 m)").arg(name).arg(amplitude, 0, 'f', 3);
+                    unknownConstituents.insert(name);
+                }
+                continue;
             }
-            continue;
+            table = index->second;
+            if (noaaConvention && amplitude > 0) {
+                predictorTables << name;
+            }
         }
         // Two names of one constituent add up, as the predictor sums them.
-        sums[index->second] +=
+        sums[*table] +=
             std::polar(amplitude, -constituent.value(u"phase").toDouble() * kRadiansPerDegree);
+    }
+    if (!predictorTables.isEmpty()) {
+        remarks << QStringLiteral("With the predictor's tables, as NOAA's convention has none "
+                                  "for them: %1.")
+                       .arg(predictorTables.join(QStringLiteral(", ")));
     }
     if (!unknown.isEmpty()) {
         ++withUnknown;
@@ -586,6 +706,49 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
                                   "datum with mean sea level for it.");
     }
     return true;
+}
+
+// The file's table of a constituent in NOAA's convention, added to the file when first
+// named; nothing when that convention has no such constituent or not for the file's years.
+std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name)
+{
+    // A station's name of a constituent, or another the predictor knows it by ("LAM2" is
+    // "lambda2"), in the file's letter case.
+    QStringList names{name};
+    if (const auto known = byName.find(name); known != byName.end()) {
+        names += aliases[known->second];
+    }
+    auto found = noaaByName.end();
+    for (const QString& candidate : names) {
+        if (found = noaaByName.find(candidate.toUpper()); found != noaaByName.end()) {
+            break;
+        }
+    }
+    if (found == noaaByName.end() || file.constituents.empty()) {
+        return std::nullopt;
+    }
+    if (const auto placed = noaaInFile.find(found->second); placed != noaaInFile.end()) {
+        return placed->second;
+    }
+    const tides::ConstituentTable& table = noaa->constituents[found->second];
+    const std::size_t years = file.constituents.front().equilibrium.size();
+    const int skipped = file.firstYear - noaa->firstYear;
+    if (skipped < 0 || static_cast<std::size_t>(skipped) + years > table.equilibrium.size()) {
+        return std::nullopt;
+    }
+    tides::ConstituentTable own;
+    // Named as NOAA's convention names it; the predictor's table of the same constituent may
+    // stand beside it under the same name (records name their tables by place, and libtcd
+    // holds no longer names).
+    own.name = table.name;
+    own.speed = table.speed;
+    const auto first = static_cast<std::ptrdiff_t>(skipped);
+    const auto last = first + static_cast<std::ptrdiff_t>(years);
+    own.equilibrium.assign(table.equilibrium.begin() + first, table.equilibrium.begin() + last);
+    own.nodeFactor.assign(table.nodeFactor.begin() + first, table.nodeFactor.begin() + last);
+    file.constituents.push_back(std::move(own));
+    noaaInFile.emplace(found->second, file.constituents.size() - 1);
+    return file.constituents.size() - 1;
 }
 
 bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& source)
@@ -678,8 +841,9 @@ std::optional<StationImport> StationImporter::finish(QString* error)
             sources.push_back(std::move(taken->front()));
         }
     }
+    state.keepUsedTables(sources);
     state.file.records.reserve(sources.size());
-    nameStations(sources);
+    nameStations(sources, state.known);
     std::map<QString, int> recordOf;
     TableNames tables;
     for (Source& source : sources) {
@@ -687,6 +851,36 @@ std::optional<StationImport> StationImporter::finish(QString* error)
     }
     state.remark();
     return std::move(state.file);
+}
+
+// Only the tables some station uses go into the file: with NOAA's tables beside the
+// predictor's, every table the reader gave would not fit the file's 255.
+void StationImporter::State::keepUsedTables(std::vector<Source>& sources)
+{
+    std::vector<bool> used(file.constituents.size(), false);
+    for (const Source& source : sources) {
+        for (const auto& [table, sum] : source.sums) {
+            used[table] = used[table] || std::abs(sum) > 0;
+        }
+    }
+    std::vector<std::size_t> place(file.constituents.size());
+    std::vector<tides::ConstituentTable> kept;
+    for (std::size_t table = 0; table < used.size(); ++table) {
+        place[table] = kept.size();
+        if (used[table]) {
+            kept.push_back(std::move(file.constituents[table]));
+        }
+    }
+    if (kept.empty()) {
+        return;
+    }
+    file.constituents = std::move(kept);
+    for (Source& source : sources) {
+        std::erase_if(source.sums, [&](const auto& sum) { return !used[sum.first]; });
+        for (auto& [table, sum] : source.sums) {
+            table = place[table];
+        }
+    }
 }
 
 void StationImporter::State::remark()

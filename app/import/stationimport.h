@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tides/stationrecords.h"
 #include "tides/tcdwriter.h"
 
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What an import carries and what it left out, for the user and for the report file.
@@ -42,18 +44,30 @@ struct StationImport {
     QString reportText() const;
 };
 
+// The names another harmonics file gives NOAA's stations, by NOAA's station id.
+using KnownNames = std::map<QString, QString>;
+
+// The names of NOAA's stations in a harmonics file (Debian's): a harmonic record's before its
+// "(sub)" twin's. Throws tides::HarmonicsError when the file cannot be read.
+KnownNames namesOfHarmonicsFile(const std::string& path);
+
 // The reader's lines turned, one at a time, into the records and tables of one harmonics
 // file: each station is checked and converted as it comes, so that what is held is records,
 // not the database's text. A station the file cannot hold is left out, with its reason.
 class StationImporter
 {
 public:
-    // freeOnly leaves out the stations whose licence forbids commercial use.
-    explicit StationImporter(bool freeOnly);
+    // freeOnly leaves out the stations whose licence forbids commercial use; a NOAA station
+    // keeps the name `known` gives it.
+    explicit StationImporter(bool freeOnly, KnownNames known = {});
     ~StationImporter();
     StationImporter(const StationImporter&) = delete;
     StationImporter& operator=(const StationImporter&) = delete;
 
+    // NOAA's stations then predict as NOAA's own predictions do: with the yearly tables of
+    // NOAA's convention (Debian's file has them), not the predictor's, which follow another
+    // and change within the year. Without them, NOAA's stations take the predictor's.
+    void useNoaaTables(tides::FileTables tables);
     // Takes one line of the reader; false, with why, when the line is not the reader's.
     bool take(const QByteArray& line, QString* error);
     // The content once the reader has ended; nothing, with why, when it did not end or gave

@@ -12,7 +12,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class CDesktopNotifier;
 class CEbbmarkDoc;
@@ -44,6 +46,8 @@ public:
     // The settings file changed on disk: its preferences and units, and when its tide changed,
     // that tide in present mode; all from one read of the file.
     void OnSettingsChanged();
+    // A harmonics file was added, replaced or removed.
+    void OnHarmonicsChanged();
     // Tells the user that the settings file could not be written, and why.
     void ReportStoreFailure();
 
@@ -67,6 +71,12 @@ public:
     CProfile& Profile() { return m_profile; }
     // The station the record follows, null for none.
     const StationTideSource* FollowedStation() const { return m_pStation.get(); }
+    // The name the user follows a station by (see TideRecordLoad), empty for none; and, when
+    // the station the settings file names is not followed, why.
+    const std::string& FollowedName() const { return m_followedName; }
+    const QString& StationProblem() const { return m_stationProblem; }
+    // What became of the followed station's name, when it goes by a new one.
+    const QString& StationNote() const { return m_stationNote; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
     // The help viewer while it is open, else nullptr.
     HelpViewer* HelpWindow() const { return m_pHelpViewer; }
@@ -94,9 +104,14 @@ private:
     // The settings as the file held them at the last read.
     Settings m_settings;
     std::unique_ptr<StationTideSource> m_pStation;
+    std::string m_followedName;
+    QString m_stationProblem;
+    QString m_stationNote;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    // An import adds or replaces harmonics files: the followed station is found again.
+    std::vector<std::unique_ptr<CSettingsWatcher>> m_harmonicsWatchers;
     std::unique_ptr<CTideAlerts> m_pAlerts;
     std::unique_ptr<CTideAlerts> m_pSlackAlerts;
     std::string m_slackStationName; // of m_slackStation, or the name that could not be used

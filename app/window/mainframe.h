@@ -60,7 +60,8 @@ public:
     // The indicator in the desktop's status area while minimised (or always, when kept
     // there), nullptr before the first.
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
-    // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
+    // The indicator's menu: Show or Hide the clock, then the commands marked for it in
+    // res/commands.h.
     QMenu* StatusMenu() const { return m_pStatusMenu; }
 
     // The settings the window shows from then on: the unit of its heights, the preferences and
@@ -87,8 +88,9 @@ public:
     void OnPredict();
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
-    // With `currents`, the dialog opens on the current stations.
-    void OnStation(bool currents = false);
+    void OnStation();
+    // The Station dialog, on the current stations with `currents`.
+    void ChooseStation(bool currents);
     // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
@@ -146,6 +148,7 @@ private:
     QAction* m_pShowHideAction = nullptr;
     Settings m_settings;
     bool m_bKeepInStatusArea = false;
+    bool m_bQuitting = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;
 };

@@ -1,5 +1,6 @@
 #include "app/window/tidewindow.h"
 
+#include "app/cli/tidedayschart.h"
 #include "app/core/currentdays.h"
 #include "app/core/tideformat.h"
 #include "app/dialogs/outsidetext.h"

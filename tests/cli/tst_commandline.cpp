@@ -94,6 +94,7 @@ private slots:
     void presentMomentShape();
     void setHighTideStoresTheFourKeys();
     void setHighTideTakesTheOtherForms();
+    void setHighTideOnAFreshAccount();
     void failedStoreIsReported();
     void placeFromSettingsFileIsDrawnInCapitals();
     void renders_data();
@@ -317,12 +318,12 @@ void TestCommandLine::printsTheWindowTexts_data()
 
     QTest::newRow("falling, pm in lower case")
         << QStringList{"--date", "1/1/95", "--time", "6:00", "--ampm", "pm"}
-        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:44 PM\nFalling\n";
     QTest::newRow("rising, just after midnight")
         << QStringList{"--date", "1/2/95", "--time", "12:00", "--ampm", "Am"}
-        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:08 AM\nRising\n";
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:09 AM\nRising\n";
     const QString falling =
-        "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+        "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:44 PM\nFalling\n";
     QTest::newRow("PM typed after the time, no --ampm")
         << QStringList{"--date", "1/1/95", "--time", "6:00 PM"} << falling;
     QTest::newRow("PM typed, --ampm agreeing")
@@ -356,7 +357,7 @@ void TestCommandLine::jsonPredictionWithoutSettingsFile()
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1992-12-12T12:21:00-08:00"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("1995-01-01T18:00:00-08:00"));
     QCOMPARE(tide.value("next_high").toString(), QStringLiteral("1995-01-02T04:56:00-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("1995-01-01T22:43:30-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("1995-01-01T22:44:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     const QJsonObject waterline = tide.value("waterline").toObject();
     QCOMPARE(waterline.size(), 2);
@@ -402,7 +403,10 @@ void TestCommandLine::presentMomentShape()
     QVERIFY(qAbs(target.secsTo(QDateTime::currentDateTimeUtc())) < 120);
     QVERIFY(time("next_high") > target);
     QVERIFY(time("next_low") > target);
-    QCOMPARE(qAbs(time("next_high").secsTo(time("next_low"))), 22350);
+    // Half a period apart, 6 h 12 min 30 s, each to the nearest minute: the one on a half
+    // minute goes up.
+    const qint64 apart = qAbs(time("next_high").secsTo(time("next_low")));
+    QVERIFY2(apart == 22350 - 30 || apart == 22350 + 30, qPrintable(QString::number(apart)));
     QCOMPARE(tide.value("rising").toBool(), time("next_high") < time("next_low"));
     const QJsonObject waterline = tide.value("waterline").toObject();
     QCOMPARE(waterline.value("x").toInt() + waterline.value("y").toInt(), 822);
@@ -462,7 +466,27 @@ void TestCommandLine::setHighTideTakesTheOtherForms()
     QCOMPARE(print.err, QString());
     QCOMPARE(print.status, 0);
     QCOMPARE(print.out, QString("HARBOUR\nHigh Tide: 06:20\n21.12.2026\n05:05\n"
-                                "Low Tide: 12:32\nRising\n"));
+                                "Low Tide: 12:33\nRising\n"));
+}
+
+// A fresh account has no ~/.config yet: the first store makes it, for this user alone.
+void TestCommandLine::setHighTideOnAFreshAccount()
+{
+    const QString home = m_config->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home));
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"), false, [&](QProcess& p) {
+        QProcessEnvironment environment = p.processEnvironment();
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("HOME"), home);
+        p.setProcessEnvironment(environment);
+    });
+    QCOMPARE(set.err, QString());
+    QCOMPARE(set.status, 0);
+    const QString config = home + QStringLiteral("/.config");
+    QVERIFY(readFile(config + QStringLiteral("/ebbmark.INI")).contains("Location=Harbour\n"));
+    QCOMPARE(QFileInfo(config).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                  QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 void TestCommandLine::failedStoreIsReported()

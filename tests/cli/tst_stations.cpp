@@ -51,6 +51,8 @@ private slots:
     void init();
 
     void refusals_data();
+    void listingPlaceFirst_data();
+    void listingPlaceFirst();
     void nearestStations_data();
     void nearestStations();
     void unitsInTableJsonAndCalendar_data();
@@ -74,6 +76,9 @@ private slots:
     void stationCalendarLeavesTheProcessZone();
     void followsAStation_data();
     void followsAStation();
+    void followedStationSurvivesAnImport_data();
+    void followedStationSurvivesAnImport();
+    void debianNamesFindTheRecordThatReplacedThem();
     void referenceStoresEndTheStation();
     void unusableFollowedStationIsExplained_data();
     void unusableFollowedStationIsExplained();
@@ -121,14 +126,19 @@ void TestStations::refusals_data()
     QTest::newRow("station of 100 000 characters")
         << QStringList{"--station", QString(100000, u'a'), "--print"} << 5
         << "matches '" + QString(60, u'a') + "...'\n";
+    // The place made of words typed first, then the others by name.
     QTest::newRow("ambiguous station")
-        << QStringList{"--station", "boston", "--table"} << 5
-        << "'boston' matches 14 tide stations; give one name in full:\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (sub) (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 0.0 km)\n"
-           "  Charlestown, Charles River entrance, Boston Harbor, Massachusetts (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 3.1 km)\n";
+        << QStringList{"--station", "boston harbor", "--table"} << 5
+        << "'boston harbor' matches 11 tide stations; give one name in full:\n"
+           "  Boston, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 5.1 km)\n";
+    // Several harmonic records of the place: the place's own first.
+    QTest::newRow("ambiguous place")
+        << QStringList{"--station", "oakland", "--table"} << 5
+        << "'oakland' matches 8 tide stations; give one name in full:\n"
+           "  Oakland, Matson Wharf, San Francisco Bay, California (offsets from San Francisco, "
+           "San Francisco Bay, California, 0.0 km)\n"
+           "  Oakland Airport, San Francisco Bay, California";
     QTest::newRow("near no place") << QStringList{"--near", "Boston"} << 2 << "--near must be";
     QTest::newRow("near out of range")
         << QStringList{"--near", "42.35,-191"} << 2 << "--near must be";
@@ -174,8 +184,8 @@ void TestStations::refusals_data()
         << QStringList{"--stations", "San", "Francisco"} << 2 << "Francisco";
     QTest::newRow("unknown station to follow")
         << QStringList{"--set-station", "Atlantis"} << 5 << "no tide station matches 'Atlantis'";
-    QTest::newRow("ambiguous station to follow")
-        << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
+    QTest::newRow("ambiguous station to follow") << QStringList{"--set-station", "boston harbor"}
+                                                 << 5 << "'boston harbor' matches 11 tide stations";
     QTest::newRow("current station to follow")
         << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 2
         << "names a current station, and the clock follows tide stations only; see currents "
@@ -196,6 +206,26 @@ void TestStations::refusals_data()
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
+}
+
+// The station whose place is the text typed comes first, then places that start with it.
+void TestStations::listingPlaceFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a place") << "Boston" << "Boston, Boston Harbor, Massachusetts\t";
+    QTest::newRow("the start of a place") << "seattl" << "Seattle, Puget Sound, Washington\t";
+    QTest::newRow("a whole name") << "Boston Light, Boston Harbor, Massachusetts"
+                                  << "Boston Light, Boston Harbor, Massachusetts\t";
+}
+
+void TestStations::listingPlaceFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    const CommandRun result = run({"--stations", text});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.startsWith(first), qPrintable(result.out.left(200)));
 }
 
 void TestStations::nearestStations_data()
@@ -369,9 +399,9 @@ void TestStations::presentAndPredictionAtAStation()
     QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
     QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("2026-12-20T00:00:00-08:00"));
-    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:30:37-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:24-08:00"));
-    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:25:50-08:00"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:31:00-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:00-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:26:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     QCOMPARE(tide.value("minutes_to_next_low").toInt(), 52);
     QCOMPARE(tide.value("minutes_to_next_high").toInt(), 445);
@@ -619,7 +649,13 @@ void TestStations::listsStations()
     const QJsonArray stations = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QCOMPARE(stations.size(), 2);
     const QJsonObject station = stations[0].toObject();
-    QCOMPARE(station.keys().size(), 7);
+    QCOMPARE(station.keys().size(), 12);
+    QCOMPARE(station.value("provider").toString(), QStringLiteral("NOAA"));
+    QCOMPARE(station.value("station_id").toString(), QStringLiteral("9414317"));
+    QCOMPARE(station.value("data").toString(), QStringLiteral("published constants"));
+    QCOMPARE(station.value("data_note").toString(),
+             QStringLiteral("NOAA's published constants (station 9414317)."));
+    QCOMPARE(station.value("aliases").toArray(), QJsonArray());
     QCOMPARE(station.value("source").toString(), file);
     QCOMPARE(station.value("licence").toString(), QStringLiteral("Public domain"));
     QCOMPARE(station.value("name").toString(),
@@ -740,17 +776,17 @@ void TestStations::currentJsonShape()
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
-// own clock will read it, minutes only.
+// own clock will read it, to the nearest minute as the table gives it.
 void TestStations::setHighTideFromAStation_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
                                          << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                       "Time=5:46\nAMPM=0\n");
+                                                       "Time=5:47\nAMPM=0\n");
     QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
                                    << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                 "Time=10:46\nAMPM=1\n");
+                                                 "Time=10:47\nAMPM=1\n");
 }
 
 void TestStations::setHighTideFromAStation()
@@ -858,14 +894,18 @@ void TestStations::followsAStation_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("place");
-    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO";
+    QTest::addColumn<QString>("number"); // NOAA's, stored beside the name
+    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO"
+                               << "9414290";
     QTest::newRow("full name in other letters, beyond ASCII")
         << "rincon point, pier 22½, san francisco bay, california"
         << "Rincon Point, Pier 22½, San Francisco Bay, California"
-        << "RINCON POINT";
+        << "RINCON POINT"
+        << "9414317";
     QTest::newRow("part of one name") << "alameda creek"
                                       << "Alameda Creek, San Francisco Bay, California"
-                                      << "ALAMEDA CREEK";
+                                      << "ALAMEDA CREEK"
+                                      << "9414632";
 }
 
 void TestStations::followsAStation()
@@ -873,11 +913,13 @@ void TestStations::followsAStation()
     QFETCH(QString, given);
     QFETCH(QString, stored);
     QFETCH(QString, place);
+    QFETCH(QString, number);
 
     CommandRun result = run({"--set-station", given});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
+    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=" + number.toUtf8() + "\n");
     // What the window shows, so the command line shows it too, and tables come from it.
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
     QJsonObject table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
@@ -917,7 +959,7 @@ void TestStations::unusableFollowedStationIsExplained_data()
     QTest::newRow("no longer in the file")
         << QByteArray("Nowhere") << "no tide station matches 'Nowhere'";
     QTest::newRow("in several names")
-        << QByteArray("boston") << "'boston' matches 14 tide stations";
+        << QByteArray("boston harbor") << "'boston harbor' matches 11 tide stations";
     QTest::newRow("a current") << QByteArray("Sarasota Bay, Florida Current")
                                << "Big Sarasota Pass, Sarasota Bay, Florida Current is not a "
                                   "tide station (a current, or one without a reference)";
@@ -1070,6 +1112,116 @@ void TestStations::harmonicsFilesFromOutside()
     QCOMPARE(result.status, status);
     QVERIFY2(result.out.contains(placed(out)), qPrintable(result.out));
     QVERIFY(!result.out.contains(QChar(0x1B)));
+}
+
+// An import puts a file before Debian's that holds NOAA's San Francisco (9414290) under
+// another name: a station followed by Debian's name, or by its number, is still followed, from
+// the imported constants, by --print and by the tables alike.
+void TestStations::followedStationSurvivesAnImport_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the settings' station keys
+    QTest::addColumn<QString>("place");     // the clock's place
+    QTest::addColumn<bool>("imported");     // from the imported file, else Debian's
+    QTest::newRow("a Debian name with its number")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "SAN FRANCISCO" << true;
+    QTest::newRow("a Debian name alone, as an older copy stored it")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n") << "SAN FRANCISCO"
+        << true;
+    QTest::newRow("a name no file holds, its number kept")
+        << QByteArray("Station=San Francisco (Golden Gate), CA, United States\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "PIER 22\u00BD" << true;
+    QTest::newRow("a station the import does not hold")
+        << QByteArray("Station=Alameda, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414750\n")
+        << "ALAMEDA" << false;
+}
+
+void TestStations::followedStationSurvivesAnImport()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, place);
+    QFETCH(bool, imported);
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    // Years around any day the test may run on.
+    texts.firstYear = 2000;
+    texts.years = 100;
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("America/Los_Angeles"), false,
+                          [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    // In the stations' zone, where --station reads the moment too.
+    const QStringList moment{"--json", "--date", "6/1/2026", "--time", "12:00", "--ampm", "PM"};
+    // The next high and low water as moments, whatever zone they are written in.
+    const auto nextTides = [](const CommandRun& run) {
+        const QJsonObject tide = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        return QList<QDateTime>{
+            QDateTime::fromString(tide.value("next_high").toString(), Qt::ISODate),
+            QDateTime::fromString(tide.value("next_low").toString(), Qt::ISODate)};
+    };
+    const QList<QDateTime> expected = nextTides(
+        imported ? withImport(
+                       QStringList{"--harmonics", file, "--station", "Pier 22\u00BD, Testing Bay"} +
+                       moment)
+                 : run(QStringList{"--station", "Alameda, San Francisco Bay, California"} + moment,
+                       QStringLiteral("America/Los_Angeles")));
+    QVERIFY(expected[0].isValid() && expected[1].isValid());
+
+    QFile settings(settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(kSettings + stored);
+    settings.close();
+    const CommandRun print = withImport({"--print"});
+    QCOMPARE(print.err, QString());
+    QCOMPARE(print.out.section(u'\n', 0, 0), place);
+    QCOMPARE(nextTides(withImport(moment)), expected);
+    QCOMPARE(readSettings(), kSettings + stored);
+}
+
+// After the import, Debian's name of the replaced station still finds it everywhere.
+void TestStations::debianNamesFindTheRecordThatReplacedThem()
+{
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("UTC"), false, [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    const CommandRun listed =
+        withImport({"--stations", "san francisco, san francisco bay", "--json"});
+    QCOMPARE(listed.status, 0);
+    QJsonArray aliases;
+    for (const QJsonValue& station : QJsonDocument::fromJson(listed.out.toUtf8()).array()) {
+        if (station.toObject().value("name").toString() == u"Pier 22\u00BD, Testing Bay") {
+            aliases = station.toObject().value("aliases").toArray();
+        }
+    }
+    QCOMPARE(aliases, QJsonArray{kSanFrancisco});
+    const CommandRun table = withImport({"--station", kSanFrancisco, "--table", "--date",
+                                         "6/1/2026", "--time", "12:00", "--ampm", "PM"});
+    QCOMPARE(table.status, 0);
+    QVERIFY(table.out.startsWith("Pier 22\u00BD, Testing Bay;"));
+    QCOMPARE(withImport({"--set-station", kSanFrancisco.toLower()}).status, 0);
+    QCOMPARE(readSettings(), kSettings + "Station=" + kSanFrancisco.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=9414290\n");
 }
 
 QTEST_GUILESS_MAIN(TestStations)

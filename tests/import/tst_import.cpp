@@ -1,5 +1,10 @@
 #include "app/import/stationimport.h"
+#include "tides/filetables.h"
 #include "tides/harmonics.h"
+#include "tides/readerprocess.h"
+#include "tides/stationrecords.h"
+#include "tides/stationsearch.h"
+#include "tides/tcdreader.h"
 #include "tides/tcdwriter.h"
 
 #include <QDateTime>
@@ -16,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 using namespace std::chrono;
 
@@ -28,6 +34,7 @@ namespace
 const QDateTime kStart(QDate(2027, 3, 1), QTime(0, 0), QTimeZone::utc());
 constexpr seconds kTimeLimit{120};
 constexpr double kLevelLimit = 0.025;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
 QJsonObject readJson(const QString& name)
 {
@@ -60,9 +67,14 @@ void changeStation(QJsonObject& read, const QString& id,
 }
 
 // The fixture's stations through the importer as the reader gives them, a line at a time.
-std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, QString* error)
+std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, QString* error,
+                                        const tides::FileTables* noaaTables = nullptr,
+                                        KnownNames known = {})
 {
-    StationImporter importer(freeOnly);
+    StationImporter importer(freeOnly, std::move(known));
+    if (noaaTables) {
+        importer.useNoaaTables(*noaaTables);
+    }
     const auto take = [&](const QJsonObject& line) {
         return importer.take(QJsonDocument(line).toJson(QJsonDocument::Compact), error);
     };
@@ -104,11 +116,16 @@ private slots:
     void subordinateOffsets_data();
     void subordinateOffsets();
     void namesOfOneConstituentAdd();
-    void sharedNamesTakeTheSourceId();
+    void namesASailorWrites_data();
+    void namesASailorWrites();
+    void debianNamesFindTheImportedRecords_data();
+    void debianNamesFindTheImportedRecords();
     void leftOut_data();
     void leftOut();
     void agreesWithPredictor_data();
     void agreesWithPredictor();
+    void noaaStationsPredictAsNoaa_data();
+    void noaaStationsPredictAsNoaa();
     void writerRefuses_data();
     void writerRefuses();
     void smoothBetweenYears_data();
@@ -275,25 +292,124 @@ void TestImport::namesOfOneConstituentAdd()
     QCOMPARE(terms, 1);
 }
 
-// One name, one station: the database's best rated keeps it, the other adds its source's id.
-void TestImport::sharedNamesTakeTheSourceId()
+// One name, one station: NOAA's stations keep Debian's names; of records sharing a name, an
+// agency's harmonic one keeps it before one derived by offsets, before a gauge analysis, then
+// the database's best rated; the others are marked with their source, never an internal id.
+void TestImport::namesASailorWrites_data()
 {
+    using Change = std::function<void(QJsonObject&)>;
+    QTest::addColumn<QString>("changed"); // the station changed, if any
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("known"); // with Debian's name of NOAA's 9414290
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    const auto named = [](const char* name, const char* region, const char* country, int score) {
+        return Change([=](QJsonObject& station) {
+            station[QStringLiteral("name")] = QString::fromUtf8(name);
+            station[QStringLiteral("region")] = QString::fromUtf8(region);
+            station[QStringLiteral("country")] = QString::fromUtf8(country);
+            station[QStringLiteral("score")] = score;
+        });
+    };
+    const QString lesSables = QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar");
+    QTest::newRow("a name two gauge analyses share")
+        << lesSables << named("Brest", "Brittany", "France", -1) << false << lesSables
+        << "Brest, Brittany, France (gauge analysis, TICON-4)";
+    QTest::newRow("the better rated gauge analysis keeps it")
+        << lesSables << named("Brest", "Brittany", "France", -1) << false << kBrest
+        << "Brest, Brittany, France";
+    QTest::newRow("an agency's record before a better rated gauge copy")
+        << kBrest << named("Honolulu", "HI", "United States", 1000) << false << kBrest
+        << "Honolulu, HI, United States (gauge analysis, TICON-4)";
+    QTest::newRow("the agency's record keeps it")
+        << kBrest << named("Honolulu", "HI", "United States", 1000) << false
+        << QStringLiteral("noaa/1612340") << "Honolulu, HI, United States";
+    QTest::newRow("offsets after the harmonic record")
+        << QStringLiteral("noaa/1610367") << named("Honolulu", "HI", "United States", 1000) << false
+        << QStringLiteral("noaa/1610367") << "Honolulu, HI, United States (offsets, NOAA)";
+    QTest::newRow("Debian's name of a NOAA station")
+        << QString() << Change() << true << kGoldenGate
+        << "San Francisco, San Francisco Bay, California";
+    QTest::newRow("the database's own name without one")
+        << QString() << Change() << false << kGoldenGate
+        << "San Francisco (Golden Gate), CA, "
+           "United States";
+    QTest::newRow("a station Debian's file does not name")
+        << QString() << Change() << true << kPier41 << "San Francisco, CA, United States";
+}
+
+void TestImport::namesASailorWrites()
+{
+    using Change = std::function<void(QJsonObject&)>;
+    QFETCH(QString, changed);
+    QFETCH(Change, change);
+    QFETCH(bool, known);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
     QJsonObject read = m_read;
-    changeStation(read, QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar"),
-                  [](QJsonObject& station) {
-                      station[QStringLiteral("name")] = QStringLiteral("Brest");
-                      station[QStringLiteral("region")] = QStringLiteral("Brittany");
-                      station[QStringLiteral("score")] = 1;
-                  });
+    if (change) {
+        changeStation(read, changed, change);
+    }
     QString error;
-    const std::optional<StationImport> content = importFrom(read, false, &error);
+    const std::optional<StationImport> content =
+        importFrom(read, false, &error, nullptr,
+                   known ? KnownNames{{"9414290", "San Francisco, San Francisco Bay, California"}}
+                         : KnownNames{});
     QVERIFY2(content, qPrintable(error));
-    QCOMPARE(QString::fromStdString(recordOf(*content, kBrest)->name),
-             QStringLiteral("Brest, Brittany, France"));
-    QCOMPARE(
-        QString::fromStdString(
-            recordOf(*content, QStringLiteral("ticon/les_sables_d_olonne-62-fra-refmar"))->name),
-        QStringLiteral("Brest, Brittany, France (les_sables_d_olonne-62-fra-refmar)"));
+    QCOMPARE(QString::fromStdString(recordOf(*content, id)->name), name);
+}
+
+// The import, named without Debian's names as an older importer did, before Debian's file:
+// each name of Debian's file still finds its station, now the imported record of NOAA's number,
+// and a station followed by it stays followed.
+void TestImport::debianNamesFindTheImportedRecords_data()
+{
+    QTest::addColumn<QString>("debian");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("a reference station")
+        << "San Francisco, San Francisco Bay, California"
+        << "San Francisco (Golden Gate), CA, United States" << true;
+    QTest::newRow("in other letters") << "HONOLULU, honolulu harbor, Oahu Island, Hawaii"
+                                      << "Honolulu, HI, United States" << true;
+    QTest::newRow("a harmonic record and its twin, one number")
+        << "North Point, Pier 41, San Francisco, San Francisco Bay, California"
+        << "San Francisco, CA, United States" << true;
+    QTest::newRow("the twin")
+        << "North Point, Pier 41, San Francisco, San Francisco Bay, California (sub)"
+        << "San Francisco, CA, United States" << true;
+    QTest::newRow("a station the import does not hold")
+        << "Boston, Boston Harbor, Massachusetts"
+        << "Boston, Boston Harbor, Massachusetts" << false;
+}
+
+void TestImport::debianNamesFindTheImportedRecords()
+{
+    QFETCH(QString, debian);
+    QFETCH(QString, found);
+    QFETCH(bool, imported);
+    const std::string importedFile = m_file->path();
+    const tides::Catalogue catalogue({importedFile, std::string(tides::Harmonics::kDefaultPath)},
+                                     tides::StationCache(std::string()));
+    const tides::StationLookup byName = catalogue.find(debian.toStdString());
+    QCOMPARE(byName.outcome, tides::StationLookup::Outcome::Found);
+    QCOMPARE(QString::fromStdString(byName.station.name), found);
+    QCOMPARE(byName.station.file == importedFile, imported);
+    // Followed by the name with Debian's number, or by the name alone: the same record.
+    const tides::StationLookup followed =
+        catalogue.findFollowed(debian.toStdString(), tides::keyOf(byName.station));
+    QCOMPARE(QString::fromStdString(followed.station.name), found);
+    QCOMPARE(QString::fromStdString(catalogue.findFollowed(debian.toStdString(), {}).station.name),
+             found);
+    // Listed and searched under it too.
+    const std::vector<tides::StationInfo> listed = catalogue.stations(debian.toStdString());
+    QVERIFY(std::any_of(listed.begin(), listed.end(), [&](const tides::StationInfo& station) {
+        return QString::fromStdString(station.name) == found;
+    }));
+    const tides::StationCatalogue search(catalogue.stations());
+    const std::vector<std::size_t> hits = search.search(debian.toStdString());
+    QVERIFY(!hits.empty());
+    QCOMPARE(QString::fromStdString(search.at(hits.front()).name), found);
 }
 
 // No station is left out without its reason in the report.
@@ -461,6 +577,96 @@ void TestImport::agreesWithPredictor()
         ++compared;
     }
     QVERIFY(compared >= 60);
+}
+
+// Debian's record of San Francisco, fed to the importer as the database gives NOAA's stations
+// (metres, Greenwich phases, Debian's names), predicts as Debian's record itself once NOAA's
+// convention is used: the tables are the whole difference. With the predictor's convention the
+// same constants differ by minutes.
+void TestImport::noaaStationsPredictAsNoaa_data()
+{
+    QTest::addColumn<bool>("noaaConvention");
+    QTest::addColumn<int>("worstSeconds");
+    QTest::newRow("NOAA's convention") << true << 30;
+    QTest::newRow("the predictor's convention, for comparison") << false << 600;
+}
+
+void TestImport::noaaStationsPredictAsNoaa()
+{
+    QFETCH(bool, noaaConvention);
+    QFETCH(int, worstSeconds);
+    const std::string debianPath(tides::Harmonics::kDefaultPath);
+    const tides::Harmonics debian(debianPath);
+    const tides::StationLookup theirs =
+        debian.find("San Francisco, San Francisco Bay, California");
+    QCOMPARE(theirs.outcome, tides::StationLookup::Outcome::Found);
+    const int record = theirs.station.record;
+    const tides::StationConstants constants = tides::decodeConstants(tides::answerOfReader(
+        [&] { return tides::readConstantsAnswer(debianPath, record); }));
+    const tides::FileTables noaa = tides::readFileTables(debianPath);
+    QJsonArray harmonics;
+    for (const tides::Constituent& constituent : constants.constituents) {
+        const auto table = std::find_if(
+            noaa.constituents.begin(), noaa.constituents.end(),
+            [&](const tides::ConstituentTable& t) {
+                return std::abs(t.speed * kRadiansPerDegree / 3600 - constituent.speed) < 1e-15;
+            });
+        QVERIFY(table != noaa.constituents.end());
+        harmonics.append(QJsonObject{{"name", QString::fromStdString(table->name)},
+                                     {"amplitude", constituent.amplitude},
+                                     {"phase", constituent.phase / kRadiansPerDegree}});
+    }
+    QJsonObject read = m_read;
+    changeStation(read, kGoldenGate, [&](QJsonObject& station) {
+        station["harmonic_constituents"] = harmonics;
+        station["datums"] = QJsonObject{{"MLLW", 0.0}, {"MSL", constants.datum}};
+    });
+    QString error;
+    const std::optional<StationImport> content =
+        importFrom(read, false, &error, noaaConvention ? &noaa : nullptr);
+    QVERIFY2(content, qPrintable(error));
+    const tides::StationRecord* goldenGate = recordOf(*content, kGoldenGate);
+    QVERIFY(goldenGate);
+    QCOMPARE(goldenGate->tables, noaaConvention ? tides::NodalTables::Yearly
+                                                : tides::NodalTables::BetweenMidYears);
+    QCOMPARE(recordOf(*content, kBrest)->tables, tides::NodalTables::BetweenMidYears);
+    // Only tables some record uses are written: NOAA's beside the predictor's would not all
+    // fit the file's 255 for the whole database.
+    for (std::size_t table = 0; table < content->constituents.size(); ++table) {
+        QVERIFY2(std::any_of(content->records.begin(), content->records.end(),
+                             [&](const tides::StationRecord& station) {
+                                 return table < station.amplitude.size() &&
+                                        station.amplitude[table] > 0;
+                             }),
+                 content->constituents[table].name.c_str());
+    }
+    const std::string path = m_dir.filePath(QStringLiteral("sf.tcd")).toStdString();
+    const std::string problem =
+        tides::writeTcd(path, content->firstYear, content->constituents, content->records);
+    QVERIFY2(problem.empty(), problem.c_str());
+    const tides::Harmonics imported(path);
+    const tides::StationLookup ours = imported.find(goldenGate->name);
+    QCOMPARE(ours.outcome, tides::StationLookup::Outcome::Found);
+
+    const tides::Instant from{seconds{kStart.toSecsSinceEpoch()}};
+    const auto expected = debian.station(theirs.station).extremes(from, from + days{30});
+    const auto got = imported.station(ours.station).extremes(from, from + days{30});
+    QVERIFY(expected.size() > 100);
+    QCOMPARE(got.size(), expected.size());
+    seconds worst{0};
+    double worstLevel = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(got[i].high, expected[i].high);
+        worst = std::max(worst, abs(got[i].time - expected[i].time));
+        worstLevel = std::max(worstLevel, std::abs(got[i].level - expected[i].level));
+    }
+    if (noaaConvention) {
+        QVERIFY2(worst <= seconds{worstSeconds}, qPrintable(QString::number(worst.count())));
+        QVERIFY2(worstLevel <= 0.005, qPrintable(QString::number(worstLevel)));
+    } else {
+        QVERIFY2(worst >= seconds{120} && worst <= seconds{worstSeconds},
+                 qPrintable(QString::number(worst.count())));
+    }
 }
 
 // libtcd ends the process on texts longer than its tables hold and writes records that name

@@ -193,19 +193,30 @@ void tst_Settings::storesAndRemovesTheStation()
 {
     CProfile profile(m_path);
     CTideClock clock;
-    QCOMPARE(LoadReference(profile, clock), "");
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
     // Removing what is not there creates no file.
     QVERIFY(StoreStationName(profile, ""));
     QVERIFY(!QFile::exists(m_path));
 
     WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n");
     QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
-    QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
+    QCOMPARE(LoadReference(profile, clock).name, "Pier 22½, San Francisco Bay");
     QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
+    // The agency's number beside the name; a name stored alone (as an older copy does) drops it.
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
+    QVERIFY(LoadReference(profile, clock) ==
+            (StoredStation{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}}));
+    QCOMPARE(ReadWholeFile(m_path),
+             QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"
+                        "StationAgency=NOS\nStationId=9414290\n"));
+    QVERIFY(StoreReference(profile, {"Cove", "3/4/94", "5:07", 0}));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
     QVERIFY(StoreStationName(profile, ""));
-    QCOMPARE(LoadReference(profile, clock), "");
-    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\nDate=3/4/94\n"
+                                               "Time=5:07\nAMPM=0\n"));
 }
 
 void tst_Settings::preferencesKeepTheirOwnSection_data()
@@ -286,11 +297,12 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     }
     QCOMPARE(keys,
              QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                          "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] CurrentStation=",
-                          "[Preferences] Clock=12", "[Preferences] RemindHigh=0",
-                          "[Preferences] RemindLow=0", "[Preferences] RemindMinutes=30",
-                          "[Preferences] KeepInStatusArea=0", "[Preferences] RemindSlack=0"}));
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
+                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
+                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                          "[Preferences] RemindSlack=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -298,7 +310,7 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     const Settings defaults = ReadSettings(CProfile(m_path));
     QLocale::setDefault(before);
     QCOMPARE(defaults.tide.reference, (HighTideEntry{"DEEP RUN", "12/12/92", "12:21", 1}));
-    QCOMPARE(defaults.tide.station, "");
+    QCOMPARE(defaults.tide.station, StoredStation());
     QVERIFY(defaults.units == HeightUnits::Feet);
     QCOMPARE(defaults.preferences, Preferences{});
 }
@@ -308,7 +320,7 @@ static Settings EveryKeySet()
 {
     Settings settings;
     settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
-    settings.tide.station = "Pier 22½, San Francisco Bay";
+    settings.tide.station = {"Pier 22½, San Francisco Bay", {"NOS", "9414290"}};
     settings.units = HeightUnits::Feet;
     settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
                               "Washington Current";
@@ -351,10 +363,12 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::Reference
         << "[Ondavel]\nLocation=Harbour\nDate=12/20/2026\nTime=5:07\nAMPM=0\n"_ba;
     QTest::newRow("the station alone")
-        << SettingsStore::Station << "[Ondavel]\nStation=Pier 22½, San Francisco Bay\n"_ba;
+        << SettingsStore::Station
+        << "[Ondavel]\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\nStationId=9414290\n"_ba;
     QTest::newRow("the Station dialog's units and station")
         << SettingsStore::StationChoice
-        << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\n"_ba;
+        << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\n"
+           "StationId=9414290\n"_ba;
     QTest::newRow("the tide window's current station")
         << SettingsStore::ShownCurrent
         << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
@@ -373,7 +387,7 @@ void tst_Settings::eachActionStoresItsKeys()
 
     Settings settings = EveryKeySet();
     if (store == SettingsStore::Reference) {
-        settings.tide.station.clear();
+        settings.tide.station = {};
     }
     CProfile profile(m_path);
     QVERIFY(StoreSettings(profile, settings, store));

@@ -110,6 +110,7 @@ private slots:
 
     void followAndStopFollowing_data();
     void followAndStopFollowing();
+    void followNotStored();
     void location_data();
     void location();
     void previewInTheUsersUnits_data();
@@ -152,13 +153,15 @@ void TestStationDialog::followAndStopFollowing_data()
 
     QTest::newRow("follow") << kHarbourSettings << "boston harb"
                             << "&Follow"
-                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() + "\n"
+                            << kHarbourSettings + "Units=metres\nStation=" + kBoston.toUtf8() +
+                                   "\nStationAgency=NOS\nStationId=8443970\n"
                             << "BOSTON";
-    QTest::newRow("follow another")
-        << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
-        << "HARBOR BOSTON"
-        << "&Follow" << kHarbourSettings + "Station=" + kBoston.toUtf8() + "\nUnits=metres\n"
-        << "BOSTON";
+    QTest::newRow("follow another") << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
+                                    << "HARBOR BOSTON"
+                                    << "&Follow"
+                                    << kHarbourSettings + "Station=" + kBoston.toUtf8() +
+                                           "\nUnits=metres\nStationAgency=NOS\nStationId=8443970\n"
+                                    << "BOSTON";
     QTest::newRow("stop following")
         << kHarbourSettings + "Station=" + kSanFrancisco.toUtf8() + "\n"
         << QString() << "S&top following" << kHarbourSettings + "Units=metres\n"
@@ -221,6 +224,48 @@ void TestStationDialog::followAndStopFollowing()
         QVERIFY(!QToolTip::isVisible());
     }
     QToolTip::hideText();
+}
+
+// A Follow that the file cannot keep is told; the window goes on as the file holds it, and the
+// dialog comes back with the station still chosen.
+void TestStationDialog::followNotStored()
+{
+    m_session.WriteSettings(kHarbourSettings);
+    Session::Start();
+    QFile::setPermissions(m_session.SettingsPath(), QFileDevice::ReadOwner);
+    QString boxText;
+    QString chosenAgain;
+    QString placeShown;
+    m_modals->Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        QVERIFY(dialog);
+        QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harb");
+        QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            if (QString::fromStdString(dialog->model()->stationAt(row).name) == kBoston) {
+                list->setCurrentIndex(dialog->model()->index(row, 0));
+            }
+        }
+        m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+        m_modals->Expect([&](QWidget* again) {
+            chosenAgain =
+                QString::fromStdString(qobject_cast<CStationDlg*>(again)->selectedStation()->name);
+            placeShown = QString::fromStdString(theTideClock.m_strPlace);
+            QTest::mouseClick(ButtonReading(again, "Cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(ButtonReading(dialog, "&Follow"), Qt::LeftButton);
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(m_modals->Pending(), qsizetype(0));
+    QFile::setPermissions(m_session.SettingsPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
+             qPrintable(boxText));
+    QCOMPARE(chosenAgain, kBoston);
+    QCOMPARE(placeShown.toUpper(), QString("HARBOUR"));
+    QCOMPARE(m_session.ReadSettings(), kHarbourSettings);
+    QVERIFY(!theTideClock.m_pSource);
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace).toUpper(), QString("HARBOUR"));
 }
 
 void TestStationDialog::location_data()
@@ -290,8 +335,8 @@ void TestStationDialog::previewInTheUsersUnits_data()
         << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("Units=metres\n") << " m";
 }
 
-// A typed place, the station's next high and low water with heights in the unit chosen, its
-// datum and, as the user's zone differs, its own.
+// A typed place, the station's next high and low water in its own zone (named, as the user's
+// differs) with heights in the unit chosen, its datum and its zone.
 void TestStationDialog::previewInTheUsersUnits()
 {
     QFETCH(QLocale, locale);
@@ -308,21 +353,27 @@ void TestStationDialog::previewInTheUsersUnits()
     QCOMPARE(FirstNames(dialog, 1), QStringList{kBoston});
     QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
     const QStringList lines = dialog.previewText().split(u'\n');
-    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], kBoston + " (harmonic)");
+    // Who gave the constants, and of what kind they are, in the preview and the list.
+    QCOMPARE(lines[1], QStringLiteral("NOAA's published constants (station 8443970)."));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn)),
+             QVariant(QStringLiteral("NOAA 8443970")));
+    QCOMPARE(dialog.model()->data(dialog.model()->index(0, StationListModel::SourceColumn),
+                                  Qt::ToolTipRole),
+             QVariant(lines[1]));
     const QRegularExpression event(
         QStringLiteral(
-            R"(^Next (high|low) water: \w{3} \d\d-\d\d-1995 [ \d]?\d:\d\d [AP]M, -?\d+\.\d+%1 \(\d+:\d\d [AP]M at the station\)$)")
+            R"(^Next (high|low) water: \w{3} 6-\d-1995 \d?\d:\d\d [AP]M EDT, -?\d+\.\d+%1$)")
             .arg(QRegularExpression::escape(unit)));
-    QVERIFY2(event.match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(event.match(lines[2]).hasMatch(), qPrintable(lines[2]));
-    QCOMPARE(lines[3], QStringLiteral("Heights above Mean Lower Low Water."));
-    QCOMPARE(lines[4],
-             QStringLiteral("Times are in your time zone; the station's is America/New_York."));
+    QVERIFY2(event.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    QCOMPARE(lines[4], QStringLiteral("Heights above Mean Lower Low Water."));
+    QCOMPARE(lines[5], QStringLiteral("Times are the station's, in America/New_York."));
 
     // The other unit at once, for the preview and the distances.
     Named<QComboBox>(&dialog, "Heights in")->setCurrentIndex(unit == " ft" ? 1 : 0);
-    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m (" : " ft ("));
+    QVERIFY(dialog.previewText().contains(unit == " ft" ? " m\n" : " ft\n"));
     QVERIFY(dialog.model()
                 ->data(dialog.model()->index(0, StationListModel::DistanceColumn))
                 .toString()
