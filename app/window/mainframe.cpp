@@ -407,7 +407,7 @@ void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::Sta
             QMessageBox::Warning, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
             tr("The current station cannot be read: %1").arg(QString::fromUtf8(error.what())),
             QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
+        ShowPlainTextIn(box);
         box.exec();
     }
 }
