@@ -450,18 +450,30 @@ HighTideEntry StationSession::LatestHighEntry()
     return entry;
 }
 
-int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
-                 QTextStream& err)
+namespace
 {
-    const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
-    // The obvious station first, as searches order them: a place that is the text typed, then
-    // places that start with it, then the others, each in name order.
+
+// The obvious station first, as searches order them: a whole name or place that is the text
+// typed, then places that start with it, then the others, each in name order.
+std::vector<tides::StationInfo> PlaceFirst(std::vector<tides::StationInfo> stations,
+                                           const QString& text)
+{
     std::stable_sort(stations.begin(), stations.end(),
                      [query = text.toStdString()](const tides::StationInfo& a,
                                                   const tides::StationInfo& b) {
                          return tides::placeMatch(a, query) < tides::placeMatch(b, query);
                      });
+    return stations;
+}
+
+} // namespace
+
+int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
+                 QTextStream& err)
+{
+    const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
+    const std::vector<tides::StationInfo> stations =
+        PlaceFirst(catalogue->stations(text.toStdString()), text);
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;
@@ -775,7 +787,8 @@ int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool 
                         QTextStream& out, QTextStream& err)
 {
     const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    const std::vector<tides::StationInfo> stations = catalogue->currents(text.toStdString());
+    const std::vector<tides::StationInfo> stations =
+        PlaceFirst(catalogue->currents(text.toStdString()), text);
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;
