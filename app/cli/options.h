@@ -68,6 +68,8 @@ struct Request {
     tides::GeoPoint near;
     int count = 10;
     std::optional<HeightUnits> units;
+    // --currents: --stations and --near list current stations.
+    bool currents = false;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

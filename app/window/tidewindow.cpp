@@ -1,6 +1,7 @@
 #include "app/window/tidewindow.h"
 
 #include "app/cli/tidedayschart.h"
+#include "app/core/currentdays.h"
 #include "app/core/levelwindow.h"
 #include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
@@ -53,6 +54,14 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
         widget->setFocusPolicy(Qt::TabFocus);
         keys->addWidget(widget);
     }
+    m_showTides = new QPushButton(tr("Back to &tides"), this);
+    m_showTides->setFocusPolicy(Qt::TabFocus);
+    m_showTides->hide();
+    keys->addWidget(m_showTides);
+    m_showCurrents = new QPushButton(tr("&Currents"), this);
+    m_showCurrents->setFocusPolicy(Qt::TabFocus);
+    m_showCurrents->hide();
+    keys->addWidget(m_showCurrents);
     keys->addStretch();
     keys->addWidget(dayLabel);
     keys->addWidget(m_dayChoice);
@@ -66,7 +75,10 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_caption);
 
-    auto* outing = new QHBoxLayout;
+    // Level windows are of a tide's heights: a current's speeds have none.
+    m_levelControls = new QWidget(this);
+    auto* outing = new QHBoxLayout(m_levelControls);
+    outing->setContentsMargins(0, 0, 0, 0);
     m_windowSide = new QComboBox(this);
     m_windowSide->addItem(tr("No level windows"));
     m_windowSide->addItem(tr("Below"));
@@ -84,7 +96,7 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     outing->addWidget(m_windowLevel);
     outing->addWidget(m_daylightOnly);
     outing->addStretch();
-    layout->addLayout(outing);
+    layout->addWidget(m_levelControls);
     m_almanac = NewOutsideTextLabel(this);
     m_almanac->setWordWrap(true);
     m_almanac->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,6 +127,12 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     connect(previous, &QPushButton::clicked, this, &TideWindow::ShowPreviousDay);
     connect(next, &QPushButton::clicked, this, &TideWindow::ShowNextDay);
     connect(today, &QPushButton::clicked, this, &TideWindow::ShowToday);
+    connect(m_showTides, &QPushButton::clicked, this, &TideWindow::ShowTides);
+    connect(m_showCurrents, &QPushButton::clicked, this, [this] {
+        if (m_chooseCurrent) {
+            m_chooseCurrent();
+        }
+    });
     connect(m_dayChoice, &QComboBox::activated, this,
             [this](int index) { SetDayCount(m_dayChoice->itemData(index).toInt()); });
     const auto shortcut = [this](QKeySequence key, void (TideWindow::*slot)()) {
@@ -142,11 +160,41 @@ CTime TideWindow::Moment() const
 
 void TideWindow::Refresh()
 {
-    const tides::Station* station = m_station ? m_station() : nullptr;
     const CTime moment = Moment();
+    const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
+    m_showTides->setVisible(m_current.has_value());
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
+    m_levelControls->setVisible(!m_current);
+    if (m_current) {
+        m_windows.clear();
+        m_almanac->hide();
+        const QDate first = DayOf(moment, CurrentZone(*m_current)).addDays(m_dayOffset);
+        try {
+            const CurrentDays days = ComputeCurrentDays(*m_current, first, m_dayCount);
+            m_days = days.days;
+            m_rows = CurrentTableRows(days);
+            m_chart->setChart(MakeCurrentChart(days, moment, markerLabel));
+            m_caption->setText(tr("%1. Times in %2; speeds in knots, flood above the zero line "
+                                  "(dashed) and ebb below it, with the flood's or ebb's "
+                                  "direction in degrees true. Night is shaded.")
+                                   .arg(m_days.place, QString::fromUtf8(m_days.zone.id())));
+        } catch (const tides::HarmonicsError& error) {
+            m_rows.clear();
+            m_chart->setChart(TideChart());
+            m_caption->setText(QString::fromUtf8(error.what()));
+        }
+        setWindowTitle(OutsideTextTitle(tr("Currents: %1").arg(m_days.place)));
+        FillTable(CurrentTableHeader());
+        m_chart->setAccessibleDescription(
+            tr("The current's speed from %1 for %n day(s); its slacks and maxima: ", nullptr,
+               m_dayCount)
+                .arg(TideDayText(first)) +
+            TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+        return;
+    }
+    const tides::Station* station = m_station ? m_station() : nullptr;
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
     m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
-    const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     TideChart chart = MakeTideChart(m_days, moment, markerLabel);
     AddLevelWindows(station, chart);
     m_chart->setChart(chart);
@@ -161,7 +209,17 @@ void TideWindow::Refresh()
                                       HeightUnitsName(m_days.units)));
 
     m_rows = TideTableRows(m_days);
-    m_table->setHorizontalHeaderLabels(TideTableHeader(m_days));
+    FillTable(TideTableHeader(m_days));
+    // A screen reader meets the curve as the table it draws.
+    m_chart->setAccessibleDescription(
+        tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
+            .arg(TideDayText(m_days.firstDay)) +
+        TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+}
+
+void TideWindow::FillTable(const QStringList& header)
+{
+    m_table->setHorizontalHeaderLabels(header);
     m_table->setRowCount(int(m_rows.size()));
     for (int row = 0; row < int(m_rows.size()); ++row) {
         const TideTableRow& fields = m_rows[std::size_t(row)];
@@ -176,11 +234,30 @@ void TideWindow::Refresh()
         }
     }
     m_table->resizeColumnsToContents();
-    // A screen reader meets the curve as the table it draws.
-    m_chart->setAccessibleDescription(
-        tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
-            .arg(TideDayText(m_days.firstDay)) +
-        TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+}
+
+void TideWindow::SetCurrentChooser(std::function<void()> choose)
+{
+    m_chooseCurrent = std::move(choose);
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
+}
+
+void TideWindow::ShowCurrent(const tides::CurrentStation& station)
+{
+    m_current = station;
+    m_dayOffset = 0;
+    m_table->setAccessibleName(tr("Slack water and maxima"));
+    m_chart->setAccessibleName(tr("Current curve"));
+    Refresh();
+}
+
+void TideWindow::ShowTides()
+{
+    m_current.reset();
+    m_dayOffset = 0;
+    m_table->setAccessibleName(tr("High and low water"));
+    m_chart->setAccessibleName(tr("Tide curve"));
+    Refresh();
 }
 
 void TideWindow::SetLevelWindow(std::optional<tides::LevelSide> side, double level,

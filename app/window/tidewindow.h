@@ -2,6 +2,7 @@
 
 #include "app/core/levelwindow.h"
 #include "app/core/tidedays.h"
+#include "tides/current.h"
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class TideChartView;
 struct TideChart;
@@ -23,7 +25,8 @@ class Station;
 
 // The tide window: the curve of one, three or seven days from a midnight, their highs and
 // lows in a table, sunrise, sunset and the moon's quarters, for the station the clock follows
-// or for its one-tide model. While shown it refreshes itself once a minute.
+// or for its one-tide model; or a current station's speed, slacks and maxima, until it is
+// switched back to the tides. While shown it refreshes itself once a minute.
 class TideWindow : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,13 @@ public:
     void ShowNextDay();
     void ShowToday();
     void SetDayCount(int days);
+    // Shows the current station instead of the tides, from the moment's day.
+    void ShowCurrent(const tides::CurrentStation& station);
+    // Back to the tides of the followed station (or the one-tide model).
+    void ShowTides();
+    const std::optional<tides::CurrentStation>& Current() const { return m_current; }
+    // What the Currents button does while the tides are shown.
+    void SetCurrentChooser(std::function<void()> choose);
 
     int DayCount() const { return m_dayCount; }
     const TideDays& Days() const { return m_days; }
@@ -74,18 +84,25 @@ private:
     // The windows of the days shown into the chart, and the almanac's text.
     void AddLevelWindows(const tides::Station* station, TideChart& chart);
     void ShowAlmanac(const tides::Station* station);
+    // The table's rows under its header.
+    void FillTable(const QStringList& header);
 
     StationProvider m_station;
     UnitsProvider m_units;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;
+    std::optional<tides::CurrentStation> m_current;
+    QPushButton* m_showTides = nullptr;
+    QPushButton* m_showCurrents = nullptr;
+    std::function<void()> m_chooseCurrent;
     std::vector<TideTableRow> m_rows;
     QComboBox* m_dayChoice = nullptr;
     TideChartView* m_chart = nullptr;
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;
     QBasicTimer m_refreshTimer;
+    QWidget* m_levelControls = nullptr; // Water's row, hidden for a current
     QComboBox* m_windowSide = nullptr;
     QDoubleSpinBox* m_windowLevel = nullptr;
     QCheckBox* m_daylightOnly = nullptr;
