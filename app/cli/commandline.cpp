@@ -1,5 +1,6 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/currentcommand.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
@@ -304,13 +305,14 @@ int plotDays(const RecordRun& run)
 int writeTable(const RecordRun& run)
 {
     const Request& request = run.request;
-    if (request.csv) {
+    if (request.csv && !request.windowLevel) {
         return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
     }
-    return WriteTideTable(
-        theTideClock, run.tableStation,
-        {request.days, request.json, request.calendarPath, run.units, request.alarmMinutes},
-        run.out, run.err);
+    return WriteTideTable(theTideClock, run.tableStation,
+                          {request.days, request.json, request.calendarPath, run.units,
+                           request.alarmMinutes, request.windowLevel, request.windowSide,
+                           request.daylight, request.csv, request.moon},
+                          run.out, run.err);
 }
 
 // --set-high-tide --station; without --station the reference is stored before the record is
@@ -375,6 +377,16 @@ int runOnTheRecord(const Request& request, RecordRunner runner, const PictureDra
     return runner({request, profile, station.get(), tableStation, units, drawing, out, err});
 }
 
+// A mode that a current station answers too, with --station naming one.
+int runOnCurrentOrRecord(const Request& request, CurrentOutput output, RecordRunner runner,
+                         const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> status = RunOnCurrent(request, output, drawing, out, err)) {
+        return *status;
+    }
+    return runOnTheRecord(request, runner, drawing, out, err);
+}
+
 } // namespace
 
 bool WantsPicture(const QStringList& arguments)
@@ -401,15 +413,27 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Version:
         return writeVersion(request.verbose, out);
     case Mode::Stations:
+        if (request.currents) {
+            return ListCurrentStations(request.harmonics, request.stationsText, request.json, out,
+                                       err);
+        }
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
+        if (const std::optional<int> refused = RefuseFollowingCurrent(request, err)) {
+            return *refused;
+        }
         CProfile profile(DefaultProfilePath());
         return setStation(request.followed, settingsOfTheRun(request, profile).units, profile, err);
     }
     case Mode::Near: {
         const CProfile profile(DefaultProfilePath());
+        const HeightUnits units = settingsOfTheRun(request, profile).units;
+        if (request.currents) {
+            return ListNearestCurrents(request.harmonics, request.near, request.count, request.json,
+                                       units, out, err);
+        }
         return ListNearestStations(request.harmonics, request.near, request.count, request.json,
-                                   settingsOfTheRun(request, profile).units, out, err);
+                                   units, out, err);
     }
     case Mode::Print:
         return runOnTheRecord(request, printTexts, drawing, out, err);
@@ -418,12 +442,14 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Render:
         return runOnTheRecord(request, renderPicture, drawing, out, err);
     case Mode::Plot:
-        return runOnTheRecord(request, plotDays, drawing, out, err);
+        return runOnCurrentOrRecord(request, CurrentOutput::Plot, plotDays, drawing, out, err);
     case Mode::SetHighTide:
         return runOnTheRecord(request, storeHighTide, drawing, out, err);
     case Mode::Table:
+        return runOnCurrentOrRecord(request, CurrentOutput::Table, writeTable, drawing, out, err);
     case Mode::Calendar:
-        return runOnTheRecord(request, writeTable, drawing, out, err);
+        return runOnCurrentOrRecord(request, CurrentOutput::Calendar, writeTable, drawing, out,
+                                    err);
     }
     // Not reached: each mode has its case above, and the compiler names one left out.
     return kExitFailed;

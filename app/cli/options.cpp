@@ -7,6 +7,7 @@
 #include "res/strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -173,6 +174,19 @@ QString readAlarm(const QString& value, Request& request)
     return {};
 }
 
+QString readWindowLevel(const QString& option, const QString& value, Request& request)
+{
+    bool ok = false;
+    const double level = value.toDouble(&ok);
+    // Beyond any tide on Earth in either unit, or in percent of the range.
+    if (!ok || !std::isfinite(level) || std::abs(level) > 1000) {
+        return QStringLiteral("--%1 must be a level such as 1.2 or -0.3, not %2")
+            .arg(option, QuotedText(value));
+    }
+    request.windowLevel = level;
+    return {};
+}
+
 std::vector<OptionSpec> optionTable()
 {
     const QString date = QStringLiteral("date");
@@ -269,6 +283,16 @@ std::vector<OptionSpec> optionTable()
                  request.stationsText = value;
                  return validUtf8(QStringLiteral("stations"), value);
              }},
+        {.names = {QStringLiteral("currents")},
+         .description = QStringLiteral("With --stations or --near, list the current stations "
+                                       "instead: --station NAME of one gives its slack water, "
+                                       "flood and ebb with --table, --ical or --plot."),
+         .goesOnlyWith = {QStringLiteral("stations"), QStringLiteral("near")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.currents = true;
+                 return QString();
+             }},
         {.names = {QStringLiteral("station")},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Predict for a real station: its full name or a text "
@@ -305,6 +329,60 @@ std::vector<OptionSpec> optionTable()
                                        "high and low water, 0 to 1440."),
          .goesOnlyWith = {QStringLiteral("ical")},
          .read = readAlarm},
+        {.names = {QStringLiteral("below")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is below this "
+                                       "level, in --units above the chart datum (the one-tide "
+                                       "model: a percentage of the range)."),
+         .cannotGoWith = {QStringLiteral("above")},
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Below;
+                 return readWindowLevel(QStringLiteral("below"), value, request);
+             }},
+        {.names = {QStringLiteral("above")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is above this "
+                                       "level, as for --below."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Above;
+                 return readWindowLevel(QStringLiteral("above"), value, request);
+             }},
+        {.names = {QStringLiteral("daylight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between sunrise and sunset."),
+         .cannotGoWith = {QStringLiteral("twilight")},
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::Sunlight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("twilight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between the start and end of civil twilight."),
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::CivilTwilight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("moon")},
+         .description = QStringLiteral("With --table at a station, the moonrises and moonsets "
+                                       "and the spring and neap tides among the highs and "
+                                       "lows."),
+         .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv")},
+         .conflictReason = QStringLiteral("--json always has them, the CSV table no room for "
+                                          "them"),
+         .goesOnlyWith = {QStringLiteral("table")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.moon = true;
+                 return QString();
+             }},
         {.names = {setStation},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Have the window follow a tide station, named as for "
@@ -408,9 +486,12 @@ QString CommandLineSynopsis()
                "      reminder MINUTES before each to the calendar\n"
                "  --table --csv [--days N] | --plot FILE.png [--days N] [--size WxH]\n"
                "      the tide window's table or curve of N days from the moment's midnight\n"
+               "  --table | --ical FILE.ics  --below|--above LEVEL [--daylight|--twilight]\n"
+               "      when the water is below (above) LEVEL, in daylight or civil twilight\n"
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
                "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
+               "  --stations [TEXT] --currents | --near LAT,LON --currents   current stations\n"
                "  --station NAME with --print, --json, --render, --plot, --table or --ical\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"

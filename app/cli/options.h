@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/levelwindow.h"
 #include "tides/stationsearch.h"
 
 #include <QSize>
@@ -54,6 +55,12 @@ struct Request {
     QString calendarPath;
     // --alarm: in the calendar, a reminder this many minutes before each event.
     std::optional<int> alarmMinutes;
+    // --below or --above: the level as given (in --units; a percentage of the range for the
+    // one-tide model), and --daylight or --twilight.
+    std::optional<double> windowLevel;
+    tides::LevelSide windowSide = tides::LevelSide::Below;
+    DaylightRule daylight = DaylightRule::Any;
+    bool moon = false; // --moon
     // --set-station's name; empty to stop following a station.
     QString followed;
     bool verbose = false;
@@ -61,6 +68,8 @@ struct Request {
     tides::GeoPoint near;
     int count = 10;
     std::optional<HeightUnits> units;
+    // --currents: --stations and --near list current stations.
+    bool currents = false;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

@@ -129,3 +129,15 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
     }
     return chart;
 }
+
+TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
+                           const QString& markerLabel)
+{
+    // Speeds are drawn in knots as levels in metres would be: unscaled.
+    TideChart chart = MakeTideChart(days.days, marker, markerLabel);
+    chart.unit = QStringLiteral("kn");
+    for (std::size_t i = 0; i < chart.marks.size() && i < days.events.size(); ++i) {
+        chart.marks[i].height = CurrentSpeedText(days.events[i]);
+    }
+    return chart;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/currentdays.h"
 #include "app/core/tidedays.h"
 #include "display/tidechart.h"
 
@@ -12,3 +13,8 @@
 // falls within them.
 TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
                         const QString& markerLabel);
+
+// The chart of a current's days: the speed with flood above the zero line and ebb below, each
+// slack and maximum marked with its time, speed and direction.
+TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
+                           const QString& markerLabel);

@@ -23,6 +23,9 @@ struct Settings {
     HeightUnits units = HeightUnits::Metres;
     // Section [Preferences]: the clock's format, the reminders and the status area.
     Preferences preferences;
+    // CurrentStation of [Ondavel]: the current station the tide window showed last, by its
+    // full name; the clock never follows it.
+    std::string currentStation;
     // Section [Favourites]: the stations kept at hand, in the order they were added.
     std::vector<StoredStation> favourites;
 
@@ -35,7 +38,8 @@ enum class SettingsStore : unsigned {
     Station = 1U << 1,       // the followed station alone
     StationChoice = 1U << 2, // the Station dialog: the units and the followed station
     Preferences = 1U << 3,   // the Preferences dialog
-    Favourites = 1U << 4,    // the favourite stations
+    ShownCurrent = 1U << 4,  // the current station the tide window shows
+    Favourites = 1U << 5,    // the favourite stations
 };
 
 // The most entries a list keeps in the file.

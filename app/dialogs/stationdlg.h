@@ -27,8 +27,9 @@ class Catalogue;
 }
 
 // Choosing the tide station the window follows: a search field, a map and the list nearest
-// first (from a typed place, the desktop's location on request, or the followed station), a preview
-// of the selected station's next high and low water, and the unit of heights.
+// first (from a typed place, the desktop's location on request, or the followed station), a
+// preview of the selected station's next high and low water, and the unit of heights. The map
+// and the list can show the current stations instead, one of which the tide window then shows.
 class CStationDlg : public QDialog
 {
     Q_OBJECT
@@ -39,8 +40,9 @@ public:
     // Replaces the factory (null restores Qt Positioning's default source); returns the old.
     static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
 
-    // Reload: world stations were added; the dialog is to open again on the files read anew.
-    enum class Choice { Cancel, Follow, StopFollowing, Reload };
+    // ShowCurrent: open the tide window on the current station chosen. Reload: world stations
+    // were added; the dialog is to open again on the files read anew.
+    enum class Choice { Cancel, Follow, StopFollowing, ShowCurrent, Reload };
 
     // `followed`: the full name (or alias) of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
@@ -49,8 +51,8 @@ public:
     ~CStationDlg() override;
 
     Choice choice() const { return m_choice; }
-    // The station chosen to follow, and the name it is followed by: the followed name when
-    // that station stays chosen, else its own.
+    // The station chosen to follow, or the current station to show, and the name a followed
+    // station is followed by: the followed name when that station stays chosen, else its own.
     const std::optional<tides::StationInfo>& chosenStation() const { return m_chosen; }
     std::string chosenName() const;
     // Says what became of the station followed (lost, or found under a new name).
@@ -62,6 +64,9 @@ public:
     const std::vector<StoredStation>& favourites() const { return m_favourites; }
 
     StationListModel* model() const { return m_model; }
+    // Whether the list shows current stations rather than tide stations.
+    bool showsCurrents() const;
+    void setShowsCurrents(bool currents);
     // The station selected in the list, if any.
     std::optional<tides::StationInfo> selectedStation() const;
     // The preview's text, as the screen reader reads it.
@@ -78,16 +83,25 @@ private:
     std::optional<std::size_t> currentStationIndex() const;
     void selectAfterChange(std::optional<std::size_t> keep);
     void showPreview();
+    // Stars the tide stations of m_favourites in the list.
+    void markFavourites();
     void toggleFavourite(std::size_t stationIndex);
     void showFavouriteButton();
     // The catalogue's station a stored one names: by its number, else by its name.
     std::optional<std::size_t> indexOf(const StoredStation& station) const;
+    // The next slack and maximum of a current station, in lines; the chosen action is
+    // disabled when the station cannot be read.
+    QStringList currentPreview(const tides::StationInfo& info);
+    // What the default button and Enter in the list do: follow a tide station, or show a
+    // current station.
+    Choice chosenAction() const;
     void finish(Choice choice);
     void addWorldStations();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const tides::Catalogue& m_harmonics;
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
+    std::shared_ptr<const tides::StationCatalogue> m_currents; // read when first shown
     std::optional<std::size_t> m_followed; // the followed station's index in the catalogue
     std::string m_followedName;
     QString m_readProblem;
@@ -107,6 +121,7 @@ private:
     QCheckBox* m_favouritesView = nullptr;
     QPushButton* m_favourite = nullptr;
     std::vector<StoredStation> m_favourites;
+    QComboBox* m_kind = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;
     QPushButton* m_stopFollowing = nullptr;

@@ -11,6 +11,14 @@ StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue
     m_favourite.resize(m_catalogue->stations().size());
 }
 
+void StationListModel::setCatalogue(std::shared_ptr<const tides::StationCatalogue> catalogue)
+{
+    m_catalogue = std::move(catalogue);
+    // Marks by index belong to the old catalogue.
+    m_favourite.assign(m_catalogue->stations().size(), false);
+    refill();
+}
+
 void StationListModel::setQuery(const QString& query)
 {
     std::string text = query.toStdString();

@@ -121,6 +121,15 @@ QSize StationMap::sizeHint() const
     return {360, 180};
 }
 
+void StationMap::setCatalogue(std::shared_ptr<const tides::StationCatalogue> catalogue)
+{
+    m_catalogue = std::move(catalogue);
+    m_shown.clear();
+    m_followed.reset();
+    m_selected.reset();
+    update();
+}
+
 void StationMap::setShown(std::vector<std::size_t> indices)
 {
     m_shown = std::move(indices);

@@ -21,6 +21,8 @@ public:
     explicit StationMap(std::shared_ptr<const tides::StationCatalogue> catalogue,
                         QWidget* parent = nullptr);
 
+    // Another catalogue's stations, none shown, followed or selected until set again.
+    void setCatalogue(std::shared_ptr<const tides::StationCatalogue> catalogue);
     // The catalogue's indices of the stations shown as dots.
     void setShown(std::vector<std::size_t> indices);
     void setFollowed(std::optional<std::size_t> index);

@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -378,11 +379,50 @@ void CMainFrame::OnTides()
                 return followed ? &followed->station() : nullptr;
             },
             [this] { return m_settings.units; });
+        m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_pTideWindow->show();
     m_pTideWindow->raise();
     m_pTideWindow->activateWindow();
+}
+
+void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station)
+{
+    try {
+        const tides::CurrentStation current = harmonics.current(station);
+        OnTides();
+        m_pTideWindow->ShowCurrent(current);
+        if (m_settings.currentStation != station.name) {
+            Settings shown = m_settings;
+            shown.currentStation = station.name;
+            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::ShownCurrent)) {
+                theApp.ReportStoreFailure();
+            }
+            theApp.OnSettingsChanged();
+        }
+    } catch (const tides::HarmonicsError& error) {
+        // The reason names the station and the file: outside text, shown as plain text.
+        QMessageBox box(
+            QMessageBox::Warning, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+            tr("The current station cannot be read: %1").arg(QString::fromUtf8(error.what())),
+            QMessageBox::Ok, this);
+        ShowPlainTextIn(box);
+        box.exec();
+    }
+}
+
+void CMainFrame::ShowLastCurrent()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup last = m_settings.currentStation.empty()
+                                          ? tides::StationLookup()
+                                          : harmonics.findCurrent(m_settings.currentStation);
+    if (last.outcome == tides::StationLookup::Outcome::Found) {
+        ShowCurrent(harmonics, last.station);
+    } else {
+        ChooseStation(true);
+    }
 }
 
 TideWindow* CMainFrame::TidesWindow() const
@@ -429,6 +469,11 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
 
 void CMainFrame::OnStation()
 {
+    ChooseStation(false);
+}
+
+void CMainFrame::ChooseStation(bool currents)
+{
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
     CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
@@ -445,6 +490,7 @@ void CMainFrame::OnStation()
         }
         theApp.OnSettingsChanged();
     });
+    dlg.setShowsCurrents(currents);
     if (!theApp.StationProblem().isEmpty()) {
         dlg.setFollowedNote(
             tr("The station in the settings file is not followed: %1. The clock shows your own "
@@ -456,6 +502,10 @@ void CMainFrame::OnStation()
     // A choice the file cannot keep comes back as made, with the window showing what the file
     // holds.
     while (dlg.exec() == QDialog::Accepted) {
+        if (dlg.choice() == CStationDlg::Choice::ShowCurrent) {
+            ShowCurrent(harmonics, *dlg.chosenStation());
+            return;
+        }
         Settings chosen = m_settings;
         chosen.units = dlg.units();
         chosen.tide.station =
@@ -473,9 +523,11 @@ void CMainFrame::OnStation()
             return;
         }
     }
-    // Open again, on the files with the world's stations added.
+    // Open again, on the files with the world's stations added, showing what it showed.
     if (dlg.choice() == CStationDlg::Choice::Reload) {
-        QMetaObject::invokeMethod(this, &CMainFrame::OnStation, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, currents = dlg.showsCurrents()] { ChooseStation(currents); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "app/core/levelwindow.h"
 #include "app/core/tidedays.h"
+#include "tides/current.h"
 
 #include <QBasicTimer>
 #include <QWidget>
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class TideChartView;
+struct TideChart;
 
 namespace tides
 {
@@ -19,7 +25,8 @@ class Station;
 
 // The tide window: the curve of one, three or seven days from a midnight, their highs and
 // lows in a table, sunrise, sunset and the moon's quarters, for the station the clock follows
-// or for its one-tide model. While shown it refreshes itself once a minute.
+// or for its one-tide model; or a current station's speed, slacks and maxima, until it is
+// switched back to the tides. While shown it refreshes itself once a minute.
 class TideWindow : public QWidget
 {
     Q_OBJECT
@@ -40,6 +47,13 @@ public:
     void ShowNextDay();
     void ShowToday();
     void SetDayCount(int days);
+    // Shows the current station instead of the tides, from the moment's day.
+    void ShowCurrent(const tides::CurrentStation& station);
+    // Back to the tides of the followed station (or the one-tide model).
+    void ShowTides();
+    const std::optional<tides::CurrentStation>& Current() const { return m_current; }
+    // What the Currents button does while the tides are shown.
+    void SetCurrentChooser(std::function<void()> choose);
 
     int DayCount() const { return m_dayCount; }
     const TideDays& Days() const { return m_days; }
@@ -49,6 +63,12 @@ public:
     // The table's selected rows as text, as Copy puts them on the clipboard.
     QString SelectedText() const;
     bool IsRefreshing() const { return m_refreshTimer.isActive(); }
+    // When the water is below or above a level (none: no windows), as the controls set it:
+    // the level in the units shown, or for the one-tide model a percentage of the range.
+    void SetLevelWindow(std::optional<tides::LevelSide> side, double level, bool daylightOnly);
+    const std::vector<LevelWindow>& LevelWindows() const { return m_windows; }
+    // The windows, moonrises and moonsets, springs and neaps and (in France) coefficients.
+    QLabel* Almanac() const { return m_almanac; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,16 +79,33 @@ private:
     // The present moment, or the one predicted for while the clock is in prediction mode.
     CTime Moment() const;
     void CopySelection() const;
+    // What the level controls ask for; none while they ask for no windows.
+    std::optional<LevelWindowRequest> WindowRequest() const;
+    // The windows of the days shown into the chart, and the almanac's text.
+    void AddLevelWindows(const tides::Station* station, TideChart& chart);
+    void ShowAlmanac(const tides::Station* station);
+    // The table's rows under its header.
+    void FillTable(const QStringList& header);
 
     StationProvider m_station;
     UnitsProvider m_units;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;
+    std::optional<tides::CurrentStation> m_current;
+    QPushButton* m_showTides = nullptr;
+    QPushButton* m_showCurrents = nullptr;
+    std::function<void()> m_chooseCurrent;
     std::vector<TideTableRow> m_rows;
     QComboBox* m_dayChoice = nullptr;
     TideChartView* m_chart = nullptr;
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;
     QBasicTimer m_refreshTimer;
+    QWidget* m_levelControls = nullptr; // Water's row, hidden for a current
+    QComboBox* m_windowSide = nullptr;
+    QDoubleSpinBox* m_windowLevel = nullptr;
+    QCheckBox* m_daylightOnly = nullptr;
+    QLabel* m_almanac = nullptr;
+    std::vector<LevelWindow> m_windows;
 };

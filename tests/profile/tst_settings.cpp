@@ -302,9 +302,10 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
              QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
                           "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
                           "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
-                          "[Preferences] Clock=12", "[Preferences] RemindHigh=0",
-                          "[Preferences] RemindLow=0", "[Preferences] RemindMinutes=30",
-                          "[Preferences] KeepInStatusArea=0", "[Favourites] Favourite="}));
+                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
+                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                          "[Preferences] RemindSlack=0", "[Favourites] Favourite="}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -325,8 +326,10 @@ static Settings EveryKeySet()
     settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
     settings.tide.station = {"Pier 22½, San Francisco Bay", {"NOS", "9414290"}};
     settings.units = HeightUnits::Feet;
+    settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+                              "Washington Current";
     settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true};
+    settings.preferences.alerts = {true, false, 45, true, true};
     settings.favourites = {{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}},
                            {"Harbour | Quay, Nowhere", {}}};
     return settings;
@@ -351,7 +354,7 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
 
     for (const SettingsStore store :
          {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
-          SettingsStore::Preferences, SettingsStore::Favourites}) {
+          SettingsStore::Preferences, SettingsStore::ShownCurrent, SettingsStore::Favourites}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -372,10 +375,14 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::StationChoice
         << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\n"
            "StationId=9414290\n"_ba;
+    QTest::newRow("the tide window's current station")
+        << SettingsStore::ShownCurrent
+        << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+           "Washington Current\n"_ba;
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\n"_ba;
+           "KeepInStatusArea=1\nRemindSlack=1\n"_ba;
     QTest::newRow("the favourites")
         << SettingsStore::Favourites
         << "[Favourites]\nFavourite1=NOS|9414290|Pier 22½, San Francisco Bay\n"

@@ -136,6 +136,8 @@ private slots:
     void worldStationsAdded();
     void worldStationsNotAdded_data();
     void worldStationsNotAdded();
+    void currentStationsShownApart();
+    void mapAndFavouritesOnCurrents();
 
 private:
     Session m_session;
@@ -417,9 +419,9 @@ void TestStationDialog::keyboardAndScreenReaders()
     } while (QApplication::focusWidget() != start && visited.size() < 20);
     QCOMPARE(visited,
              (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
-                          "Map of the stations", "Tide stations", "Heights in", "Favourites &only",
-                          "☆ Add to fa&vourites", "Next tides", "&Follow", "S&top following",
-                          "Add &world stations...", "Cancel"}));
+                          "Map of the stations", "Tide stations", "Heights in", "Show",
+                          "Favourites &only", "☆ Add to fa&vourites", "Next tides", "&Follow",
+                          "S&top following", "Add &world stations...", "Cancel"}));
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
     QTest::keyClicks(search, QStringLiteral("harbor boston"));
@@ -847,6 +849,78 @@ void TestStationDialog::worldStationsNotAdded()
     QVERIFY(took.elapsed() < 10000);
     QCOMPARE(withNode, told.isEmpty());
     QVERIFY(withNode || told.contains(u"sudo apt install nodejs npm"));
+}
+
+// Show: Currents lists the current stations, searched and previewed alike, and its button
+// shows the one picked in the tide window; back on Tides, the followed station is picked.
+void TestStationDialog::currentStationsShownApart()
+{
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    Named<QComboBox>(&dialog, "Show")->setCurrentIndex(1);
+    QVERIFY(dialog.showsCurrents());
+    Named<QLineEdit>(&dialog, "Search")->setText("deception pass narrows 47");
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    const QString preview = dialog.previewText();
+    QVERIFY2(preview.contains("Next slack water: ") && preview.contains("Next maximum: Max ") &&
+                 preview.contains(" kn "),
+             qPrintable(preview));
+    QPushButton* show = ButtonReading(&dialog, "Show &currents");
+    QVERIFY(show && show->isEnabled());
+    show->click();
+    QCOMPARE(dialog.choice(), CStationDlg::Choice::ShowCurrent);
+    QCOMPARE(dialog.chosenStation()->name,
+             std::string("Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
+                         "Current"));
+
+    CStationDlg tides(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    tides.setShowsCurrents(true);
+    tides.setShowsCurrents(false);
+    QCOMPARE(tides.selectedStation()->name, kSanFrancisco.toStdString());
+    QVERIFY(ButtonReading(&tides, "&Follow"));
+}
+
+// On Currents the map shows the current stations and a click picks one; favourites, stations
+// to follow, are offered on Tides only, and come back starred there.
+void TestStationDialog::mapAndFavouritesOnCurrents()
+{
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    dialog.setFavourites({{kBoston.toStdString(), {}}});
+    Named<QCheckBox>(&dialog, "Favourites only")->setChecked(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* map = dialog.findChild<StationMap*>();
+    QVERIFY(map);
+
+    dialog.setShowsCurrents(true);
+    QVERIFY(!Named<QCheckBox>(&dialog, "Favourites only")->isVisible());
+    QVERIFY(!ButtonReading(&dialog, "☆ Add to fa&vourites")->isVisible());
+    QVERIFY(Named<QTreeView>(&dialog, "Current stations")
+                ->isColumnHidden(StationListModel::FavouriteColumn));
+    Named<QLineEdit>(&dialog, "Search")->setText("deception pass narrows 47");
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    const tides::StationInfo current = dialog.model()->stationAt(0);
+    Named<QLineEdit>(&dialog, "Search")->clear();
+    QVERIFY(dialog.model()->rowCount() > 1);
+    const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+    map->zoomAt(middle, 8000.0 / map->pixelsPerDegree());
+    map->panBy(middle - Projected(*map, current) + QPointF(30, -20));
+    QTest::mouseClick(map, Qt::LeftButton, {}, Projected(*map, current).toPoint());
+    // Its other depths sit under the same dot.
+    const std::optional<tides::StationInfo> picked = dialog.selectedStation();
+    QVERIFY(picked);
+    QCOMPARE(QPointF(picked->longitude, picked->latitude),
+             QPointF(current.longitude, current.latitude));
+    QVERIFY(dialog.previewText().contains("Next slack water: "));
+
+    dialog.setShowsCurrents(false);
+    QVERIFY(Named<QCheckBox>(&dialog, "Favourites only")->isVisible());
+    const std::size_t boston = IndexOf(dialog, kBoston);
+    QVERIFY(dialog.model()->isFavourite(boston));
+    Named<QCheckBox>(&dialog, "Favourites only")->setChecked(true);
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    QCOMPARE(dialog.favourites().size(), std::size_t(1));
 }
 
 QTEST_MAIN(TestStationDialog)
