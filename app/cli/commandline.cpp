@@ -240,8 +240,10 @@ int writeTideDays(const Request& request, const tides::Station* station, HeightU
         return withoutPictureLibrary(request, err);
     }
     const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
-    if (const QString error = drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
-                                            MakeTideChart(days, moment, label));
+    const std::string datum = station ? station->info().datum : std::string();
+    if (const QString error =
+            drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                          MakeTideChart(days, moment, label), TideDaysCaption(days, datum));
         !error.isEmpty()) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;

@@ -14,8 +14,9 @@ struct PictureDrawing {
     // Draws `clock`'s picture (or, with `icon`, its minimised picture) of `size` into the PNG
     // file `path`; the message for the user on failure, empty on success.
     QString (*render)(const CTideClock& clock, const QString& path, QSize size, bool icon);
-    // Draws `chart` of `size` into the PNG file `path`, as `render` does.
-    QString (*plot)(const QString& path, QSize size, const TideChart& chart);
+    // Draws `chart` of `size` under `caption` into the PNG file `path`, as `render` does.
+    QString (*plot)(const QString& path, QSize size, const TideChart& chart,
+                    const QString& caption);
 };
 
 // The headless command line: --print, --json, --render, --set-high-tide, --table and --ical

@@ -129,3 +129,19 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
     }
     return chart;
 }
+
+QString TideDaysCaption(const TideDays& days, const std::string& datum)
+{
+    const QString heights =
+        days.simpleModel ? QStringLiteral("the one-tide model, levels as a fraction of the range")
+                         : QStringLiteral("heights in %1 above %2")
+                               .arg(HeightUnitsName(days.units),
+                                    datum.empty() ? QStringLiteral("the station's chart datum")
+                                                  : QString::fromStdString(datum));
+    const qint64 count = qint64(days.midnights.size()) - 1;
+    QString span = TideShortDayText(days.firstDay);
+    if (count > 1) {
+        span += QStringLiteral(" to ") + TideShortDayText(days.firstDay.addDays(count - 1));
+    }
+    return days.place + QStringLiteral(" \u00b7 ") + heights + QStringLiteral(" \u00b7 ") + span;
+}

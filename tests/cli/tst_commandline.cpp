@@ -881,14 +881,15 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
     QVERIFY(!QFile::exists(path));
 
-    const PictureDrawing drawing{[](const CTideClock&, const QString& to, QSize size, bool icon) {
-                                     lastDrawing = {to, size, icon};
-                                     return QString();
-                                 },
-                                 [](const QString& to, QSize size, const TideChart&) {
-                                     lastDrawing = {to, size, false};
-                                     return QString();
-                                 }};
+    const PictureDrawing drawing{
+        [](const CTideClock&, const QString& to, QSize size, bool icon) {
+            lastDrawing = {to, size, icon};
+            return QString();
+        },
+        [](const QString& to, QSize size, const TideChart&, const QString&) {
+            lastDrawing = {to, size, false};
+            return QString();
+        }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);
     QCOMPARE(lastDrawing.size, QSize(875, 570));
