@@ -4,6 +4,7 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidebook.h"
 #include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
@@ -18,6 +19,7 @@
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
+#include "platform/regularfile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -302,10 +304,61 @@ int plotDays(const RecordRun& run)
     return writeTideDays(run.request, run.tableStation, run.units, run.drawing, run.out, run.err);
 }
 
+// The tide book's months from --month, else from the moment's; none, with the reason on err,
+// when the station's constants do not cover them.
+std::optional<TideBook> tideBookOf(const RecordRun& run)
+{
+    const QDate first =
+        run.request.month.value_or(DayOf(theTideClock.m_timeTarget, TideZone(run.tableStation)));
+    const int months = run.request.months.value_or(1);
+    if (const QString problem = TideBookCoverage(run.tableStation, first, months);
+        !problem.isEmpty()) {
+        run.err << "ebbmark: " << problem << '\n';
+        return std::nullopt;
+    }
+    return MakeTideBook(theTideClock, run.tableStation, first, months, run.units);
+}
+
+// --table --month: the months as a grid of text.
+int writeTideBookText(const RecordRun& run)
+{
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    run.out << TideBookText(*book);
+    return kExitDone;
+}
+
+// --pdf: the file's path is checked before the months are computed.
+int writeTideBookPdf(const RecordRun& run)
+{
+    const QString& path = run.request.renderPath;
+    if (!run.drawing) {
+        return withoutPictureLibrary(run.request, run.err);
+    }
+    if (QString problem; !ResolveOutputPath(path, &problem)) {
+        run.err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
+        return kExitFailed;
+    }
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    if (const QString error = run.drawing->book(path, *book); !error.isEmpty()) {
+        run.err << "ebbmark: " << EscapedText(error) << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
 // --table (--csv, --json) and --ical.
 int writeTable(const RecordRun& run)
 {
     const Request& request = run.request;
+    if (request.month || request.months) {
+        return writeTideBookText(run);
+    }
     if (request.csv) {
         return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
     }
@@ -383,7 +436,8 @@ bool WantsPicture(const QStringList& arguments)
 {
     Request request;
     return ReadRequest(arguments, &request).isEmpty() &&
-           (request.mode == Mode::Render || request.mode == Mode::Plot);
+           (request.mode == Mode::Render || request.mode == Mode::Plot ||
+            request.mode == Mode::Book);
 }
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -426,6 +480,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Table:
     case Mode::Calendar:
         return runOnTheRecord(request, writeTable, drawing, out, err);
+    case Mode::Book:
+        return runOnTheRecord(request, writeTideBookPdf, drawing, out, err);
     }
     // Not reached: each mode has its case above, and the compiler names one left out.
     return kExitFailed;

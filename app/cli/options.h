@@ -3,6 +3,7 @@
 #include "app/core/heightunits.h"
 #include "tides/stationsearch.h"
 
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@ enum class Mode {
     SetHighTide,
     Table,
     Calendar,
+    Book,
     Stations,
     SetStation,
     Near,
@@ -39,7 +41,7 @@ struct Request {
     std::optional<QString> halfOfDay; // --ampm as given
     std::int16_t amPm = 0;
     QString place;
-    QString renderPath;        // --render's or --plot's file
+    QString renderPath;        // --render's, --plot's or --pdf's file
     std::optional<QSize> size; // the picture's default when none
     bool icon = false;
     // Real stations: --station, --harmonics, --stations' text, --table or --stations with
@@ -61,6 +63,9 @@ struct Request {
     tides::GeoPoint near;
     int count = 10;
     std::optional<HeightUnits> units;
+    // The tide book: --month's first month and --months.
+    std::optional<QDate> month;
+    std::optional<int> months;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

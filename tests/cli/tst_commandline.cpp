@@ -889,6 +889,10 @@ void TestCommandLine::picturesGoThroughTheDrawing()
         [](const QString& to, QSize size, const TideChart&, const QString&) {
             lastDrawing = {to, size, false};
             return QString();
+        },
+        [](const QString& to, const TideBook&) {
+            lastDrawing = {to, QSize(), false};
+            return QString();
         }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);
