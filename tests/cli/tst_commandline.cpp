@@ -184,6 +184,20 @@ void TestCommandLine::refusals_data()
                                << false;
     QTest::newRow("calendar without a file name")
         << QStringList{"--ical", ""} << 2 << "--ical" << false;
+    QTest::newRow("month not YEAR-MONTH")
+        << QStringList{"--table", "--month", "2027-13"} << 2
+        << "--month must be YEAR-MONTH such as 2027-01, not '2027-13'" << false;
+    QTest::newRow("month of a day")
+        << QStringList{"--table", "--month", "2027-01-05"} << 2 << "--month must be" << false;
+    QTest::newRow("thirteen months") << QStringList{"--pdf", "b.pdf", "--months", "13"} << 2
+                                     << "--months must be a whole number from 1 to 12" << false;
+    QTest::newRow("month as JSON")
+        << QStringList{"--table", "--json", "--month", "2027-01"} << 2
+        << "--month and --json cannot be used together: a month is printed as a grid of days"
+        << false;
+    QTest::newRow("month of a calendar") << QStringList{"--ical", "t.ics", "--month", "2027-01"}
+                                         << 2 << "--month goes only with --table or --pdf" << false;
+    QTest::newRow("book without a file name") << QStringList{"--pdf", ""} << 2 << "--pdf" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
     QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--time" << false;
