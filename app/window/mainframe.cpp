@@ -383,9 +383,10 @@ void CMainFrame::OnTides()
         // First beside the clock, not over it; its frame taken to be as wide as the clock's.
         if (const QScreen* shown = screen()) {
             const QSize frame = frameGeometry().size() - geometry().size();
-            m_pTideWindow->move(PlaceBeside(frameGeometry(), m_pTideWindow->size() + frame,
-                                            shown->availableGeometry())
-                                    .topLeft());
+            const QRect place = PlaceBeside(frameGeometry(), m_pTideWindow->size() + frame,
+                                            shown->availableGeometry());
+            m_pTideWindow->resize(place.size() - frame);
+            m_pTideWindow->move(place.topLeft());
         }
     }
     m_pTideWindow->show();

@@ -39,8 +39,14 @@ QRect PlaceBeside(const QRect& beside, QSize size, const QRect& available)
             return sides[i].place;
         }
     }
-    // No side has room: the window's edge against the screen's on the roomiest side across.
+    // No side has room: narrowed to the roomiest side across, or against its screen edge.
     const bool right = sides[0].room >= sides[1].room;
+    const Side& roomier = sides[right ? 0 : 1];
+    if (roomier.room >= size.width() / 2) {
+        const QSize narrowed(roomier.room, size.height());
+        return right ? QRect(roomier.place.topLeft(), narrowed)
+                     : QRect(QPoint(beside.left() - kGap - roomier.room, top), narrowed);
+    }
     const int x = right ? available.right() - size.width() + 1 : available.left();
     return QRect(QPoint(std::max(x, available.left()), top), size);
 }

@@ -27,7 +27,11 @@ void TestWindowPlacement::placedBeside_data()
         << QRect(100, 900, 400, 150) << tides << QRect(508, 336, 960, 720);
     QTest::newRow("room below only")
         << QRect(700, 0, 500, 200) << tides << QRect(700, 208, 960, 720);
-    QTest::newRow("no room: against the roomier edge")
+    QTest::newRow("no room: narrowed on the right")
+        << QRect(500, 200, 500, 700) << tides << QRect(1008, 200, 912, 720);
+    QTest::newRow("no room: narrowed on the left")
+        << QRect(910, 200, 500, 700) << tides << QRect(0, 200, 902, 720);
+    QTest::newRow("too little room: against the roomier edge")
         << QRect(200, 200, 1500, 700) << tides << QRect(960, 200, 960, 720);
 }
 
