@@ -85,6 +85,7 @@ TideBookMonth bookMonth(const TideDays& days)
     const TideChart chart = MakeTideChart(days, std::nullopt, {});
     TideBookMonth month;
     month.first = days.firstDay;
+    month.name = TideMonthName(days.firstDay);
     month.clockChanges = clockChanges(days);
     for (std::size_t i = 0; i < chart.days.size(); ++i) {
         const double from = chart.days[i].at;
@@ -205,8 +206,8 @@ QString TideBookText(const TideBook& book)
             text += u'\n';
         }
         text += ListedText(book.place) + u'\n';
-        text += TideMonthName(month.first) + QStringLiteral("; times in ") +
-                EscapedText(book.zone) + u'\n' + EscapedText(book.heights) + u'\n';
+        text += month.name + QStringLiteral("; times in ") + EscapedText(book.zone) + u'\n' +
+                EscapedText(book.heights) + u'\n';
         for (const QString& change : month.clockChanges) {
             text += EscapedText(change) + u'\n';
         }
