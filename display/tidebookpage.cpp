@@ -1,4 +1,5 @@
 #include "display/tidebookpage.h"
+#include "display/tidebookpaper.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -226,6 +227,12 @@ void paintPage(QPainter& painter, const TideBook& book, const TideBookMonth& mon
 }
 
 } // namespace
+
+QPageSize::PageSizeId TideBookPaper(const QLocale& locale)
+{
+    return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                   : QPageSize::A4;
+}
 
 double TideBookPoints(const TideBook& book, QPaintDevice* device, QSizeF page)
 {

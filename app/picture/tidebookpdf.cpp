@@ -2,11 +2,11 @@
 
 #include "app/cli/tidebook.h"
 #include "display/tidebookpage.h"
+#include "display/tidebookpaper.h"
 #include "platform/regularfile.h"
 
 #include <QBuffer>
 #include <QLocale>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -26,9 +26,7 @@ QString WriteTideBookPdf(const QString& path, const TideBook& book)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(kResolution);
-        writer.setPageSize(QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
-                                         ? QPageSize::Letter
-                                         : QPageSize::A4));
+        writer.setPageSize(QPageSize(TideBookPaper(QLocale())));
         writer.setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres,
                                         kMarginMillimetres),
                               QPageLayout::Millimeter);

@@ -47,13 +47,14 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
         keys->addWidget(widget);
     }
     keys->addStretch();
+    keys->addWidget(PrintButton());
     keys->addWidget(dayLabel);
     keys->addWidget(m_dayChoice);
     layout->addLayout(keys);
 
     m_chart = new TideChartView(this);
     m_chart->setAccessibleName(tr("Tide curve"));
-    layout->addWidget(m_chart, 3);
+    layout->addWidget(MonthViewBeside(m_chart), 3);
     m_caption = NewOutsideTextLabel(this);
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -140,23 +141,25 @@ void TideWindow::Refresh()
         tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
             .arg(TideDayText(m_days.firstDay)) +
         TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+    RefreshMonth();
 }
 
 void TideWindow::ShowPreviousDay()
 {
-    --m_dayOffset;
+    --(ShowingMonth() ? m_monthOffset : m_dayOffset);
     Refresh();
 }
 
 void TideWindow::ShowNextDay()
 {
-    ++m_dayOffset;
+    ++(ShowingMonth() ? m_monthOffset : m_dayOffset);
     Refresh();
 }
 
 void TideWindow::ShowToday()
 {
     m_dayOffset = 0;
+    m_monthOffset = 0;
     Refresh();
 }
 

@@ -9,8 +9,11 @@
 
 class QComboBox;
 class QLabel;
+class QPrinter;
+class QTabWidget;
 class QTableWidget;
 class TideChartView;
+class TideMonthView;
 
 namespace tides
 {
@@ -46,6 +49,13 @@ public:
     TideChartView* Chart() const { return m_chart; }
     QTableWidget* Table() const { return m_table; }
     QLabel* Caption() const { return m_caption; }
+    // The month view beside the curve: the tide book's month of the moment, a page that
+    // Print... prints; the day keys move it by a month while it is shown.
+    TideMonthView* MonthView() const { return m_month; }
+    void ShowMonth(bool month);
+    bool ShowingMonth() const;
+    // The month view's page on `printer`, on the locale's paper.
+    void PrintMonthOn(QPrinter& printer) const;
     // The table's selected rows as text, as Copy puts them on the clipboard.
     QString SelectedText() const;
     bool IsRefreshing() const { return m_refreshTimer.isActive(); }
@@ -59,6 +69,11 @@ private:
     // The present moment, or the one predicted for while the clock is in prediction mode.
     CTime Moment() const;
     void CopySelection() const;
+    // The curve and the month view as tabs, and the button that prints the month.
+    QWidget* MonthViewBeside(TideChartView* chart);
+    QWidget* PrintButton();
+    void RefreshMonth();
+    void PrintMonth();
 
     StationProvider m_station;
     UnitsProvider m_units;
@@ -70,5 +85,8 @@ private:
     TideChartView* m_chart = nullptr;
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;
+    QTabWidget* m_views = nullptr;
+    TideMonthView* m_month = nullptr;
+    int m_monthOffset = 0; // from the moment's own month
     QBasicTimer m_refreshTimer;
 };

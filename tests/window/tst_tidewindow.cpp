@@ -4,11 +4,14 @@
 #include "app/core/tideformat.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
+#include "display/tidemonthview.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 using namespace windowtest;
@@ -60,6 +63,7 @@ private slots:
     void keysPageThroughTheDays_data();
     void keysPageThroughTheDays();
     void showsOneThreeOrSevenDays();
+    void monthViewPagesByMonthAndPrints();
     void copiesTheSelectedRows();
     void followsTheStationAndThePrediction();
     void refreshesOnlyWhileShown();
@@ -141,6 +145,46 @@ void TestTideWindow::keysPageThroughTheDays()
     }
     QCOMPARE(window->Days().firstDay, firstDay);
     QCOMPARE(window->Table()->item(0, 0)->text(), TideDayText(firstDay));
+}
+
+void TestTideWindow::monthViewPagesByMonthAndPrints()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    // Nothing is computed for the month until it is shown.
+    QVERIFY(window->MonthView()->book().months.empty());
+    window->ShowMonth(true);
+    const auto shownMonth = [window] {
+        const TideBook& book = window->MonthView()->book();
+        return book.months.size() == 1 ? book.months.front().first : QDate();
+    };
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    QCOMPARE(window->MonthView()->today(), QDate(1995, 6, 1));
+    const TideBookMonth& june = window->MonthView()->book().months.front();
+    QCOMPARE(june.days.size(), std::size_t(30));
+    // The month's first day holds the curve's first day's highs and lows.
+    QCOMPARE(june.days.front().entries.size(), window->Days().events.size());
+    // The day keys move by a month here, Home back to the moment's; the curve stays.
+    QTest::keyClick(window->Table(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(shownMonth(), QDate(1995, 7, 1));
+    QTest::keyClick(window->Table(), Qt::Key_PageUp);
+    QTest::keyClick(window->Table(), Qt::Key_PageUp);
+    QCOMPARE(shownMonth(), QDate(1995, 5, 1));
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
+    QTest::keyClick(window->Table(), Qt::Key_Home);
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    // Print... paints the page the view shows; a PDF printer stands in for the real one.
+    QTemporaryDir directory;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(directory.filePath("june.pdf"));
+    window->PrintMonthOn(printer);
+    QFile pdf(directory.filePath("june.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")),
+             1);
 }
 
 void TestTideWindow::showsOneThreeOrSevenDays()
