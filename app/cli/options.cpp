@@ -469,7 +469,7 @@ QString CommandLineSynopsis()
                "      store the station's latest high water before the moment as the reference\n"
                "  --set-station NAME | \"\"\n"
                "      have the window follow that station, or (\"\") stop following one\n"
-               "  --units feet|metres   heights and distances of --table, --ical, --plot, --pdf "
-               "and --near\n") +
+               "  --units feet|metres   heights and distances of --table, --ical, --plot, --pdf, "
+               "--near\n") +
            exitStatusParagraph();
 }
