@@ -181,6 +181,11 @@ QString readMonth(const QString& value, Request& request)
         return QStringLiteral("--month must be YEAR-MONTH such as 2027-01, not %1")
             .arg(QuotedText(value));
     }
+    // The years a date typed for the clock may name.
+    if (first.year() < 1970 || first.year() > 2059) {
+        return QStringLiteral("--month must lie in the years 1970 to 2059, not %1")
+            .arg(QuotedText(value));
+    }
     request.month = first;
     return {};
 }

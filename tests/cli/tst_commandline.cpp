@@ -189,6 +189,11 @@ void TestCommandLine::refusals_data()
         << "--month must be YEAR-MONTH such as 2027-01, not '2027-13'" << false;
     QTest::newRow("month of a day")
         << QStringList{"--table", "--month", "2027-01-05"} << 2 << "--month must be" << false;
+    QTest::newRow("month before the clock's years")
+        << QStringList{"--table", "--month", "1601-02"} << 2
+        << "--month must lie in the years 1970 to 2059, not '1601-02'" << false;
+    QTest::newRow("month after the clock's years")
+        << QStringList{"--pdf", "b.pdf", "--month", "2060-01"} << 2 << "1970 to 2059" << false;
     QTest::newRow("thirteen months") << QStringList{"--pdf", "b.pdf", "--months", "13"} << 2
                                      << "--months must be a whole number from 1 to 12" << false;
     QTest::newRow("month as JSON")
