@@ -64,6 +64,7 @@ private slots:
     void simpleModelHasFractionsAndItsCaption();
     void nightsAndMoonOnTheChart();
     void polarNightHasNoSunrise();
+    void captionNamesPlaceDatumAndDays();
 };
 
 void TestTideDays::curveIsThePredictorsLevel_data()
@@ -335,6 +336,22 @@ void TestTideDays::polarNightHasNoSunrise()
         QCOMPARE(chart.days[0].sun, sun);
         QCOMPARE(chart.nights.size(), std::size_t(sun.contains("down") ? 1 : 0));
     }
+}
+
+void TestTideDays::captionNamesPlaceDatumAndDays()
+{
+    const ZoneGuard zone("UTC");
+    const tides::Station station = openStation(kSanFrancisco);
+    const ModelClock clock(CTime(0));
+    const TideDays week =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 3, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(week, station.info().datum),
+             QString("San Francisco, San Francisco Bay, California \u00b7 heights in feet above "
+                     "Mean Lower Low Water \u00b7 Mon 12-21 to Wed 12-23"));
+    const TideDays day = ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(day, {}),
+             QString("Deep Run \u00b7 the one-tide model, levels as a fraction of the range "
+                     "\u00b7 Mon 12-21"));
 }
 
 QTEST_GUILESS_MAIN(TestTideDays)
