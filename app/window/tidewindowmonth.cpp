@@ -8,11 +8,13 @@
 #include "display/tidemonthview.h"
 #include "model/tideclock.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 QWidget* TideWindow::MonthViewBeside(TideChartView* chart)
 {
@@ -21,8 +23,13 @@ QWidget* TideWindow::MonthViewBeside(TideChartView* chart)
     m_month = new TideMonthView(m_views);
     m_month->setAccessibleName(tr("Tide month"));
     m_views->addTab(m_month, tr("&Month"));
-    // The month is computed only while it is shown.
-    connect(m_views, &QTabWidget::currentChanged, this, [this] { RefreshMonth(); });
+    // The month takes the whole window, the curve's caption and table are the curve's; it is
+    // computed only while it is shown.
+    connect(m_views, &QTabWidget::currentChanged, this, [this] {
+        m_caption->setVisible(!ShowingMonth());
+        m_table->setVisible(!ShowingMonth());
+        RefreshMonth();
+    });
     return m_views;
 }
 

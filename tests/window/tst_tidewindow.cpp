@@ -166,14 +166,16 @@ void TestTideWindow::monthViewPagesByMonthAndPrints()
     QCOMPARE(june.days.size(), std::size_t(30));
     // The month's first day holds the curve's first day's highs and lows.
     QCOMPARE(june.days.front().entries.size(), window->Days().events.size());
-    // The day keys move by a month here, Home back to the moment's; the curve stays.
-    QTest::keyClick(window->Table(), Qt::Key_Right, Qt::AltModifier);
+    // The month takes the table's room; the day keys move it by a month, Home back to the
+    // moment's; the curve stays.
+    QVERIFY(!window->Table()->isVisible());
+    QTest::keyClick(window->MonthView(), Qt::Key_Right, Qt::AltModifier);
     QCOMPARE(shownMonth(), QDate(1995, 7, 1));
-    QTest::keyClick(window->Table(), Qt::Key_PageUp);
-    QTest::keyClick(window->Table(), Qt::Key_PageUp);
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
     QCOMPARE(shownMonth(), QDate(1995, 5, 1));
     QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
-    QTest::keyClick(window->Table(), Qt::Key_Home);
+    QTest::keyClick(window->MonthView(), Qt::Key_Home);
     QCOMPARE(shownMonth(), QDate(1995, 6, 1));
     // Print... paints the page the view shows; a PDF printer stands in for the real one.
     QTemporaryDir directory;
