@@ -200,10 +200,13 @@ void paintPage(QPainter& painter, const TideBook& book, const TideBookMonth& mon
     top += page.height() * 0.008;
     top = textLine(painter, fontOf(13, true), page.left(), top, width, month.name);
 
-    QStringList legend{QStringLiteral("H high water (bold), L low water, at the time and height "
-                                      "given; times in ") +
-                       book.zone + QStringLiteral(", on the clock of the day.")};
-    if (!book.position.isEmpty()) {
+    // Only a station gives a place on Earth, hence heights and the sun.
+    const bool station = !book.position.isEmpty();
+    QStringList legend{
+        QStringLiteral("H high water (bold), L low water, at the %1 given; times in ")
+            .arg(station ? QStringLiteral("time and height") : QStringLiteral("time")) +
+        book.zone + QStringLiteral(", on the clock of the day.")};
+    if (station) {
         legend << QStringLiteral("\u2191 sunrise, \u2193 sunset. Moon: \u25cf new, \u25d0 first "
                                  "quarter, \u25cb full, \u25d1 last quarter, at its time.");
     } else {
