@@ -76,7 +76,7 @@ private:
     }
     QString file(const QString& name) const { return m_config->filePath(name); }
     // The month's events from --table --json, from its first midnight in the station's zone.
-    std::vector<JsonEvent> monthEvents(QDate first) const;
+    std::vector<JsonEvent> monthEvents(QDate first, const QString& station = kBoston) const;
 
     std::unique_ptr<QTemporaryDir> m_config;
     QTemporaryDir m_runtime;
@@ -87,9 +87,9 @@ void TestTideBook::init()
     m_config = std::make_unique<QTemporaryDir>();
 }
 
-std::vector<JsonEvent> TestTideBook::monthEvents(QDate first) const
+std::vector<JsonEvent> TestTideBook::monthEvents(QDate first, const QString& station) const
 {
-    const CommandRun table = run({"--station", kBoston, "--table", "--json", "--units", "metres",
+    const CommandRun table = run({"--station", station, "--table", "--json", "--units", "metres",
                                   "--date", first.toString("M/d/yyyy"), "--time", "12:00", "--ampm",
                                   "AM", "--days", QString::number(first.daysInMonth() + 1)});
     if (table.status != 0) {
@@ -116,27 +116,36 @@ std::vector<JsonEvent> TestTideBook::monthEvents(QDate first) const
 
 void TestTideBook::monthGridHoldsEveryEvent_data()
 {
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("zone");
     QTest::addColumn<QDate>("month");
     QTest::addColumn<QString>("clockChange");
-    QTest::newRow("summer time begins")
-        << QDate(2027, 3, 1) << "Sun 3-14: clocks go forward, EST to EDT";
-    QTest::newRow("summer time ends")
-        << QDate(2027, 11, 1) << "Sun 11-7: clocks go back, EDT to EST";
-    QTest::newRow("February of a leap year") << QDate(2028, 2, 1) << QString();
+    QTest::addColumn<int>("highsADay"); // on most days
+    QTest::newRow("summer time begins") << kBoston << "America/New_York" << QDate(2027, 3, 1)
+                                        << "Sun 3-14: clocks go forward, EST to EDT" << 2;
+    QTest::newRow("summer time ends") << kBoston << "America/New_York" << QDate(2027, 11, 1)
+                                      << "Sun 11-7: clocks go back, EDT to EST" << 2;
+    QTest::newRow("February of a leap year")
+        << kBoston << "America/New_York" << QDate(2028, 2, 1) << QString() << 2;
+    QTest::newRow("days with one high only")
+        << "Pensacola, Florida"
+        << "America/Chicago" << QDate(2027, 1, 1) << QString() << 1;
 }
 
 void TestTideBook::monthGridHoldsEveryEvent()
 {
+    QFETCH(QString, station);
+    QFETCH(QString, zone);
     QFETCH(QDate, month);
     QFETCH(QString, clockChange);
-    const CommandRun grid = run({"--station", kBoston, "--table", "--units", "metres", "--month",
+    QFETCH(int, highsADay);
+    const CommandRun grid = run({"--station", station, "--table", "--units", "metres", "--month",
                                  month.toString("yyyy-MM")});
     QCOMPARE(grid.status, 0);
     QCOMPARE(grid.err, QString());
     const QStringList lines = grid.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines[0], kBoston);
-    QVERIFY(lines[1].startsWith(QLocale::c().toString(month, "MMMM yyyy") +
-                                "; times in America/New_York"));
+    QCOMPARE(lines[0], station);
+    QCOMPARE(lines[1], QLocale::c().toString(month, "MMMM yyyy") + "; times in " + zone);
     QCOMPARE(lines.contains(clockChange), !clockChange.isEmpty());
     // A day's line begins with its name and number; a line that goes on has none.
     QMap<QDate, QString> days;
@@ -153,12 +162,15 @@ void TestTideBook::monthGridHoldsEveryEvent()
         }
     }
     QCOMPARE(days.size(), month.daysInMonth());
-    const std::vector<JsonEvent> events = monthEvents(month);
-    QVERIFY(events.size() > std::size_t(3 * month.daysInMonth()));
+    const std::vector<JsonEvent> events = monthEvents(month, station);
+    QVERIFY(events.size() > std::size_t((2 * highsADay - 1) * month.daysInMonth()));
     qsizetype printed = 0;
+    int daysOfThatMany = 0;
     for (const QString& text : std::as_const(days)) {
         printed += text.count(QRegularExpression("[HL] +\\d"));
+        daysOfThatMany += text.count(QRegularExpression("H +\\d")) == highsADay ? 1 : 0;
     }
+    QVERIFY(daysOfThatMany > month.daysInMonth() / 2);
     QCOMPARE(printed, qsizetype(events.size()));
     for (const JsonEvent& event : events) {
         QVERIFY2(holds(days[event.day], event),
