@@ -102,10 +102,14 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
             benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
         }
     }
+    // A current's slacks lie between its maxima: found after them, at most as long again.
+    const double currentYearNs = 2 * medians.MedianNs("StationYearTable/");
     const GoalRow stations[] = {
         {"StationLevel/", "station level: at most 2 us", kStationLevelNs},
         {"StationYearTable/", "a year's highs and lows of a station: at most 20 ms",
          kStationYearNs},
+        {"CurrentYearTable/", "a year's slacks and maxima of a current: at most 2x the tides'",
+         currentYearNs},
         {"StationsListing/", "--stations over the whole file: at most 50 ms of process time",
          kStationsListingNs},
         {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
@@ -119,6 +123,8 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
          kTideBookYearNs},
         {"TideMonthViewPaint/", "tide window's month view painted at 900 x 640: at most 16 ms",
          kTideMonthPaintNs},
+        {"CurrentWindowOpenAndPaint/",
+         "tide window opened on a current and painted, 7 days: at most 150 ms", kTideWindowOpenNs},
     };
     printGoalRows(out, medians, stations);
 }

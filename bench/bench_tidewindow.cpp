@@ -1,7 +1,7 @@
 // The tide window's costs: the week's chart with its marks painted at 1000 x 400, and the
-// window opened and painted whole, its week computed from a real station; the tide book: a
-// year of a real station computed and written as PDF, and a month painted as the month view
-// shows it.
+// window opened and painted whole, its week computed from a real station (or a current); the
+// tide book: a year of a real station computed and written as PDF, and a month painted as the
+// month view shows it.
 
 #include "benchsetup.h"
 
@@ -96,6 +96,24 @@ void TideMonthViewPaint(benchmark::State& state)
     }
 }
 
+// As the Station dialog opens it: the window first on the tides, then on the current.
+void CurrentWindowOpenAndPaint(benchmark::State& state)
+{
+    benchsetup::presentModeAtMidTide();
+    static const tides::Catalogue catalogue({std::string(tides::Harmonics::kDefaultPath)});
+    static const tides::CurrentStation current =
+        catalogue.current(catalogue.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)").station);
+    sanFrancisco();
+    for (auto _ : state) {
+        TideWindow window([] { return &sanFrancisco(); }, [] { return HeightUnits::Metres; });
+        window.SetDayCount(7);
+        window.ShowCurrent(current);
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 } // namespace
 
 BENCHMARK(TideChartWeekPaint)
@@ -119,6 +137,12 @@ BENCHMARK(TideBookYearPdf)
 BENCHMARK(TideMonthViewPaint)
     ->UseRealTime()
     ->MinTime(0.2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kNanosecond);
+BENCHMARK(CurrentWindowOpenAndPaint)
+    ->UseRealTime()
+    ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kNanosecond);

@@ -188,6 +188,44 @@ Station stationFromFile(const FileKey& indexed, const StationCache& cache, const
                                                       constants.offsets));
 }
 
+// A tide station, or (with `currents`) a current station.
+bool isOfKind(const CatalogueIndex::ShownStation& shown, bool currents)
+{
+    return currents ? !shown.tide && isCurrentUnit(shown.info.units) : shown.tide;
+}
+
+// A current station's prediction from its file, which must still be as it was indexed.
+CurrentStation currentFromFile(const FileKey& indexed, const StationCache& cache,
+                               const StationInfo& own)
+{
+    const std::string& path = indexed.path;
+    if (keyOfFile(path) != indexed) {
+        throw HarmonicsError("the harmonics file " + path + " changed while it was in use");
+    }
+    CurrentConstants constants;
+    std::string answer;
+    try {
+        answerFor(
+            indexed, cache, "current-" + std::to_string(own.record),
+            [path, number = own.record] { return readCurrentAnswer(path, number); },
+            [&](const std::string& answer) {
+                constants = decodeCurrent(answer);
+                const StationConstants& sum = constants.harmonic;
+                const int referenceRecord = own.reference ? own.record : own.referenceRecord;
+                if (sum.record != own.record || sum.name != own.name ||
+                    sum.referenceRecord != referenceRecord || sum.subordinate == own.reference ||
+                    sum.firstYear != own.firstYear) {
+                    throw HarmonicsError("the reader's answer is not usable: it is for another "
+                                         "station");
+                }
+            },
+            answer);
+    } catch (const HarmonicsError& error) {
+        throw HarmonicsError("cannot read " + own.name + " in " + path + ": " + error.what());
+    }
+    return CurrentStation(own, constants);
+}
+
 } // namespace
 
 struct Harmonics::Index {
@@ -609,7 +647,7 @@ template <typename Use> auto Catalogue::withIndex(const Use& use) const
     }
 }
 
-std::vector<StationInfo> Catalogue::stations(std::string_view text) const
+std::vector<StationInfo> Catalogue::listed(std::string_view text, bool currents) const
 {
     const std::string folded = foldedText(text);
     return withIndex([&](const Merged& merged) {
@@ -617,7 +655,7 @@ std::vector<StationInfo> Catalogue::stations(std::string_view text) const
         std::vector<StationInfo> found;
         const auto add = [&](std::size_t station) {
             CatalogueIndex::ShownStation shown = index.shown(station);
-            if (shown.tide) {
+            if (isOfKind(shown, currents)) {
                 found.push_back(std::move(shown.info));
             }
         };
@@ -634,7 +672,7 @@ std::vector<StationInfo> Catalogue::stations(std::string_view text) const
     });
 }
 
-StationLookup Catalogue::find(std::string_view name) const
+StationLookup Catalogue::lookUp(std::string_view name, bool currents) const
 {
     const std::string folded = foldedText(name);
     if (folded.empty()) {
@@ -645,9 +683,9 @@ StationLookup Catalogue::find(std::string_view name) const
         StationLookup lookup;
         if (const std::optional<std::size_t> station = index.named(folded)) {
             CatalogueIndex::ShownStation shown = index.shown(*station);
+            lookup.outcome = isOfKind(shown, currents) ? StationLookup::Outcome::Found
+                                                       : StationLookup::Outcome::NotTide;
             lookup.station = std::move(shown.info);
-            lookup.outcome =
-                shown.tide ? StationLookup::Outcome::Found : StationLookup::Outcome::NotTide;
             return lookup;
         }
         std::optional<StationInfo> other;
@@ -657,13 +695,13 @@ StationLookup Catalogue::find(std::string_view name) const
             if (std::any_of(
                     shown.info.aliases.begin(), shown.info.aliases.end(),
                     [&](const std::string& alias) { return foldedText(alias) == folded; })) {
+                lookup.outcome = isOfKind(shown, currents) ? StationLookup::Outcome::Found
+                                                           : StationLookup::Outcome::NotTide;
                 lookup.station = std::move(shown.info);
-                lookup.outcome =
-                    shown.tide ? StationLookup::Outcome::Found : StationLookup::Outcome::NotTide;
                 lookup.matches.clear();
                 return lookup;
             }
-            if (shown.tide) {
+            if (isOfKind(shown, currents)) {
                 lookup.matches.push_back(std::move(shown.info));
             } else if (!other) {
                 other = std::move(shown.info);
@@ -736,6 +774,50 @@ Station Catalogue::station(const StationInfo& info) const
             reference = index.info(index.referenceOf(*record));
         }
         return stationFromFile(*state.key, m_cache, *own, reference);
+    });
+}
+
+std::vector<StationInfo> Catalogue::stations(std::string_view text) const
+{
+    return listed(text, false);
+}
+
+StationLookup Catalogue::find(std::string_view name) const
+{
+    return lookUp(name, false);
+}
+
+std::vector<StationInfo> Catalogue::currents(std::string_view text) const
+{
+    return listed(text, true);
+}
+
+StationLookup Catalogue::findCurrent(std::string_view name) const
+{
+    return lookUp(name, true);
+}
+
+CurrentStation Catalogue::current(const StationInfo& info) const
+{
+    const auto file = std::find_if(m_files.begin(), m_files.end(),
+                                   [&](const auto& file) { return file->path() == info.file; });
+    if (file == m_files.end()) {
+        throw HarmonicsError("no station " + info.name + " in the harmonics files");
+    }
+    const auto number = static_cast<std::uint32_t>(file - m_files.begin());
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        const std::optional<std::uint32_t> record = index.find(number, info.record);
+        const FileState& state = merged.files[number];
+        const std::optional<StationInfo> own =
+            record ? std::optional(index.info(*record)) : std::nullopt;
+        if (!own || !state.key || own->name != info.name) {
+            throw HarmonicsError("no station " + info.name + " in " + info.file);
+        }
+        if (index.tide(*record) || !isCurrentUnit(own->units)) {
+            throw HarmonicsError(info.name + " is not a current station");
+        }
+        return currentFromFile(*state.key, m_cache, *own);
     });
 }
 

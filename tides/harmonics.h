@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tides/catalogueindex.h"
+#include "tides/current.h"
 #include "tides/station.h"
 #include "tides/stationcache.h"
 
@@ -125,6 +126,12 @@ public:
     // Throws HarmonicsError when the station's file cannot be used.
     Station station(const StationInfo& info) const;
 
+    // Current stations, found as stations() and find() find tide stations (a lookup's matches
+    // are currents, and NotTide names a station that is no current).
+    std::vector<StationInfo> currents(std::string_view text = {}) const;
+    StationLookup findCurrent(std::string_view name) const;
+    CurrentStation current(const StationInfo& info) const;
+
     // One line for each file that could not be used.
     std::vector<std::string> problems() const;
     // Whether no file could be used.
@@ -141,6 +148,9 @@ private:
     template <typename Use> auto withIndex(const Use& use) const;
     std::vector<std::string> paths() const;
     std::vector<FileState> states() const;
+    // Tide stations, or current stations.
+    std::vector<StationInfo> listed(std::string_view text, bool currents) const;
+    StationLookup lookUp(std::string_view name, bool currents) const;
 
     std::vector<std::unique_ptr<Harmonics>> m_files;
     StationCache m_cache;

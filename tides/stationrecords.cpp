@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace tides
@@ -14,7 +15,7 @@ namespace
 {
 
 constexpr std::string_view kMagic = "EBBMARK-TCD-2\n";
-enum class Kind : char { Index = 'I', Constants = 'C', Tables = 'T', Refusal = 'R' };
+enum class Kind : char { Index = 'I', Constants = 'C', Current = 'K', Tables = 'T', Refusal = 'R' };
 
 // Bounds no real file comes near; a field beyond them marks the answer as bad.
 constexpr std::uint32_t kMostRecords = 1'000'000;
@@ -243,9 +244,11 @@ IndexView decodeIndex(std::string_view bytes)
     return index;
 }
 
-std::string encodeConstants(const StationConstants& constants)
+namespace
 {
-    Writer out(Kind::Constants);
+
+void writeConstants(Writer& out, const StationConstants& constants)
+{
     out.number<std::int32_t>(constants.record);
     out.text(constants.name);
     out.number<std::int32_t>(constants.referenceRecord);
@@ -275,12 +278,10 @@ std::string encodeConstants(const StationConstants& constants)
         out.number(offsets.lowMultiply);
         out.number(offsets.lowAdd);
     }
-    return out.take();
 }
 
-StationConstants decodeConstants(std::string_view bytes)
+StationConstants readConstants(Reader& in)
 {
-    Reader in = readerOf(bytes, Kind::Constants);
     StationConstants constants;
     constants.record = in.within<std::int32_t>("the record number", 0, kMostRecords);
     constants.name = in.text("the station's name");
@@ -333,6 +334,67 @@ StationConstants decodeConstants(std::string_view bytes)
     } else if (constants.referenceRecord != constants.record) {
         Reader::fail("a reference station's constants are another's");
     }
+    return constants;
+}
+
+constexpr std::int64_t kNoSlackOffset = std::numeric_limits<std::int64_t>::min();
+
+void writeSlack(Writer& out, const std::optional<std::chrono::seconds>& offset)
+{
+    out.number<std::int64_t>(offset ? offset->count() : kNoSlackOffset);
+}
+
+std::optional<std::chrono::seconds> readSlack(Reader& in)
+{
+    const auto offset = in.number<std::int64_t>("a slack offset");
+    if (offset == kNoSlackOffset) {
+        return std::nullopt;
+    }
+    if (offset < -kLongestOffset || offset > kLongestOffset) {
+        Reader::fail("a slack offset is out of range");
+    }
+    return std::chrono::seconds{offset};
+}
+
+} // namespace
+
+std::string encodeConstants(const StationConstants& constants)
+{
+    Writer out(Kind::Constants);
+    writeConstants(out, constants);
+    return out.take();
+}
+
+StationConstants decodeConstants(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Constants);
+    StationConstants constants = readConstants(in);
+    in.end();
+    return constants;
+}
+
+std::string encodeCurrent(const CurrentConstants& constants)
+{
+    Writer out(Kind::Current);
+    writeConstants(out, constants.harmonic);
+    out.number<std::uint8_t>(constants.hydraulic ? 1 : 0);
+    out.number<std::int32_t>(constants.floodDirection);
+    out.number<std::int32_t>(constants.ebbDirection);
+    writeSlack(out, constants.slackBeforeFlood);
+    writeSlack(out, constants.slackBeforeEbb);
+    return out.take();
+}
+
+CurrentConstants decodeCurrent(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Current);
+    CurrentConstants constants;
+    constants.harmonic = readConstants(in);
+    constants.hydraulic = in.within<std::uint8_t>("whether it is hydraulic", 0, 1) == 1;
+    constants.floodDirection = in.within<std::int32_t>("the flood direction", -1, 359);
+    constants.ebbDirection = in.within<std::int32_t>("the ebb direction", -1, 359);
+    constants.slackBeforeFlood = readSlack(in);
+    constants.slackBeforeEbb = readSlack(in);
     in.end();
     return constants;
 }

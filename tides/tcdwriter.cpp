@@ -85,8 +85,7 @@ std::string problemOf(const StationRecord& station, std::size_t index, std::size
     return {};
 }
 
-std::string problemOf(int firstYear, const std::vector<ConstituentTable>& constituents,
-                      const std::vector<StationRecord>& stations)
+std::string problemOf(int firstYear, const std::vector<ConstituentTable>& constituents)
 {
     if (constituents.empty() || constituents.size() > MAX_CONSTITUENTS) {
         return "a file holds 1 to " + std::to_string(MAX_CONSTITUENTS) + " constituents";
@@ -100,30 +99,33 @@ std::string problemOf(int firstYear, const std::vector<ConstituentTable>& consti
     if (firstYear < 1 || years > 1000) {
         return "the years of the tables are out of range";
     }
+    return {};
+}
+
+// The distinct names the records give each of the file's tables, which hold only so many.
+struct TableNames {
     std::set<std::string> restrictions;
     std::set<std::string> zones;
     std::set<std::string> countries;
     std::set<std::string> datums;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (std::string problem = problemOf(stations[i], i, constituents.size());
-            !problem.empty()) {
-            return problem;
+
+    std::string take(const StationRecord& station)
+    {
+        restrictions.insert(station.restriction);
+        zones.insert(station.timeZone);
+        countries.insert(station.country);
+        datums.insert(station.datum);
+        // The default table holds two already.
+        if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
+            return "the stations name too many licences";
         }
-        restrictions.insert(stations[i].restriction);
-        zones.insert(stations[i].timeZone);
-        countries.insert(stations[i].country);
-        datums.insert(stations[i].datum);
+        if (zones.size() > TcdLimits::kTimeZones || countries.size() > TcdLimits::kCountries ||
+            datums.size() > TcdLimits::kDatums) {
+            return "the stations name too many time zones, countries or datums";
+        }
+        return {};
     }
-    // The default table holds two already.
-    if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
-        return "the stations name too many licences";
-    }
-    if (zones.size() > TcdLimits::kTimeZones || countries.size() > TcdLimits::kCountries ||
-        datums.size() > TcdLimits::kDatums) {
-        return "the stations name too many time zones, countries or datums";
-    }
-    return {};
-}
+};
 
 NV_INT32 tableIndex(NV_INT32 (*findOrAdd)(NV_CHAR*, DB_HEADER_PUBLIC*), std::string_view text,
                     DB_HEADER_PUBLIC& header)
@@ -160,9 +162,9 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
         if (station.tables == NodalTables::BetweenMidYears) {
             copyText(record.xfields, sizeof record.xfields, kBetweenMidYearsField);
         }
-        for (std::size_t i = 0; i < station.amplitude.size(); ++i) {
-            record.amplitude[i] = station.amplitude[i];
-            record.epoch[i] = station.amplitude[i] > 0 ? degrees360(station.phase[i]) : 0;
+        for (const TableConstant& constant : station.constants) {
+            record.amplitude[constant.table] = constant.amplitude;
+            record.epoch[constant.table] = constant.amplitude > 0 ? degrees360(constant.phase) : 0;
         }
     } else {
         record.header.record_type = SUBORDINATE_STATION;
@@ -222,12 +224,14 @@ std::string whyUnwritable(const StationRecord& station, std::size_t constituents
     if (!finiteWithin(station.datumOffset, TcdLimits::kLargestDatumOffset)) {
         return "its datum offset is out of range";
     }
-    if (station.amplitude.size() != constituents || station.phase.size() != constituents) {
-        return "it has not one amplitude and phase per constituent";
-    }
-    for (std::size_t i = 0; i < constituents; ++i) {
-        if (!(station.amplitude[i] >= 0 && station.amplitude[i] < TcdLimits::kLargestAmplitude) ||
-            !std::isfinite(station.phase[i])) {
+    for (std::size_t i = 0; i < station.constants.size(); ++i) {
+        const TableConstant& constant = station.constants[i];
+        if (constant.table >= constituents ||
+            (i > 0 && constant.table <= station.constants[i - 1].table)) {
+            return "its constants name tables the file lacks, or not in order";
+        }
+        if (!(constant.amplitude >= 0 && constant.amplitude < TcdLimits::kLargestAmplitude) ||
+            !std::isfinite(constant.phase)) {
             return "an amplitude or phase is out of range";
         }
     }
@@ -256,10 +260,9 @@ std::optional<std::string> latin1FromUtf8(std::string_view utf8)
 }
 
 std::string writeTcd(const std::string& path, int firstYear,
-                     const std::vector<ConstituentTable>& constituents,
-                     const std::vector<StationRecord>& stations)
+                     const std::vector<ConstituentTable>& constituents, const NextRecord& next)
 {
-    if (std::string problem = problemOf(firstYear, constituents, stations); !problem.empty()) {
+    if (std::string problem = problemOf(firstYear, constituents); !problem.empty()) {
         return problem;
     }
     std::vector<std::string> names;
@@ -295,15 +298,26 @@ std::string writeTcd(const std::string& path, int firstYear,
     DB_HEADER_PUBLIC header = get_tide_db_header();
     // TIDE_RECORD is large; keep it off the stack.
     const auto record = std::make_unique<TIDE_RECORD>();
-    for (const StationRecord& station : stations) {
-        if (!addRecord(station, header, *record)) {
-            close_tide_db();
-            std::remove(path.c_str());
-            return "cannot write the record of " + station.name;
+    TableNames tables;
+    std::string problem;
+    for (std::size_t index = 0; problem.empty(); ++index) {
+        std::optional<StationRecord> station = next(problem);
+        if (!station) {
+            break;
+        }
+        problem = problemOf(*station, index, constituents.size());
+        if (problem.empty()) {
+            problem = tables.take(*station);
+        }
+        if (problem.empty() && !addRecord(*station, header, *record)) {
+            problem = "cannot write the record of " + station->name;
         }
     }
     close_tide_db();
-    return {};
+    if (!problem.empty()) {
+        std::remove(path.c_str());
+    }
+    return problem;
 }
 
 } // namespace tides

@@ -3,6 +3,7 @@
 #include "tides/referencemodel.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ struct ConstituentTable {
     std::vector<float> nodeFactor;
 };
 
+// A station's constant of one of the file's tables: an amplitude (metres) and a Greenwich
+// phase (degrees). Kept per table named, as a station names few of the tables.
+struct TableConstant {
+    std::size_t table = 0;
+    float amplitude = 0;
+    float phase = 0;
+};
+
 // One tide station as a file record, levels in metres, texts in UTF-8 (written as ISO 8859-1).
 struct StationRecord {
     std::string name;
@@ -34,12 +43,11 @@ struct StationRecord {
     std::string stationId;
     std::string notes;
     unsigned dateImported = 0; // year·10000 + month·100 + day, 0 for none
-    // A reference station: the chart datum, the level of mean sea level above it, and an
-    // amplitude (metres) and Greenwich phase (degrees) per constituent of the tables.
+    // A reference station: the chart datum, the level of mean sea level above it, and its
+    // constants, in the order of the tables; a table it does not name has no amplitude.
     std::string datum;
     double datumOffset = 0;
-    std::vector<float> amplitude;
-    std::vector<float> phase;
+    std::vector<TableConstant> constants;
     // How the tables hold between years; said in the record's expansion fields.
     NodalTables tables = NodalTables::Yearly;
     // A subordinate station: its reference's index among the records, which comes first, and
@@ -87,13 +95,16 @@ std::string whyUnwritable(const StationRecord& station, std::size_t constituents
 // A date libtcd holds, year·10000 + month·100 + day, from 1000 to 9999.
 bool isTcdDate(unsigned date);
 
-// Writes a harmonics file through libtcd: the tables, then the records in their order.
-// Returns an empty text when it is written, else why not (nothing is left at path). libtcd
-// keeps one open file for the whole process: it is closed on return, so read the file
-// afterwards through a Harmonics made after this call.
+// The records of a file, one at a time in their order: the next, or nothing after the last;
+// nothing with `why` set when the next cannot be had.
+using NextRecord = std::function<std::optional<StationRecord>(std::string& why)>;
+
+// Writes a harmonics file through libtcd: the tables, then the records in their order, each
+// as it comes, so that they need not all be held. Returns an empty text when it is written,
+// else why not (nothing is left at path). libtcd keeps one open file for the whole process:
+// it is closed on return, so read the file afterwards through a Harmonics made after this call.
 std::string writeTcd(const std::string& path, int firstYear,
-                     const std::vector<ConstituentTable>& constituents,
-                     const std::vector<StationRecord>& stations);
+                     const std::vector<ConstituentTable>& constituents, const NextRecord& next);
 
 // The ISO 8859-1 form of a UTF-8 text, or nothing when a character lies outside that set.
 std::optional<std::string> latin1FromUtf8(std::string_view utf8);

@@ -1,5 +1,6 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/currentcommand.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
@@ -356,9 +357,6 @@ int writeTideBookPdf(const RecordRun& run)
 int writeTable(const RecordRun& run)
 {
     const Request& request = run.request;
-    if (request.month || request.months) {
-        return writeTideBookText(run);
-    }
     if (request.csv) {
         return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
     }
@@ -430,6 +428,26 @@ int runOnTheRecord(const Request& request, RecordRunner runner, const PictureDra
     return runner({request, profile, station.get(), tableStation, units, drawing, out, err});
 }
 
+// A mode that a current station answers too, with --station naming one.
+int runOnCurrentOrRecord(const Request& request, CurrentOutput output, RecordRunner runner,
+                         const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> status = RunOnCurrent(request, output, drawing, out, err)) {
+        return *status;
+    }
+    return runOnTheRecord(request, runner, drawing, out, err);
+}
+
+// --table --month and --pdf, of tide stations only.
+int runOnTideBook(const Request& request, RecordRunner runner, const PictureDrawing* drawing,
+                  QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> refused = RefuseCurrentBook(request, err)) {
+        return *refused;
+    }
+    return runOnTheRecord(request, runner, drawing, out, err);
+}
+
 } // namespace
 
 bool WantsPicture(const QStringList& arguments)
@@ -457,15 +475,27 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Version:
         return writeVersion(request.verbose, out);
     case Mode::Stations:
+        if (request.currents) {
+            return ListCurrentStations(request.harmonics, request.stationsText, request.json, out,
+                                       err);
+        }
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
+        if (const std::optional<int> refused = RefuseFollowingCurrent(request, err)) {
+            return *refused;
+        }
         CProfile profile(DefaultProfilePath());
         return setStation(request.followed, settingsOfTheRun(request, profile).units, profile, err);
     }
     case Mode::Near: {
         const CProfile profile(DefaultProfilePath());
+        const HeightUnits units = settingsOfTheRun(request, profile).units;
+        if (request.currents) {
+            return ListNearestCurrents(request.harmonics, request.near, request.count, request.json,
+                                       units, out, err);
+        }
         return ListNearestStations(request.harmonics, request.near, request.count, request.json,
-                                   settingsOfTheRun(request, profile).units, out, err);
+                                   units, out, err);
     }
     case Mode::Print:
         return runOnTheRecord(request, printTexts, drawing, out, err);
@@ -474,14 +504,19 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Render:
         return runOnTheRecord(request, renderPicture, drawing, out, err);
     case Mode::Plot:
-        return runOnTheRecord(request, plotDays, drawing, out, err);
+        return runOnCurrentOrRecord(request, CurrentOutput::Plot, plotDays, drawing, out, err);
     case Mode::SetHighTide:
         return runOnTheRecord(request, storeHighTide, drawing, out, err);
     case Mode::Table:
+        if (request.month || request.months) {
+            return runOnTideBook(request, writeTideBookText, drawing, out, err);
+        }
+        return runOnCurrentOrRecord(request, CurrentOutput::Table, writeTable, drawing, out, err);
     case Mode::Calendar:
-        return runOnTheRecord(request, writeTable, drawing, out, err);
+        return runOnCurrentOrRecord(request, CurrentOutput::Calendar, writeTable, drawing, out,
+                                    err);
     case Mode::Book:
-        return runOnTheRecord(request, writeTideBookPdf, drawing, out, err);
+        return runOnTideBook(request, writeTideBookPdf, drawing, out, err);
     }
     // Not reached: each mode has its case above, and the compiler names one left out.
     return kExitFailed;

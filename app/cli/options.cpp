@@ -296,6 +296,16 @@ std::vector<OptionSpec> optionTable()
                  request.stationsText = value;
                  return validUtf8(QStringLiteral("stations"), value);
              }},
+        {.names = {QStringLiteral("currents")},
+         .description = QStringLiteral("With --stations or --near, list the current stations "
+                                       "instead: --station NAME of one gives its slack water, "
+                                       "flood and ebb with --table, --ical or --plot."),
+         .goesOnlyWith = {QStringLiteral("stations"), QStringLiteral("near")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.currents = true;
+                 return QString();
+             }},
         {.names = {QStringLiteral("station")},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Predict for a real station: its full name or a text "
@@ -467,6 +477,7 @@ QString CommandLineSynopsis()
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
                "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
+               "  --stations [TEXT] --currents | --near LAT,LON --currents   current stations\n"
                "  --station NAME with --print, --json, --render, --plot, --table, --ical or --pdf\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"

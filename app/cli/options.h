@@ -66,6 +66,8 @@ struct Request {
     // The tide book: --month's first month and --months.
     std::optional<QDate> month;
     std::optional<int> months;
+    // --currents: --stations and --near list current stations.
+    bool currents = false;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

@@ -1,16 +1,23 @@
 #include "app/cli/stationmodes.h"
 
+#include "app/cli/commandline.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
+#include "app/cli/tidedayschart.h"
+#include "app/core/currentdays.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
+#include "app/core/tidedays.h"
 #include "app/core/tideevents.h"
+#include "app/core/tideformat.h"
 #include "app/core/unusablestation.h"
+#include "display/tidechart.h"
 #include "model/tideclock.h"
 #include "model/tidecurve.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
 #include "tides/harmonics.h"
+#include "tides/stationsearch.h"
 #include "tides/texts.h"
 
 #include <QCryptographicHash>
@@ -443,11 +450,30 @@ HighTideEntry StationSession::LatestHighEntry()
     return entry;
 }
 
+namespace
+{
+
+// The obvious station first, as searches order them: a whole name or place that is the text
+// typed, then places that start with it, then the others, each in name order.
+std::vector<tides::StationInfo> PlaceFirst(std::vector<tides::StationInfo> stations,
+                                           const QString& text)
+{
+    std::stable_sort(stations.begin(), stations.end(),
+                     [query = text.toStdString()](const tides::StationInfo& a,
+                                                  const tides::StationInfo& b) {
+                         return tides::placeMatch(a, query) < tides::placeMatch(b, query);
+                     });
+    return stations;
+}
+
+} // namespace
+
 int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
                  QTextStream& err)
 {
     const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    const std::vector<tides::StationInfo> stations = catalogue->stations(text.toStdString());
+    const std::vector<tides::StationInfo> stations =
+        PlaceFirst(catalogue->stations(text.toStdString()), text);
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;
@@ -554,6 +580,389 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
         writeJson(table, request.units, out);
     } else {
         writeText(table, request.units, out);
+    }
+    return kExitDone;
+}
+
+// Current stations: listed apart from tide stations, predicted with --table, --ical and --plot.
+namespace
+{
+
+// "harmonic current", "hydraulic current, offsets from REFERENCE", "rotary current component"
+QString currentKindText(const tides::StationInfo& station)
+{
+    QString kind = tides::namesRotaryComponent(station.name)
+                       ? QStringLiteral("rotary current component")
+                   : station.units == "knots^2" ? QStringLiteral("hydraulic current")
+                                                : QStringLiteral("current");
+    return kind + QStringLiteral(", ") + StationKindText(station);
+}
+
+QString depthText(const tides::StationInfo& station)
+{
+    const std::optional<double> feet = tides::depthOfCurrent(station.name);
+    return feet ? QStringLiteral("depth %1 ft").arg(*feet) : QString();
+}
+
+QString jsonDepth(const tides::StationInfo& station)
+{
+    const std::optional<double> feet = tides::depthOfCurrent(station.name);
+    return feet ? JsonNumber(*feet) : QStringLiteral("null");
+}
+
+const char* jsonEventType(tides::CurrentEventType type)
+{
+    using Type = tides::CurrentEventType;
+    switch (type) {
+    case Type::SlackBeforeFlood:
+    case Type::SlackBeforeEbb:
+        return "slack";
+    case Type::MaxFlood:
+        return "max_flood";
+    case Type::MaxEbb:
+        return "max_ebb";
+    case Type::MinFlood:
+        return "min_flood";
+    case Type::MinEbb:
+        return "min_ebb";
+    }
+    return "";
+}
+
+struct CurrentEventRow {
+    CTime time; // to the minute, as tide tables give them
+    tides::CurrentEvent event;
+};
+
+std::vector<CurrentEventRow> currentRows(const tides::CurrentStation& station, CTime from, CTime to)
+{
+    std::vector<CurrentEventRow> rows;
+    for (const tides::CurrentEvent& event : station.events(ToInstant(from), ToInstant(to))) {
+        rows.push_back({NearestMinute(ToCTime(event.time)), event});
+    }
+    return rows;
+}
+
+// The first line of the text table: the station, the zone, the units and the axis.
+QString currentHeading(const tides::CurrentStation& station)
+{
+    QString heading = ListedText(fromUtf8(station.info().name)) + QStringLiteral("; times in ") +
+                      EscapedText(zoneName()) + QStringLiteral("; knots");
+    if (station.rotaryComponent()) {
+        return heading + QStringLiteral(", one component of a rotary current, along its axis");
+    }
+    if (station.floodDirection() || station.ebbDirection()) {
+        heading += QStringLiteral(", flood %1, ebb %2 true")
+                       .arg(station.floodDirection() ? DirectionText(station.floodDirection())
+                                                     : QStringLiteral("not given"),
+                            station.ebbDirection() ? DirectionText(station.ebbDirection())
+                                                   : QStringLiteral("not given"));
+    }
+    if (station.hydraulic()) {
+        heading += QStringLiteral("; a hydraulic current");
+    }
+    return heading;
+}
+
+void writeCurrentText(const tides::CurrentStation& station,
+                      const std::vector<CurrentEventRow>& rows, QTextStream& out)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    out << currentHeading(station) << '\n';
+    for (const CurrentEventRow& row : rows) {
+        std::tm fields{};
+        if (!row.time.GetLocalTm(&fields)) {
+            continue;
+        }
+        QString line =
+            QString::asprintf("%s %s  %8s  %-19s %6s kn", kDays[fields.tm_wday],
+                              FormatDate(row.time, true).c_str(), FormatTimeOfDay(row.time).c_str(),
+                              CurrentEventName(row.event.type).toUtf8().constData(),
+                              KnotsText(row.event.knots).toUtf8().constData());
+        if (row.event.direction) {
+            line += QStringLiteral("  ") + DirectionText(row.event.direction);
+        }
+        out << line << '\n';
+    }
+}
+
+void writeCurrentJson(const tides::CurrentStation& station,
+                      const std::vector<CurrentEventRow>& rows, QTextStream& out)
+{
+    const tides::StationInfo& info = station.info();
+    const auto direction = [](std::optional<int> degrees) {
+        return degrees ? QString::number(*degrees) : QStringLiteral("null");
+    };
+    out << "{\n"
+        << "  \"kind\": \"current\",\n"
+        << "  \"place\": " << JsonString(fromUtf8(info.name)) << ",\n"
+        << "  \"type\": \"" << (info.reference ? "reference" : "subordinate") << "\",\n"
+        << "  \"units\": \"knots\",\n"
+        << "  \"depth_ft\": " << jsonDepth(info) << ",\n"
+        << "  \"hydraulic\": " << (station.hydraulic() ? "true" : "false") << ",\n"
+        << "  \"rotary_component\": " << (station.rotaryComponent() ? "true" : "false") << ",\n"
+        << "  \"flood_direction\": " << direction(station.floodDirection()) << ",\n"
+        << "  \"ebb_direction\": " << direction(station.ebbDirection()) << ",\n"
+        << "  \"events\": [";
+    const char* separator = "\n";
+    for (const CurrentEventRow& row : rows) {
+        const double knots = std::round(row.event.knots * 100) / 100;
+        out << separator << "    {\"time\": " << JsonLocalTime(row.time) << ", \"type\": \""
+            << jsonEventType(row.event.type)
+            << "\", \"speed_knots\": " << JsonNumber(knots == 0 ? 0.0 : knots)
+            << ", \"direction\": " << direction(row.event.direction) << '}';
+        separator = ",\n";
+    }
+    out << (rows.empty() ? "]\n" : "\n  ]\n") << "}\n";
+}
+
+// As the tide window's table: whole days, a header line, CR LF line ends; only the event's
+// name holds a comma, so it alone is quoted.
+void writeCurrentCsv(const CurrentDays& days, QTextStream& out)
+{
+    out << CurrentTableHeader().join(u',') << "\r\n";
+    for (const TideTableRow& row : CurrentTableRows(days)) {
+        out << row.day << ',' << row.time << ",\"" << row.kind << "\"," << row.height << "\r\n";
+    }
+}
+
+QByteArray currentCalendar(const tides::CurrentStation& station,
+                           const std::vector<CurrentEventRow>& rows,
+                           std::optional<int> alarmMinutes)
+{
+    const tides::StationInfo& info = station.info();
+    const QString place = fromUtf8(info.name);
+    const QString shortPlace = fromUtf8(tides::placeOfStation(info.name));
+    const QByteArray placeKey =
+        QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString stamp = utcStamp(CTime::GetCurrentTime());
+    QByteArray text = calendarLine(QStringLiteral("BEGIN:VCALENDAR"));
+    text += calendarLine(QStringLiteral("VERSION:2.0"));
+    text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//Current table//EN"));
+    text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
+    text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
+                         calendarText(QStringLiteral("Currents at ") + shortPlace));
+    for (const CurrentEventRow& row : rows) {
+        const QString start = utcStamp(row.time);
+        const QString kind = CurrentEventName(row.event.type);
+        QString summary = kind;
+        if (!tides::isSlack(row.event.type)) {
+            summary += u' ' + CurrentSpeedText(row.event);
+        }
+        summary += QStringLiteral(", ") + shortPlace;
+        text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
+        text += calendarLine(QStringLiteral("UID:%1-%2-%3@ebbmark")
+                                 .arg(start, QString::fromLatin1(jsonEventType(row.event.type)),
+                                      QString::fromLatin1(placeKey)));
+        text += calendarLine(QStringLiteral("DTSTAMP:") + stamp);
+        text += calendarLine(QStringLiteral("DTSTART:") + start);
+        text += calendarLine(QStringLiteral("DTEND:") + utcStamp(row.time + kCalendarEventLength));
+        text += calendarLine(QStringLiteral("SUMMARY:") + calendarText(summary));
+        text += calendarLine(
+            QStringLiteral("DESCRIPTION:") +
+            calendarText(kind + QStringLiteral(" at ") + place + QStringLiteral(", ") +
+                         CurrentSpeedText(row.event) +
+                         QStringLiteral(".\nPredicted by EBBMARK from the station's harmonic "
+                                        "constants.")));
+        text += calendarLine(QStringLiteral("LOCATION:") + calendarText(place));
+        text += calendarLine(
+            QStringLiteral("GEO:%1;%2").arg(JsonNumber(info.latitude), JsonNumber(info.longitude)));
+        text += calendarLine(QStringLiteral("TRANSP:TRANSPARENT"));
+        if (alarmMinutes) {
+            text += calendarLine(QStringLiteral("BEGIN:VALARM"));
+            text += calendarLine(QStringLiteral("ACTION:DISPLAY"));
+            text += calendarLine(QStringLiteral("DESCRIPTION:") + calendarText(summary));
+            text += calendarLine(QStringLiteral("TRIGGER:-PT%1M").arg(*alarmMinutes));
+            text += calendarLine(QStringLiteral("END:VALARM"));
+        }
+        text += calendarLine(QStringLiteral("END:VEVENT"));
+    }
+    text += calendarLine(QStringLiteral("END:VCALENDAR"));
+    return text;
+}
+
+} // namespace
+
+int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool json,
+                        QTextStream& out, QTextStream& err)
+{
+    const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
+    const std::vector<tides::StationInfo> stations =
+        PlaceFirst(catalogue->currents(text.toStdString()), text);
+    ReportUnusableFiles(*catalogue, err);
+    if (catalogue->allUnusable()) {
+        return kExitStation;
+    }
+    if (json) {
+        out << '[';
+    }
+    const char* separator = "\n";
+    for (const tides::StationInfo& station : stations) {
+        const QString file = fromUtf8(tides::shownText(station.file));
+        if (json) {
+            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+                << ", \"latitude\": " << JsonNumber(station.latitude)
+                << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \""
+                << (station.reference ? "reference" : "subordinate")
+                << "\", \"kind\": " << JsonString(currentKindText(station))
+                << ", \"depth_ft\": " << jsonDepth(station)
+                << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
+                << ", \"source\": " << JsonString(file)
+                << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
+            separator = ",\n";
+        } else {
+            out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
+                << '\t' << JsonNumber(station.longitude) << '\t'
+                << ListedText(currentKindText(station)) << '\t' << depthText(station) << '\t'
+                << ListedText(file) << '\t' << ListedText(fromUtf8(tides::licenceOf(station)))
+                << '\n';
+        }
+    }
+    if (json) {
+        out << (stations.empty() ? "]\n" : "\n]\n");
+    }
+    if (stations.empty() && !text.isEmpty()) {
+        err << "ebbmark: no current station matches " << QuotedText(text) << '\n';
+    }
+    return kExitDone;
+}
+
+int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err)
+{
+    const std::unique_ptr<tides::Catalogue> files = OpenCatalogue(harmonicsPath);
+    std::vector<tides::StationInfo> stations = files->currents();
+    ReportUnusableFiles(*files, err);
+    if (files->allUnusable()) {
+        return kExitStation;
+    }
+    const tides::StationCatalogue catalogue(std::move(stations));
+    const std::vector<std::size_t> nearest =
+        catalogue.nearest(place, static_cast<std::size_t>(count));
+    if (json) {
+        out << '[';
+    }
+    const char* separator = "\n";
+    for (const std::size_t index : nearest) {
+        const tides::StationInfo& station = catalogue.at(index);
+        const double distance = tides::distanceKm(place, {station.latitude, station.longitude});
+        if (json) {
+            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+                << ", \"distance_km\": " << JsonNumber(std::round(distance * 1000) / 1000)
+                << ", \"type\": \"" << (station.reference ? "reference" : "subordinate")
+                << "\", \"kind\": " << JsonString(currentKindText(station))
+                << ", \"depth_ft\": " << jsonDepth(station)
+                << ", \"latitude\": " << JsonNumber(station.latitude)
+                << ", \"longitude\": " << JsonNumber(station.longitude)
+                << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone)) << '}';
+            separator = ",\n";
+        } else {
+            out << ListedText(fromUtf8(station.name)) << '\t' << FormatDistance(distance, units)
+                << '\t' << ListedText(currentKindText(station)) << '\t' << depthText(station)
+                << '\n';
+        }
+    }
+    if (json) {
+        out << (nearest.empty() ? "]\n" : "\n]\n");
+    }
+    return kExitDone;
+}
+
+CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& name,
+                                 HeightUnits units, bool listSeveral, QTextStream& err)
+{
+    using Outcome = tides::StationLookup::Outcome;
+    CurrentLookup found;
+    try {
+        const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
+        // A tide station, or a name only tide stations share, is the tide commands' to report.
+        const tides::StationLookup tide = catalogue->find(name.toStdString());
+        if (tide.outcome == Outcome::Found || tide.outcome == Outcome::Ambiguous) {
+            return found;
+        }
+        const tides::StationLookup lookup = catalogue->findCurrent(name.toStdString());
+        if (lookup.outcome == Outcome::Found) {
+            found.station = catalogue->current(lookup.station);
+        } else if (lookup.outcome == Outcome::Ambiguous && !listSeveral) {
+            found.several = true;
+        } else if (lookup.outcome == Outcome::Ambiguous) {
+            found.several = true;
+            err << "ebbmark: " << QuotedText(name) << " matches " << lookup.matches.size()
+                << " current stations; give one name in full:\n";
+            const tides::GeoPoint first{lookup.matches.front().latitude,
+                                        lookup.matches.front().longitude};
+            const tides::StationCatalogue candidates(lookup.matches);
+            const std::vector<std::size_t> order = candidates.search({}, first);
+            for (std::size_t i = 0; i < order.size() && i < kMatchesShown; ++i) {
+                const tides::StationInfo& station = candidates.at(order[i]);
+                const double distance =
+                    tides::distanceKm(first, {station.latitude, station.longitude});
+                err << "  " << ListedText(fromUtf8(station.name)) << " ("
+                    << currentKindText(station) << ", " << FormatDistance(distance, units) << ")\n";
+            }
+            if (lookup.matches.size() > kMatchesShown) {
+                err << "  and " << lookup.matches.size() - kMatchesShown << " more\n";
+            }
+        }
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        found.failed = true;
+    }
+    return found;
+}
+
+int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRequest& request,
+                      const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    const StationCalendarZone zone(station.info().timeZone);
+    const CalendarZoneScope scope(zone);
+    const CTime moment = request.moment.value_or(CTime::GetCurrentTime());
+    try {
+        if (request.csv || request.plotPath) {
+            // Whole days from the moment's midnight, as the tide window shows them.
+            const int count = request.plotPath && !request.daysGiven ? 1 : request.days;
+            const CurrentDays days =
+                ComputeCurrentDays(station, DayOf(moment, CurrentZone(station)), count);
+            if (!request.plotPath) {
+                writeCurrentCsv(days, out);
+                return kExitDone;
+            }
+            if (!drawing) {
+                err << "ebbmark: cannot draw " << EscapedText(*request.plotPath)
+                    << ": no picture library\n";
+                return kExitFailed;
+            }
+            const TideChart chart = MakeCurrentChart(
+                days, moment, request.moment ? QStringLiteral("Predicted") : QStringLiteral("Now"));
+            if (const QString error =
+                    drawing->plot(*request.plotPath, request.size.value_or(QSize(1000, 400)), chart,
+                                  CurrentDaysCaption(days));
+                !error.isEmpty()) {
+                err << "ebbmark: " << EscapedText(error) << '\n';
+                return kExitFailed;
+            }
+            return kExitDone;
+        }
+        const CTime to = moment + CTimeSpan(request.days, 0, 0, 0);
+        if (!station.covers(ToInstant(moment), ToInstant(to))) {
+            err << "ebbmark: " << fromUtf8(station.yearsCovered()) << '\n';
+            return kExitStation;
+        }
+        const std::vector<CurrentEventRow> rows = currentRows(station, moment, to);
+        if (request.calendarPath) {
+            return writeFile(*request.calendarPath,
+                             currentCalendar(station, rows, request.alarmMinutes), err)
+                       ? kExitDone
+                       : kExitFailed;
+        }
+        if (request.json) {
+            writeCurrentJson(station, rows, out);
+        } else {
+            writeCurrentText(station, rows, out);
+        }
+    } catch (const tides::HarmonicsError& error) {
+        err << "ebbmark: " << error.what() << '\n';
+        return kExitStation;
     }
     return kExitDone;
 }

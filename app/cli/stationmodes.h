@@ -7,6 +7,7 @@
 #include "tides/harmonics.h"
 #include "tides/stationsearch.h"
 
+#include <QSize>
 #include <QString>
 #include <QTextStream>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 class CTideClock;
+struct PictureDrawing;
 
 // The harmonics files a command reads: the one --harmonics names, or (for an empty path) every
 // installed one.
@@ -85,3 +87,38 @@ struct TideTableRequest {
 // from the station when there is one, else from the clock's one-tide model.
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err);
+
+// --stations and --near with --currents: the current stations, as the tide stations are
+// listed, with their kind and the depth their name gives.
+int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool json,
+                        QTextStream& out, QTextStream& err);
+int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err);
+
+// The current station `name` names. Neither a station nor a failure when the name is a tide
+// station's (or only tide stations share it) or no current's: the tide commands answer it.
+// A failure, said on err, when its file cannot be used; `several` when current stations only
+// hold it, which with `listSeveral` are listed on err as --station lists them.
+struct CurrentLookup {
+    std::optional<tides::CurrentStation> station;
+    bool several = false;
+    bool failed = false;
+};
+CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& name,
+                                 HeightUnits units, bool listSeveral, QTextStream& err);
+
+struct CurrentTableRequest {
+    std::optional<CTime> moment; // from now when none
+    int days = 7;
+    bool daysGiven = false;
+    bool json = false;
+    bool csv = false;                    // whole days from the moment's midnight, as CSV
+    std::optional<QString> calendarPath; // --ical
+    std::optional<QString> plotPath;     // --plot: the speed curve of whole days
+    std::optional<QSize> size;
+    std::optional<int> alarmMinutes;
+};
+
+// --table, --ical and --plot of a current station: its slacks and maxima, times in its zone.
+int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRequest& request,
+                      const PictureDrawing* drawing, QTextStream& out, QTextStream& err);

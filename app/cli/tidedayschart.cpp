@@ -65,6 +65,17 @@ QString sunText(const TideDays& days, CTime from, CTime to, bool arrows)
     return up ? QStringLiteral("Sun up all day") : QStringLiteral("Sun down all day");
 }
 
+// The place, what the curve shows and the days, as the caption over a chart.
+QString daysCaption(const TideDays& days, const QString& what)
+{
+    const qint64 count = qint64(days.midnights.size()) - 1;
+    QString span = TideShortDayText(days.firstDay);
+    if (count > 1) {
+        span += QStringLiteral(" to ") + TideShortDayText(days.firstDay.addDays(count - 1));
+    }
+    return days.place + QStringLiteral(" \u00b7 ") + what + QStringLiteral(" \u00b7 ") + span;
+}
+
 } // namespace
 
 TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
@@ -138,10 +149,23 @@ QString TideDaysCaption(const TideDays& days, const std::string& datum)
                                .arg(HeightUnitsName(days.units),
                                     datum.empty() ? QStringLiteral("the station's chart datum")
                                                   : QString::fromStdString(datum));
-    const qint64 count = qint64(days.midnights.size()) - 1;
-    QString span = TideShortDayText(days.firstDay);
-    if (count > 1) {
-        span += QStringLiteral(" to ") + TideShortDayText(days.firstDay.addDays(count - 1));
+    return daysCaption(days, heights);
+}
+
+QString CurrentDaysCaption(const CurrentDays& days)
+{
+    return daysCaption(days.days,
+                       QStringLiteral("speeds in knots, flood above the zero line and ebb below"));
+}
+
+TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
+                           const QString& markerLabel)
+{
+    // Speeds are drawn in knots as levels in metres would be: unscaled.
+    TideChart chart = MakeTideChart(days.days, marker, markerLabel);
+    chart.unit = QStringLiteral("kn");
+    for (std::size_t i = 0; i < chart.marks.size() && i < days.events.size(); ++i) {
+        chart.marks[i].height = CurrentSpeedText(days.events[i]);
     }
-    return days.place + QStringLiteral(" \u00b7 ") + heights + QStringLiteral(" \u00b7 ") + span;
+    return chart;
 }

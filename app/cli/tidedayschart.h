@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/currentdays.h"
 #include "app/core/tidedays.h"
 #include "display/tidechart.h"
 
@@ -18,3 +19,10 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
 // e.g. "Brest, France · heights in metres above Lowest Astronomical Tide · Mon 01-04 to Tue
 // 01-05".
 QString TideDaysCaption(const TideDays& days, const std::string& datum);
+// The same line over a current's chart, naming its speeds in place of the heights.
+QString CurrentDaysCaption(const CurrentDays& days);
+
+// The chart of a current's days: the speed with flood above the zero line and ebb below, each
+// slack and maximum marked with its time, speed and direction.
+TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,
+                           const QString& markerLabel);

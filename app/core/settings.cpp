@@ -128,6 +128,14 @@ const SettingsKey kKeys[] = {
          s.tide.station.key.id = storedText(file, key);
      },
      [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.id); }},
+    // The current station the tide window showed last; the window finds it again by name.
+    {kOndavel, "CurrentStation", "", storedBy({SettingsStore::ShownCurrent}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.currentStation = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.currentStation.empty() ? std::nullopt : std::optional(s.currentStation);
+     }},
     // 24 for the 24-hour clock, anything else the 12-hour clock.
     {kPreferences, "Clock", "12", kPreferenceKey,
      [](const Snapshot& file, const Key& key, Settings& s) {
@@ -159,6 +167,14 @@ const SettingsKey kKeys[] = {
          s.preferences.alerts.keepInStatusArea = storedNumber(file, key) != 0;
      },
      [](const Settings& s) { return flag(s.preferences.alerts.keepInStatusArea); }},
+    // Written only when on, so a file without currents keeps its form.
+    {kPreferences, "RemindSlack", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeSlack = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
+     }},
 };
 
 SettingsFileReader& fileReader()

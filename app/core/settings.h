@@ -22,6 +22,9 @@ struct Settings {
     HeightUnits units = HeightUnits::Metres;
     // Section [Preferences]: the clock's format, the reminders and the status area.
     Preferences preferences;
+    // CurrentStation of [Ondavel]: the current station the tide window showed last, by its
+    // full name; the clock never follows it.
+    std::string currentStation;
 
     bool operator==(const Settings&) const = default;
 };
@@ -32,6 +35,7 @@ enum class SettingsStore : unsigned {
     Station = 1U << 1,       // the followed station alone
     StationChoice = 1U << 2, // the Station dialog: the units and the followed station
     Preferences = 1U << 3,   // the Preferences dialog
+    ShownCurrent = 1U << 4,  // the current station the tide window shows
 };
 
 // One key of the settings file.

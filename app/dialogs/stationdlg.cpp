@@ -1,9 +1,10 @@
 #include "app/dialogs/stationdlg.h"
 
+#include "app/core/currentdays.h"
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
-#include "app/core/tideevents.h"
 #include "app/core/stationzone.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
@@ -187,6 +188,14 @@ void CStationDlg::buildControls(bool following)
     unitsRow->addWidget(unitsLabel);
     unitsRow->addWidget(m_units);
     unitsRow->addStretch(1);
+    auto* kindLabel = new QLabel(tr("Sho&w:"), this);
+    m_kind = new QComboBox(this);
+    m_kind->addItems({tr("Tides"), tr("Currents")});
+    m_kind->setAccessibleName(tr("Show"));
+    m_kind->setAccessibleDescription(tr("Tide stations, or current stations"));
+    kindLabel->setBuddy(m_kind);
+    unitsRow->addWidget(kindLabel);
+    unitsRow->addWidget(m_kind);
     layout->addLayout(unitsRow);
 
     m_preview = NewOutsideTextLabel(this);
@@ -222,8 +231,10 @@ void CStationDlg::buildControls(bool following)
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CStationDlg::showPreview);
-    connect(m_list, &QTreeView::activated, this, [this] { finish(Choice::Follow); });
-    connect(m_follow, &QPushButton::clicked, this, [this] { finish(Choice::Follow); });
+    connect(m_kind, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setShowsCurrents(index == 1); });
+    connect(m_list, &QTreeView::activated, this, [this] { finish(chosenAction()); });
+    connect(m_follow, &QPushButton::clicked, this, [this] { finish(chosenAction()); });
     connect(m_stopFollowing, &QPushButton::clicked, this,
             [this] { finish(Choice::StopFollowing); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -283,6 +294,30 @@ QString CStationDlg::locationStatus() const
     return m_status->text();
 }
 
+CStationDlg::Choice CStationDlg::chosenAction() const
+{
+    return showsCurrents() ? Choice::ShowCurrent : Choice::Follow;
+}
+
+bool CStationDlg::showsCurrents() const
+{
+    return m_kind->currentIndex() == 1;
+}
+
+void CStationDlg::setShowsCurrents(bool currents)
+{
+    m_kind->setCurrentIndex(currents ? 1 : 0);
+    if (currents && !m_currents) {
+        m_currents = std::make_shared<const tides::StationCatalogue>(m_harmonics.currents());
+    }
+    m_model->setCatalogue(currents ? m_currents : m_catalogue);
+    m_list->setAccessibleName(currents ? tr("Current stations") : tr("Tide stations"));
+    m_preview->setAccessibleName(currents ? tr("Next slack and maximum") : tr("Next tides"));
+    // The window follows tide stations only; a current opens in the tide window.
+    m_follow->setText(currents ? tr("Show &currents") : tr("&Follow"));
+    selectAfterChange(currents ? std::nullopt : m_followed);
+}
+
 void CStationDlg::useMyLocation()
 {
     // Nothing is asked of the location service before this click.
@@ -325,7 +360,7 @@ void CStationDlg::useFollowedStation()
     setLocation(point,
                 tr("Near the station followed: %1")
                     .arg(QString::fromStdString(tides::nameAnswering(station, m_followedName))));
-    selectAfterChange(m_followed);
+    selectAfterChange(showsCurrents() ? std::nullopt : m_followed);
 }
 
 void CStationDlg::typedLocation(const QString& text)
@@ -375,6 +410,11 @@ void CStationDlg::showPreview()
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
                       StationKindText(*info) + u')'};
     lines << StationDataText(*info);
+    if (showsCurrents()) {
+        lines << currentPreview(*info);
+        m_preview->setText(lines.join(u'\n'));
+        return;
+    }
     try {
         const tides::Station station = m_harmonics.station(*info);
         const CTime nowTime = CTime::GetCurrentTime();
@@ -405,6 +445,42 @@ void CStationDlg::showPreview()
     m_preview->setText(lines.join(u'\n'));
 }
 
+QStringList CStationDlg::currentPreview(const tides::StationInfo& info)
+{
+    QStringList lines;
+    try {
+        const tides::CurrentStation station = m_harmonics.current(info);
+        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+        const std::vector<tides::CurrentEvent> events =
+            station.events(now, now + std::chrono::days{2});
+        const auto slack = std::find_if(events.begin(), events.end(), [](const auto& event) {
+            return tides::isSlack(event.type);
+        });
+        const auto maximum = std::find_if(events.begin(), events.end(), [](const auto& event) {
+            return event.type == tides::CurrentEventType::MaxFlood ||
+                   event.type == tides::CurrentEventType::MaxEbb;
+        });
+        if (slack != events.end()) {
+            lines << tr("Next slack water: %1 (%2)")
+                         .arg(momentText(NearestMinute(ToCTime(slack->time))),
+                              CurrentEventName(slack->type));
+        } else {
+            lines << tr("No slack water in the next two days: the current does not turn.");
+        }
+        if (maximum != events.end()) {
+            lines << tr("Next maximum: %1, %2, %3")
+                         .arg(CurrentEventName(maximum->type),
+                              momentText(NearestMinute(ToCTime(maximum->time))),
+                              CurrentSpeedText(*maximum));
+        }
+        lines << tr("Speeds in knots, flood positive; times in your time zone.");
+    } catch (const tides::HarmonicsError& error) {
+        lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
+        m_follow->setEnabled(false);
+    }
+    return lines;
+}
+
 std::string CStationDlg::chosenName() const
 {
     if (!m_chosen) {
@@ -426,7 +502,7 @@ QString CStationDlg::followedNote() const
 
 void CStationDlg::finish(Choice choice)
 {
-    if (choice == Choice::Follow) {
+    if (choice == Choice::Follow || choice == Choice::ShowCurrent) {
         m_chosen = selectedStation();
         if (!m_chosen || !m_follow->isEnabled()) {
             return;

@@ -25,7 +25,8 @@ class Catalogue;
 
 // Choosing the tide station the window follows: a search field, the list nearest first (from
 // a typed place, the desktop's location on request, or the followed station), a preview of
-// the selected station's next high and low water, and the unit of heights.
+// the selected station's next high and low water, and the unit of heights. The list can show
+// the current stations instead, one of which the tide window then shows.
 class CStationDlg : public QDialog
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     // Replaces the factory (null restores Qt Positioning's default source); returns the old.
     static PositionSourceFactory SetPositionSourceFactory(PositionSourceFactory factory);
 
-    enum class Choice { Cancel, Follow, StopFollowing };
+    // ShowCurrent: open the tide window on the current station chosen.
+    enum class Choice { Cancel, Follow, StopFollowing, ShowCurrent };
 
     // `followed`: the full name (or alias) of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
@@ -45,8 +47,8 @@ public:
     ~CStationDlg() override;
 
     Choice choice() const { return m_choice; }
-    // The station chosen to follow, and the name it is followed by: the followed name when
-    // that station stays chosen, else its own.
+    // The station chosen to follow, or the current station to show, and the name a followed
+    // station is followed by: the followed name when that station stays chosen, else its own.
     const std::optional<tides::StationInfo>& chosenStation() const { return m_chosen; }
     std::string chosenName() const;
     // Says what became of the station followed (lost, or found under a new name).
@@ -55,6 +57,9 @@ public:
     HeightUnits units() const;
 
     StationListModel* model() const { return m_model; }
+    // Whether the list shows current stations rather than tide stations.
+    bool showsCurrents() const;
+    void setShowsCurrents(bool currents);
     // The station selected in the list, if any.
     std::optional<tides::StationInfo> selectedStation() const;
     // The preview's text, as the screen reader reads it.
@@ -71,11 +76,18 @@ private:
     std::optional<std::size_t> currentStationIndex() const;
     void selectAfterChange(std::optional<std::size_t> keep);
     void showPreview();
+    // The next slack and maximum of a current station, in lines; the chosen action is
+    // disabled when the station cannot be read.
+    QStringList currentPreview(const tides::StationInfo& info);
+    // What the default button and Enter in the list do: follow a tide station, or show a
+    // current station.
+    Choice chosenAction() const;
     void finish(Choice choice);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const tides::Catalogue& m_harmonics;
     std::shared_ptr<const tides::StationCatalogue> m_catalogue;
+    std::shared_ptr<const tides::StationCatalogue> m_currents; // read when first shown
     std::optional<std::size_t> m_followed; // the followed station's index in the catalogue
     std::string m_followedName;
     QString m_readProblem;
@@ -91,6 +103,7 @@ private:
     QLabel* m_followedNote = nullptr;
     QTreeView* m_list = nullptr;
     QComboBox* m_units = nullptr;
+    QComboBox* m_kind = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_follow = nullptr;
     QPushButton* m_stopFollowing = nullptr;

@@ -10,6 +10,12 @@ StationListModel::StationListModel(std::shared_ptr<const tides::StationCatalogue
     m_rows = m_catalogue->search({});
 }
 
+void StationListModel::setCatalogue(std::shared_ptr<const tides::StationCatalogue> catalogue)
+{
+    m_catalogue = std::move(catalogue);
+    refill();
+}
+
 void StationListModel::setQuery(const QString& query)
 {
     std::string text = query.toStdString();

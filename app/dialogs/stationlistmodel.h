@@ -23,6 +23,8 @@ public:
     explicit StationListModel(std::shared_ptr<const tides::StationCatalogue> catalogue,
                               QObject* parent = nullptr);
 
+    // Another catalogue's stations, under the same words and location.
+    void setCatalogue(std::shared_ptr<const tides::StationCatalogue> catalogue);
     void setQuery(const QString& query);
     void setLocation(std::optional<tides::GeoPoint> location);
     void setUnits(HeightUnits units);

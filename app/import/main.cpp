@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -120,14 +121,25 @@ bool makePrivate(const QString& path)
     return true;
 }
 
-// The importer's cache for a version of the database: the pinned one, or another asked for.
-std::optional<QString> privateCache(const QString& version)
+// The program's cache, of the user's own: the importer's records wait there while it runs.
+std::optional<QString> privateRoot()
 {
     const QString ebbmark = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                             QStringLiteral("/ebbmark");
+    if (!QDir().mkpath(QFileInfo(ebbmark).path()) || !makePrivate(ebbmark)) {
+        return std::nullopt;
+    }
+    return ebbmark;
+}
+
+// The importer's cache for a version of the database: the pinned one, or another asked for.
+std::optional<QString> privateCache(const QString& version)
+{
+    const std::optional<QString> ebbmark = privateRoot();
     const QString cache =
-        ebbmark + (version.isEmpty() ? QStringLiteral("/npm") : QStringLiteral("/npm-") + version);
-    if (!QDir().mkpath(QFileInfo(ebbmark).path()) || !makePrivate(ebbmark) || !makePrivate(cache)) {
+        ebbmark.value_or(QString()) +
+        (version.isEmpty() ? QStringLiteral("/npm") : QStringLiteral("/npm-") + version);
+    if (!ebbmark || !makePrivate(cache)) {
         return std::nullopt;
     }
     return cache;
@@ -239,7 +251,8 @@ std::optional<Copy> installed(const QString& cache, const QString& askedVersion)
 // Reads the database through Node.js into the importer, a line at a time. The reader loads
 // modules only from the copy's tree and from the predictor's.
 std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
-                                          const QString& predictorRoot, bool freeOnly)
+                                          const QString& predictorRoot, bool freeOnly,
+                                          const QString& scratch)
 {
     QFile script(QStringLiteral(":/import/readstations.mjs"));
     if (!script.open(QIODevice::ReadOnly)) {
@@ -258,7 +271,7 @@ std::optional<StationImport> readDatabase(const QString& node, const Copy& copy,
     } catch (const tides::HarmonicsError&) {
         // Without Debian's file, the database's own names.
     }
-    StationImporter importer(freeOnly, std::move(known));
+    StationImporter importer(freeOnly, std::move(known), scratch);
     try {
         importer.useNoaaTables(tides::readFileTables(std::string(tides::Harmonics::kDefaultPath)));
     } catch (const tides::HarmonicsError& error) {
@@ -285,7 +298,7 @@ bool writeHarmonics(const StationImport& content, const QString& path)
 {
     const QString partial = path + QStringLiteral(".part");
     const std::string problem = tides::writeTcd(partial.toStdString(), content.firstYear,
-                                                content.constituents, content.records);
+                                                content.constituents, content.nextRecord());
     if (!problem.empty()) {
         err() << "ebbmark-import-stations: cannot write " << path << ": "
               << QString::fromStdString(problem) << '\n';
@@ -301,8 +314,8 @@ bool writeHarmonics(const StationImport& content, const QString& path)
 }
 
 // The file and its report in the data directory; the file is read back as the program reads
-// it, once the records are let go, and must give every station written.
-bool writeFiles(StationImport content)
+// it and must give every station written.
+bool writeFiles(const StationImport& content)
 {
     const QString directory =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -315,12 +328,14 @@ bool writeFiles(StationImport content)
     if (!writeHarmonics(content, path)) {
         return false;
     }
-    const QByteArray reportText = content.reportText().toUtf8();
     const std::size_t written = content.records.size();
-    std::vector<tides::StationRecord>().swap(content.records);
     std::size_t readBack = 0;
     try {
-        readBack = tides::Harmonics(path.toStdString()).stations().size();
+        // Its tide stations counted, not copied: a million of them would double the memory.
+        const tides::Harmonics file(path.toStdString());
+        readBack = static_cast<std::size_t>(
+            std::count_if(file.records().begin(), file.records().end(),
+                          [](const tides::Harmonics::Record& record) { return record.tide; }));
     } catch (const tides::HarmonicsError& error) {
         err() << "ebbmark-import-stations: " << error.what() << '\n';
     }
@@ -331,8 +346,10 @@ bool writeFiles(StationImport content)
         return false;
     }
     const QString reportPath = directory + u'/' + content.reportFileName();
+    const std::optional<QString> reportText = content.reportText();
     QSaveFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly) || report.write(reportText) < 0 || !report.commit()) {
+    if (!reportText || !report.open(QIODevice::WriteOnly) ||
+        report.write(reportText->toUtf8()) < 0 || !report.commit()) {
         err() << "ebbmark-import-stations: cannot write " << reportPath << '\n';
         return false;
     }
@@ -448,7 +465,9 @@ int main(int argc, char* argv[])
         }
         copy->predictor = cached->predictor;
     }
-    std::optional<StationImport> content =
-        readDatabase(node, *copy, predictor.root, options.freeOnly);
-    return content && writeFiles(std::move(*content)) ? kExitDone : kExitFailed;
+    // Without a cache of the user's own, the records wait in the system's temporary folder,
+    // in a file that has no name there.
+    std::optional<StationImport> content = readDatabase(
+        node, *copy, predictor.root, options.freeOnly, privateRoot().value_or(QString()));
+    return content && writeFiles(*content) ? kExitDone : kExitFailed;
 }

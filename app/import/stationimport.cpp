@@ -13,12 +13,20 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <deque>
 #include <numbers>
 #include <set>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -118,57 +126,40 @@ std::optional<QString> fittingZone(const QString& zone, QString* remark)
     return std::nullopt;
 }
 
-// What names a station, held for every station until all are named, as the station's own
-// object gives it: a QJsonObject of its own would cost a kilobyte a station.
-struct NamingFields {
-    QString id;
-    QString name;
-    QString region;
-    QString country;
+// What is held of a station until it is placed in the file, as small as it goes, since every
+// station's is held until all are named: its texts in one UTF-8 string, the names of its
+// agency and licence shared with other stations'. The rest of its record waits in a RecordFile.
+struct Source {
+    std::string name; // in the file, once named
+    std::string texts;
+    std::array<std::uint32_t, 3> ends{}; // of its id, full name and source's id in texts
+    const QString* agency = nullptr;     // the database's name of its source
+    const QString* licence = nullptr;
     double score = 0;
-    QString sourceId;
-    QString sourceName;
+    std::size_t record = 0; // its record, all but its name and its reference's place
+    bool reference = true;
 
-    QJsonValue value(QStringView key) const
+    // Its id, full name, source's id, and a subordinate's reference's id.
+    void setTexts(const std::array<QString, 4>& parts)
     {
-        if (key == u"score") {
-            return score;
-        }
-        if (key == u"source") {
-            return QJsonObject{{QStringLiteral("id"), sourceId},
-                               {QStringLiteral("name"), sourceName}};
-        }
-        const std::pair<const char16_t*, const QString*> texts[] = {
-            {u"id", &id}, {u"name", &name}, {u"region", &region}, {u"country", &country}};
-        for (const auto& [named, text] : texts) {
-            if (key == named) {
-                return *text;
+        texts.clear();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            texts += parts[i].toStdString();
+            if (i < ends.size()) {
+                ends[i] = static_cast<std::uint32_t>(texts.size());
             }
         }
-        return {};
     }
-
-    operator QJsonObject() const
+    QString text(std::size_t part) const
     {
-        QJsonObject object;
-        for (const char16_t* key : {u"id", u"name", u"region", u"country", u"score", u"source"}) {
-            object.insert(QStringView(key), value(key));
-        }
-        return object;
+        const std::size_t begin = part == 0 ? 0 : ends[part - 1];
+        const std::size_t end = part < ends.size() ? ends[part] : texts.size();
+        return QString::fromUtf8(texts.data() + begin, static_cast<qsizetype>(end - begin));
     }
-};
-
-struct Source {
-    NamingFields station;
-    QString id;
-    QString name;
-    bool reference = true;
-    // All but its name, its reference and its constants; let go once in the file's records.
-    std::unique_ptr<tides::StationRecord> record = std::make_unique<tides::StationRecord>();
-    // A reference's constants, summed per constituent table; a subordinate's reference.
-    std::vector<std::pair<std::size_t, std::complex<double>>> sums;
-    QString referenceId;
-    QString licence;
+    QString id() const { return text(0); }
+    QString fullName() const { return text(1); }
+    QString sourceId() const { return text(2); }
+    QString referenceId() const { return text(3); }
 };
 
 QString fullName(const QJsonObject& station)
@@ -184,24 +175,24 @@ QString fullName(const QJsonObject& station)
 }
 
 // The short name of a station's source: "NOAA", "TICON-4", "Kartverket".
-QString providerOf(const NamingFields& station)
+QString providerOf(const Source& source)
 {
-    if (isNoaa(station.sourceName)) {
+    if (isNoaa(*source.agency)) {
         return QStringLiteral("NOAA");
     }
-    return station.sourceName.section(QStringLiteral(" / "), 0, 0).trimmed();
+    return source.agency->section(QStringLiteral(" / "), 0, 0).trimmed();
 }
 
-bool isGaugeAnalysis(const NamingFields& station)
+bool isGaugeAnalysis(const Source& source)
 {
-    return station.sourceName.startsWith(u"TICON");
+    return source.agency->startsWith(u"TICON");
 }
 
 // Which of several records of one place is shown first: an agency's own harmonic record, then
 // one derived from it by offsets, then an analysis of gauge records; then the database's score.
 int rankOf(const Source& source)
 {
-    if (isGaugeAnalysis(source.station)) {
+    if (isGaugeAnalysis(source)) {
         return 2;
     }
     return source.reference ? 0 : 1;
@@ -211,14 +202,14 @@ int rankOf(const Source& source)
 // "offsets, NOAA", "NOAA station 9414806".
 QString markOf(const Source& source)
 {
-    const QString provider = providerOf(source.station);
-    if (isGaugeAnalysis(source.station)) {
+    const QString provider = providerOf(source);
+    if (isGaugeAnalysis(source)) {
         return QStringLiteral("gauge analysis, ") + provider;
     }
     if (!source.reference) {
         return QStringLiteral("offsets, ") + provider;
     }
-    return QStringLiteral("%1 station %2").arg(provider, source.station.sourceId);
+    return QStringLiteral("%1 station %2").arg(provider, source.sourceId());
 }
 
 // Names every station once: a NOAA station the name `known` gives it, else the database's;
@@ -233,8 +224,7 @@ void nameStations(std::vector<Source>& sources, const KnownNames& known)
         if (rankOf(sources[a]) != rankOf(sources[b])) {
             return rankOf(sources[a]) < rankOf(sources[b]);
         }
-        return sources[a].station.value(u"score").toDouble() >
-               sources[b].station.value(u"score").toDouble();
+        return sources[a].score > sources[b].score;
     });
     std::set<QString> taken;
     const qsizetype longest = static_cast<qsizetype>(tides::TcdLimits::kName);
@@ -243,9 +233,9 @@ void nameStations(std::vector<Source>& sources, const KnownNames& known)
         return full.left(longest - suffix.size()) + suffix;
     };
     for (const std::size_t i : order) {
-        QString full = fullName(sources[i].station);
-        if (providerOf(sources[i].station) == u"NOAA") {
-            const auto name = known.find(sources[i].station.sourceId);
+        QString full = sources[i].fullName();
+        if (providerOf(sources[i]) == u"NOAA") {
+            const auto name = known.find(sources[i].sourceId());
             if (name != known.end() && !taken.count(name->second.toLower())) {
                 full = name->second;
             }
@@ -258,7 +248,7 @@ void nameStations(std::vector<Source>& sources, const KnownNames& known)
             name = marked(full, QStringLiteral("%1, %2").arg(markOf(sources[i])).arg(copy));
         }
         taken.insert(name.toLower());
-        sources[i].name = name;
+        sources[i].name = utf8(name);
     }
 }
 
@@ -291,13 +281,22 @@ QString notesOf(const QJsonObject& station, const StationImport& file, const QSt
     return lines.join(u'\n');
 }
 
-void leaveOut(ImportReport& report, const QJsonObject& station, const QString& reason)
+void leaveOut(ImportReport& report, const QString& id, const QString& fullName,
+              const QString& reason)
 {
     const QString shown = printable(reason);
-    report.leftOut << QStringLiteral("%1 (%2): %3")
-                          .arg(printable(station.value(u"id").toString()),
-                               printable(fullName(station)), shown);
+    report.leftOut << QStringLiteral("%1 (%2): %3").arg(printable(id), printable(fullName), shown);
     ++report.leftOutCount[shown];
+}
+
+void leaveOut(ImportReport& report, const QJsonObject& station, const QString& reason)
+{
+    leaveOut(report, station.value(u"id").toString(), fullName(station), reason);
+}
+
+void leaveOut(ImportReport& report, const Source& source, const QString& reason)
+{
+    leaveOut(report, source.id(), source.fullName(), reason);
 }
 
 tides::ConstituentTable tableOf(const QJsonObject& constituent)
@@ -347,7 +346,212 @@ struct TableNames {
     }
 };
 
+// A record's bytes in a RecordFile: its fields in the order eachField gives them, numbers as
+// they are held, texts and constants after their count.
+template <typename Number>
+requires std::is_trivially_copyable_v<Number>
+void put(std::string& bytes, Number number)
+{
+    bytes.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+void put(std::string& bytes, const std::string& text)
+{
+    put(bytes, static_cast<std::uint64_t>(text.size()));
+    bytes += text;
+}
+
+void put(std::string& bytes, const std::vector<tides::TableConstant>& constants)
+{
+    put(bytes, static_cast<std::uint64_t>(constants.size()));
+    for (const tides::TableConstant& constant : constants) {
+        put(bytes, constant.table);
+        put(bytes, constant.amplitude);
+        put(bytes, constant.phase);
+    }
+}
+
+struct RecordBytes {
+    std::string_view bytes;
+    bool whole = true;
+
+    template <typename Number>
+    requires std::is_trivially_copyable_v<Number>
+    void get(Number& number)
+    {
+        whole = whole && bytes.size() >= sizeof number;
+        if (whole) {
+            std::memcpy(&number, bytes.data(), sizeof number);
+            bytes.remove_prefix(sizeof number);
+        }
+    }
+
+    void get(std::string& text)
+    {
+        std::uint64_t size = 0;
+        get(size);
+        whole = whole && bytes.size() >= size;
+        if (whole) {
+            text.assign(bytes.substr(0, size));
+            bytes.remove_prefix(size);
+        }
+    }
+
+    void get(std::vector<tides::TableConstant>& constants)
+    {
+        std::uint64_t size = 0;
+        get(size);
+        whole = whole && bytes.size() / sizeof(tides::TableConstant) >= size;
+        for (std::uint64_t i = 0; whole && i < size; ++i) {
+            tides::TableConstant constant;
+            get(constant.table);
+            get(constant.amplitude);
+            get(constant.phase);
+            constants.push_back(constant);
+        }
+    }
+};
+
+// Every field of a record, for writing it and reading it back alike.
+template <typename Record, typename Field> void eachField(Record& record, const Field& field)
+{
+    field(record.name);
+    field(record.latitude);
+    field(record.longitude);
+    field(record.timeZone);
+    field(record.country);
+    field(record.source);
+    field(record.restriction);
+    field(record.stationIdContext);
+    field(record.stationId);
+    field(record.notes);
+    field(record.dateImported);
+    field(record.datum);
+    field(record.datumOffset);
+    field(record.constants);
+    field(record.tables);
+    field(record.reference);
+    field(record.highMinutes);
+    field(record.lowMinutes);
+    field(record.highMultiply);
+    field(record.lowMultiply);
+    field(record.highAdd);
+    field(record.lowAdd);
+}
+
+QString systemError(const QString& what)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 } // namespace
+
+RecordFile::RecordFile(QString directory) : m_directory(std::move(directory)) {}
+
+RecordFile::~RecordFile()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : m_directory(std::move(other.m_directory)),
+      m_descriptor(std::exchange(other.m_descriptor, -1)), m_offsets(std::move(other.m_offsets)),
+      m_end(std::exchange(other.m_end, 0)), m_why(std::move(other.m_why))
+{
+}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept
+{
+    RecordFile moved(std::move(other));
+    std::swap(m_directory, moved.m_directory);
+    std::swap(m_descriptor, moved.m_descriptor);
+    std::swap(m_offsets, moved.m_offsets);
+    std::swap(m_end, moved.m_end);
+    std::swap(m_why, moved.m_why);
+    return *this;
+}
+
+bool RecordFile::append(const tides::StationRecord& record)
+{
+    if (m_descriptor < 0 && m_why.isEmpty()) {
+        const QString directory = m_directory.isEmpty() ? QDir::tempPath() : m_directory;
+        const QByteArray path = QFile::encodeName(directory);
+        m_descriptor = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_descriptor < 0) {
+            // A file system without unnamed files: a named one, gone from the folder at once.
+            QByteArray name = path + "/records-XXXXXX";
+            m_descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+            if (m_descriptor >= 0) {
+                ::unlink(name.constData());
+            }
+        }
+        if (m_descriptor < 0) {
+            m_why = systemError(QStringLiteral("cannot make a temporary file in ") + directory);
+        }
+    }
+    if (m_descriptor < 0) {
+        return false;
+    }
+    std::string bytes;
+    eachField(record, [&](const auto& field) { put(bytes, field); });
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::pwrite(m_descriptor, bytes.data() + done, bytes.size() - done,
+                                         static_cast<off_t>(m_end + done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            m_why = systemError(QStringLiteral("cannot keep the records in a temporary file"));
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    m_offsets.push_back(m_end);
+    m_end += bytes.size();
+    return true;
+}
+
+std::optional<tides::StationRecord> RecordFile::read(std::size_t index) const
+{
+    const std::uint64_t end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_end;
+    std::string bytes(end - m_offsets[index], '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t read = ::pread(m_descriptor, bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(m_offsets[index] + done));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            m_why = systemError(QStringLiteral("cannot read back the records' temporary file"));
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(read);
+    }
+    tides::StationRecord record;
+    RecordBytes fields{bytes};
+    eachField(record, [&](auto& field) { fields.get(field); });
+    if (!fields.whole || !fields.bytes.empty()) {
+        m_why = QStringLiteral("the records' temporary file changed");
+        return std::nullopt;
+    }
+    return record;
+}
+
+tides::NextRecord StationImport::nextRecord() const
+{
+    return [this, next = std::size_t{0}](std::string& why) mutable {
+        if (next == records.size()) {
+            return std::optional<tides::StationRecord>();
+        }
+        std::optional<tides::StationRecord> record = records.read(next++);
+        if (!record) {
+            why = records.why().toStdString();
+        }
+        return record;
+    };
+}
 
 QString ImportReport::summary() const
 {
@@ -387,13 +591,17 @@ QString StationImport::reportFileName() const
     return QStringLiteral("tide-database-%1-report.txt").arg(version);
 }
 
-QString StationImport::reportText() const
+std::optional<QString> StationImport::reportText() const
 {
     QString text = QStringLiteral("%1 %2\n\n").arg(printable(database), version) + report.summary();
     text += QStringLiteral("\nStations (database id, name in the file):\n");
     for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::optional<tides::StationRecord> record = records.read(i);
+        if (!record) {
+            return std::nullopt;
+        }
         text += printable(ids[static_cast<qsizetype>(i)]) + u'\t' +
-                printable(QString::fromStdString(records[i].name)) + u'\n';
+                printable(QString::fromStdString(record->name)) + u'\n';
     }
     if (!report.leftOut.isEmpty()) {
         text += QStringLiteral("\nLeft out:\n") + report.leftOut.join(u'\n') + u'\n';
@@ -433,10 +641,14 @@ struct StationImporter::State {
     std::optional<tides::FileTables> noaa;
     std::map<QString, std::size_t> noaaByName; // constituent name -> table of noaa
     std::map<std::size_t, std::size_t> noaaInFile; // table of noaa -> table of the file
+    std::vector<bool> usedTables;                  // by a station taken
+    std::vector<std::size_t> tablePlace;           // a used table's place among those kept
     // Grown a block at a time, and freed so as they are moved out: a vector that doubles
     // would hold twice as many stations as there are.
     std::deque<Source> references;
     std::deque<Source> subordinates;
+    RecordFile taken;              // the records of the stations taken, in the reader's order
+    std::set<QString> sharedNames; // of agencies and licences, which many stations share
     struct ZoneFit {
         bool known = false;
         std::optional<QString> fitting; // the zone the file holds for it
@@ -449,19 +661,25 @@ struct StationImporter::State {
 
     bool takeHeader(const QJsonObject& header, QString* error);
     void takeStation(const QJsonObject& station);
-    bool takeZone(const QJsonObject& station, Source& source, QStringList& remarks);
-    bool takeConstants(const QJsonObject& station, Source& source, QStringList& remarks);
-    bool takeOffsets(const QJsonObject& station, Source& source);
+    bool takeZone(const QJsonObject& station, tides::StationRecord& record, QStringList& remarks);
+    bool takeConstants(const QJsonObject& station, tides::StationRecord& record,
+                       QStringList& remarks);
+    bool takeOffsets(const QJsonObject& station, tides::StationRecord& record,
+                     QString& referenceId);
     std::optional<std::size_t> noaaTable(const QString& name);
-    void place(Source& source, std::map<QString, int>& recordOf, TableNames& tables);
+    // False when the records cannot be kept or read back.
+    bool place(const Source& source, std::map<QString, int>& recordOf, TableNames& tables);
+    void keepUsedTables();
     void remark();
 };
 
-StationImporter::StationImporter(bool freeOnly, KnownNames known)
+StationImporter::StationImporter(bool freeOnly, KnownNames known, const QString& scratch)
     : m_state(std::make_unique<State>())
 {
     m_state->freeOnly = freeOnly;
     m_state->known = std::move(known);
+    m_state->taken = RecordFile(scratch);
+    m_state->file.records = RecordFile(scratch);
 }
 
 StationImporter::~StationImporter() = default;
@@ -559,11 +777,11 @@ void StationImporter::State::takeStation(const QJsonObject& station)
         return;
     }
     Source source;
-    source.id = station.value(u"id").toString();
     source.reference = station.value(u"type").toString() != u"subordinate";
-    tides::StationRecord& record = *source.record;
+    tides::StationRecord record;
     QStringList remarks;
-    if (!takeZone(station, source, remarks)) {
+    QString referenceId;
+    if (!takeZone(station, record, remarks)) {
         return;
     }
     record.latitude = station.value(u"latitude").toDouble(std::nan(""));
@@ -582,24 +800,25 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     record.stationIdContext = utf8(isNoaa(agency) ? kNoaaContext : agency);
     record.stationId = utf8(origin.value(u"id").toString());
     record.dateImported = dateImported;
-    if (source.reference ? !takeConstants(station, source, remarks)
-                         : !takeOffsets(station, source)) {
+    if (source.reference ? !takeConstants(station, record, remarks)
+                         : !takeOffsets(station, record, referenceId)) {
         return;
     }
     record.notes = utf8(notesOf(station, file, predictor, remarks)
                             .left(static_cast<qsizetype>(tides::TcdLimits::kNotes)));
-    source.station = {source.id,
-                      station.value(u"name").toString(),
-                      station.value(u"region").toString(),
-                      station.value(u"country").toString(),
-                      station.value(u"score").toDouble(),
-                      origin.value(u"id").toString(),
-                      agency};
-    source.licence = licence.value(u"type").toString();
+    source.record = taken.size();
+    if (!taken.append(record)) {
+        return;
+    }
+    source.setTexts({station.value(u"id").toString(), fullName(station),
+                     origin.value(u"id").toString(), referenceId});
+    source.score = station.value(u"score").toDouble();
+    source.agency = &*sharedNames.insert(agency).first;
+    source.licence = &*sharedNames.insert(licence.value(u"type").toString()).first;
     (source.reference ? references : subordinates).push_back(std::move(source));
 }
 
-bool StationImporter::State::takeZone(const QJsonObject& station, Source& source,
+bool StationImporter::State::takeZone(const QJsonObject& station, tides::StationRecord& record,
                                       QStringList& remarks)
 {
     const QString zone = station.value(u"timezone").toString();
@@ -626,14 +845,13 @@ bool StationImporter::State::takeZone(const QJsonObject& station, Source& source
     if (!remark.isEmpty()) {
         remarks << remark;
     }
-    source.record->timeZone = utf8(*fitting);
+    record.timeZone = utf8(*fitting);
     return true;
 }
 
-bool StationImporter::State::takeConstants(const QJsonObject& station, Source& source,
+bool StationImporter::State::takeConstants(const QJsonObject& station, tides::StationRecord& record,
                                            QStringList& remarks)
 {
-    tides::StationRecord& record = *source.record;
     // NOAA's constants are analysed, and predicted by NOAA, with yearly tables of its own
     // convention; the others' with the predictor's, whose mid-year values the reader gives.
     const bool noaaConvention = noaa && record.stationIdContext == utf8(kNoaaContext);
@@ -690,7 +908,14 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, Source& s
         leaveOut(file.report, station, QStringLiteral("no constituent the predictor knows"));
         return false;
     }
-    source.sums.assign(sums.begin(), sums.end());
+    for (const auto& [table, sum] : sums) {
+        if (std::abs(sum) > 0) {
+            record.constants.push_back({table, static_cast<float>(std::abs(sum)),
+                                        static_cast<float>(-std::arg(sum) / kRadiansPerDegree)});
+            usedTables.resize(std::max(usedTables.size(), table + 1));
+            usedTables[table] = true;
+        }
+    }
     // The harmonic sum is about mean sea level; the file's levels stand on the chart datum.
     const QJsonObject datums = station.value(u"datums").toObject();
     const QString chart = station.value(u"chart_datum").toString();
@@ -736,8 +961,10 @@ std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name
         return std::nullopt;
     }
     tides::ConstituentTable own;
-    // The predictor's table of the same constituent keeps the plain name.
-    own.name = table.name + "/NOAA";
+    // Named as NOAA's convention names it; the predictor's table of the same constituent may
+    // stand beside it under the same name (records name their tables by place, and libtcd
+    // holds no longer names).
+    own.name = table.name;
     own.speed = table.speed;
     const auto first = static_cast<std::ptrdiff_t>(skipped);
     const auto last = first + static_cast<std::ptrdiff_t>(years);
@@ -748,7 +975,8 @@ std::optional<std::size_t> StationImporter::State::noaaTable(const QString& name
     return file.constituents.size() - 1;
 }
 
-bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& source)
+bool StationImporter::State::takeOffsets(const QJsonObject& station, tides::StationRecord& record,
+                                         QString& referenceId)
 {
     const QJsonObject offsets = station.value(u"offsets").toObject();
     const QJsonObject time = offsets.value(u"time").toObject();
@@ -759,8 +987,7 @@ bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& sou
             return false;
         }
     }
-    tides::StationRecord& record = *source.record;
-    source.referenceId = offsets.value(u"reference").toString();
+    referenceId = offsets.value(u"reference").toString();
     record.highMinutes = minutesOf(time.value(u"high").toDouble());
     record.lowMinutes = minutesOf(time.value(u"low").toDouble());
     const double high = height.value(u"high").toDouble();
@@ -777,54 +1004,57 @@ bool StationImporter::State::takeOffsets(const QJsonObject& station, Source& sou
 
 // Gives the station its name, its constants or its reference's place, and its place in the
 // file when the file can hold it.
-void StationImporter::State::place(Source& source, std::map<QString, int>& recordOf,
+bool StationImporter::State::place(const Source& source, std::map<QString, int>& recordOf,
                                    TableNames& tables)
 {
-    tides::StationRecord& record = *source.record;
-    record.name = utf8(source.name);
-    if (!tides::latin1FromUtf8(record.name)) {
-        leaveOut(file.report, source.station,
-                 QStringLiteral("its name holds characters outside ISO 8859-1"));
-        return;
+    std::optional<tides::StationRecord> read = taken.read(source.record);
+    if (!read) {
+        return false;
     }
-    if (source.reference) {
-        record.amplitude.assign(file.constituents.size(), 0);
-        record.phase.assign(file.constituents.size(), 0);
-        for (const auto& [table, sum] : source.sums) {
-            record.amplitude[table] = static_cast<float>(std::abs(sum));
-            record.phase[table] = static_cast<float>(-std::arg(sum) / kRadiansPerDegree);
-        }
-    } else {
-        const auto found = recordOf.find(source.referenceId);
+    tides::StationRecord& record = *read;
+    for (tides::TableConstant& constant : record.constants) {
+        constant.table = tablePlace[constant.table];
+    }
+    record.name = source.name;
+    if (!tides::latin1FromUtf8(record.name)) {
+        leaveOut(file.report, source,
+                 QStringLiteral("its name holds characters outside ISO 8859-1"));
+        return true;
+    }
+    if (!source.reference) {
+        const auto found = recordOf.find(source.referenceId());
         if (found == recordOf.end()) {
-            leaveOut(file.report, source.station,
+            leaveOut(file.report, source,
                      QStringLiteral("its reference station is not in the file"));
-            return;
+            return true;
         }
         record.reference = found->second;
     }
     if (const std::string why = tides::whyUnwritable(record, file.constituents.size());
         !why.empty()) {
-        leaveOut(file.report, source.station, QString::fromStdString(why));
-        return;
+        leaveOut(file.report, source, QString::fromStdString(why));
+        return true;
     }
     if (!tables.take(record)) {
-        leaveOut(file.report, source.station,
+        leaveOut(file.report, source,
                  QStringLiteral("the file holds no more time zones, countries, datums or "
                                 "licences"));
-        return;
+        return true;
     }
-    recordOf[source.id] = static_cast<int>(file.records.size());
+    recordOf[source.id()] = static_cast<int>(file.records.size());
     ++(source.reference ? file.report.references : file.report.subordinates);
-    ++file.report.licences[printable(source.licence)];
-    file.records.push_back(std::move(record));
-    source.record.reset();
-    file.ids << source.id;
+    ++file.report.licences[printable(*source.licence)];
+    file.ids << source.id();
+    return file.records.append(record);
 }
 
 std::optional<StationImport> StationImporter::finish(QString* error)
 {
     State& state = *m_state;
+    if (!state.taken.why().isEmpty()) {
+        *error = state.taken.why();
+        return std::nullopt;
+    }
     if (!state.ended || state.file.constituents.empty() || state.stations == 0) {
         *error = state.ended ? QStringLiteral("the reader gave no constituents or stations")
                              : QStringLiteral("the reader stopped before its end");
@@ -838,15 +1068,39 @@ std::optional<StationImport> StationImporter::finish(QString* error)
             sources.push_back(std::move(taken->front()));
         }
     }
-    state.file.records.reserve(sources.size());
+    state.keepUsedTables();
     nameStations(sources, state.known);
     std::map<QString, int> recordOf;
     TableNames tables;
     for (Source& source : sources) {
-        state.place(source, recordOf, tables);
+        if (!state.place(source, recordOf, tables)) {
+            *error = state.taken.why() + state.file.records.why();
+            return std::nullopt;
+        }
+        // Naming is done: what is left of the station is in its record.
+        source = {};
     }
+    state.taken = RecordFile();
     state.remark();
     return std::move(state.file);
+}
+
+// Only the tables some station uses go into the file: with NOAA's tables beside the
+// predictor's, every table the reader gave would not fit the file's 255.
+void StationImporter::State::keepUsedTables()
+{
+    usedTables.resize(file.constituents.size());
+    tablePlace.assign(file.constituents.size(), 0);
+    std::vector<tides::ConstituentTable> kept;
+    for (std::size_t table = 0; table < file.constituents.size(); ++table) {
+        tablePlace[table] = kept.size();
+        if (usedTables[table]) {
+            kept.push_back(std::move(file.constituents[table]));
+        }
+    }
+    if (!kept.empty()) {
+        file.constituents = std::move(kept);
+    }
 }
 
 void StationImporter::State::remark()

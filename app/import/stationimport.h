@@ -7,11 +7,41 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Records kept in a temporary file of their own (unlinked, the user's only) and read back one
+// at a time, so that what an import holds does not grow with the records' texts and constants.
+class RecordFile
+{
+public:
+    // In `directory` (the system's temporary one when empty), made at the first append; when
+    // it cannot be made, every append fails, with why.
+    explicit RecordFile(QString directory = {});
+    ~RecordFile();
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&& other) noexcept;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Keeps a record as the next; false, with why(), when it cannot.
+    bool append(const tides::StationRecord& record);
+    std::size_t size() const { return m_offsets.size(); }
+    // The record kept as the index-th; nothing, with why(), when it cannot be read back.
+    std::optional<tides::StationRecord> read(std::size_t index) const;
+    QString why() const { return m_why; }
+
+private:
+    QString m_directory;
+    int m_descriptor = -1;
+    std::vector<std::uint64_t> m_offsets;
+    std::uint64_t m_end = 0;
+    mutable QString m_why;
+};
 
 // What an import carries and what it left out, for the user and for the report file.
 struct ImportReport {
@@ -33,15 +63,18 @@ struct StationImport {
     QString version;  // e.g. "0.10.20260924"
     int firstYear = 0;
     std::vector<tides::ConstituentTable> constituents;
-    std::vector<tides::StationRecord> records;
-    QStringList ids; // the database's id of each record
+    RecordFile records; // in the file's order
+    QStringList ids;    // the database's id of each record
     ImportReport report;
 
     // The file's name, after the database's version, and its report's beside it.
     QString fileName() const;
     QString reportFileName() const;
-    // The report: the summary, every station written with its name, every one left out.
-    QString reportText() const;
+    // The report: the summary, every station written with its name, every one left out;
+    // nothing when the records cannot be read back.
+    std::optional<QString> reportText() const;
+    // The records one at a time, in their order, for tides::writeTcd.
+    tides::NextRecord nextRecord() const;
 };
 
 // The names another harmonics file gives NOAA's stations, by NOAA's station id.
@@ -52,14 +85,15 @@ using KnownNames = std::map<QString, QString>;
 KnownNames namesOfHarmonicsFile(const std::string& path);
 
 // The reader's lines turned, one at a time, into the records and tables of one harmonics
-// file: each station is checked and converted as it comes, so that what is held is records,
-// not the database's text. A station the file cannot hold is left out, with its reason.
+// file: each station is checked and converted as it comes, its record kept in a RecordFile,
+// so that what is held is a short text a station, not the database's text or the records. A
+// station the file cannot hold is left out, with its reason.
 class StationImporter
 {
 public:
     // freeOnly leaves out the stations whose licence forbids commercial use; a NOAA station
-    // keeps the name `known` gives it.
-    explicit StationImporter(bool freeOnly, KnownNames known = {});
+    // keeps the name `known` gives it. The records wait in temporary files in `scratch`.
+    explicit StationImporter(bool freeOnly, KnownNames known = {}, const QString& scratch = {});
     ~StationImporter();
     StationImporter(const StationImporter&) = delete;
     StationImporter& operator=(const StationImporter&) = delete;

@@ -1,5 +1,6 @@
 #include "app/window/ebbmarkapp.h"
 
+#include "app/core/currentdays.h"
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
@@ -205,6 +206,17 @@ BOOL CEbbmarkApp::InitInstance()
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
+    m_pSlackAlerts = std::make_unique<CTideAlerts>(
+        [this](CTime from, CTime to) {
+            return m_slackStation ? SlackWaters(*m_slackStation, from, to)
+                                  : std::vector<TideEvent>();
+        },
+        [this](const Reminder& reminder) {
+            m_pNotifier->Notify(
+                SlackReminderSummary(
+                    reminder, QString::fromStdString(tides::placeOfStation(m_slackStationName))),
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
+        });
     ApplySettings(m_settings);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
@@ -225,6 +237,7 @@ void CEbbmarkApp::ExitInstance()
     m_pSettingsWatcher.reset();
     m_harmonicsWatchers.clear();
     m_pAlerts.reset();
+    m_pSlackAlerts.reset();
     m_pNotifier = nullptr;
     SetDialogOwner(nullptr);
     m_pMainWnd = nullptr;
@@ -277,6 +290,37 @@ void CEbbmarkApp::ApplySettings(const Settings& settings)
     if (m_pAlerts) {
         ApplyAlertSettings(settings.preferences.alerts);
     }
+    if (m_pSlackAlerts) {
+        ApplySlackAlerts(settings);
+    }
+}
+
+void CEbbmarkApp::ApplySlackAlerts(const Settings& settings)
+{
+    const AlertSettings& alerts = settings.preferences.alerts;
+    const std::string& name = alerts.beforeSlack ? settings.currentStation : std::string();
+    if (name != m_slackStationName) {
+        m_slackStationName = name;
+        m_slackStation.reset();
+        if (!name.empty()) {
+            try {
+                const tides::Catalogue harmonics;
+                const tides::StationLookup lookup = harmonics.findCurrent(name);
+                if (lookup.outcome != tides::StationLookup::Outcome::Found) {
+                    throw tides::HarmonicsError("no current station " + name);
+                }
+                m_slackStation = harmonics.current(lookup.station);
+            } catch (const tides::HarmonicsError& error) {
+                qCWarning(lcStations).noquote()
+                    << "No reminders before slack water:" << QString::fromUtf8(error.what());
+            }
+        }
+    }
+    // The tide reminders' minutes; a slack stands where they put a high water.
+    AlertSettings slack;
+    slack.beforeHigh = m_slackStation.has_value();
+    slack.minutes = alerts.minutes;
+    m_pSlackAlerts->SetSettings(slack);
 }
 
 void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)

@@ -2,6 +2,7 @@
 
 #include "app/core/settings.h"
 #include "app/window/helpviewer.h"
+#include "tides/current.h"
 
 #include "platform/profile.h"
 #include "platform/wintypes.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,8 @@ public:
     // Reminders and the status area as the preferences give them.
     void ApplyAlertSettings(const AlertSettings& settings);
     CTideAlerts* Alerts() const { return m_pAlerts.get(); }
+    // The reminders before slack water at the current station the tide window showed last.
+    CTideAlerts* SlackAlerts() const { return m_pSlackAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -92,6 +96,9 @@ private:
     // The preferences and units of `settings` take effect: the clock's format, reminders, the
     // status area, and what the window shows.
     void ApplySettings(const Settings& settings);
+    // Reminders before slack water as `settings` ask, at their current station, opened again
+    // only when it changes.
+    void ApplySlackAlerts(const Settings& settings);
 
     CProfile m_profile;
     // The settings as the file held them at the last read.
@@ -106,6 +113,9 @@ private:
     // An import adds or replaces harmonics files: the followed station is found again.
     std::vector<std::unique_ptr<CSettingsWatcher>> m_harmonicsWatchers;
     std::unique_ptr<CTideAlerts> m_pAlerts;
+    std::unique_ptr<CTideAlerts> m_pSlackAlerts;
+    std::string m_slackStationName; // of m_slackStation, or the name that could not be used
+    std::optional<tides::CurrentStation> m_slackStation;
     CDesktopNotifier* m_pNotifier = nullptr; // the frame's
     QPointer<HelpViewer> m_pHelpViewer;
 };

@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -379,6 +380,7 @@ void CMainFrame::OnTides()
                 return followed ? &followed->station() : nullptr;
             },
             [this] { return m_settings.units; });
+        m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
         // First beside the clock, not over it; its frame taken to be as wide as the clock's.
         if (const QScreen* shown = screen()) {
@@ -392,6 +394,44 @@ void CMainFrame::OnTides()
     m_pTideWindow->show();
     m_pTideWindow->raise();
     m_pTideWindow->activateWindow();
+}
+
+void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station)
+{
+    try {
+        const tides::CurrentStation current = harmonics.current(station);
+        OnTides();
+        m_pTideWindow->ShowCurrent(current);
+        if (m_settings.currentStation != station.name) {
+            Settings shown = m_settings;
+            shown.currentStation = station.name;
+            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::ShownCurrent)) {
+                theApp.ReportStoreFailure();
+            }
+            theApp.OnSettingsChanged();
+        }
+    } catch (const tides::HarmonicsError& error) {
+        // The reason names the station and the file: outside text, shown as plain text.
+        QMessageBox box(
+            QMessageBox::Warning, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+            tr("The current station cannot be read: %1").arg(QString::fromUtf8(error.what())),
+            QMessageBox::Ok, this);
+        ShowPlainTextIn(box);
+        box.exec();
+    }
+}
+
+void CMainFrame::ShowLastCurrent()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup last = m_settings.currentStation.empty()
+                                          ? tides::StationLookup()
+                                          : harmonics.findCurrent(m_settings.currentStation);
+    if (last.outcome == tides::StationLookup::Outcome::Found) {
+        ShowCurrent(harmonics, last.station);
+    } else {
+        ChooseStation(true);
+    }
 }
 
 TideWindow* CMainFrame::TidesWindow() const
@@ -438,9 +478,15 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
 
 void CMainFrame::OnStation()
 {
+    ChooseStation(false);
+}
+
+void CMainFrame::ChooseStation(bool currents)
+{
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
     CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
+    dlg.setShowsCurrents(currents);
     if (!theApp.StationProblem().isEmpty()) {
         dlg.setFollowedNote(
             tr("The station in the settings file is not followed: %1. The clock shows your own "
@@ -452,6 +498,10 @@ void CMainFrame::OnStation()
     // A choice the file cannot keep comes back as made, with the window showing what the file
     // holds.
     while (dlg.exec() == QDialog::Accepted) {
+        if (dlg.choice() == CStationDlg::Choice::ShowCurrent) {
+            ShowCurrent(harmonics, *dlg.chosenStation());
+            return;
+        }
         Settings chosen = m_settings;
         chosen.units = dlg.units();
         chosen.tide.station =

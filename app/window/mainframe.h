@@ -20,6 +20,12 @@ class QVBoxLayout;
 class TideWindow;
 class CTideClock;
 
+namespace tides
+{
+class Catalogue;
+struct StationInfo;
+} // namespace tides
+
 // The program's only top-level window: a fixed place and size worked out from the screen,
 // the clock view as its client area, and the two menu bars that go with the two modes.
 class CMainFrame : public QWidget
@@ -83,6 +89,8 @@ public:
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
     void OnStation();
+    // The Station dialog, on the current stations with `currents`.
+    void ChooseStation(bool currents);
     // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
@@ -91,6 +99,11 @@ public:
     void OnTides();
     // The tide window while it is open, else nullptr.
     TideWindow* TidesWindow() const;
+    // Opens the tide window on a current station of the harmonics files, and remembers it.
+    void ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station);
+    // The tide window's Currents: the current station it showed last, else the Station dialog
+    // on the currents.
+    void ShowLastCurrent();
 
     // The status indicator's tooltip: the place, the next high and low water in time order,
     // each with its day when that is not the target's, and rising or falling.

@@ -13,6 +13,12 @@ QString ReminderSummary(const Reminder& reminder, const QString& place)
              QString::fromStdString(FormatTimeOfDayInZone(reminder.tide.time)));
 }
 
+QString SlackReminderSummary(const Reminder& reminder, const QString& place)
+{
+    return QStringLiteral("%1: slack water at %2")
+        .arg(place, QString::fromStdString(FormatTimeOfDay(reminder.tide.time)));
+}
+
 QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units)
 {
     const long minutes =

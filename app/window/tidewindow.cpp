@@ -1,11 +1,13 @@
 #include "app/window/tidewindow.h"
 
 #include "app/cli/tidedayschart.h"
+#include "app/core/currentdays.h"
 #include "app/core/tideformat.h"
 #include "app/dialogs/outsidetext.h"
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
+#include "display/tidemonthview.h"
 #include "model/tideclock.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -46,6 +49,14 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
         widget->setFocusPolicy(Qt::TabFocus);
         keys->addWidget(widget);
     }
+    m_showTides = new QPushButton(tr("Back to &tides"), this);
+    m_showTides->setFocusPolicy(Qt::TabFocus);
+    m_showTides->hide();
+    keys->addWidget(m_showTides);
+    m_showCurrents = new QPushButton(tr("&Currents"), this);
+    m_showCurrents->setFocusPolicy(Qt::TabFocus);
+    m_showCurrents->hide();
+    keys->addWidget(m_showCurrents);
     keys->addStretch();
     keys->addWidget(PrintButton());
     keys->addWidget(dayLabel);
@@ -78,6 +89,12 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     connect(previous, &QPushButton::clicked, this, &TideWindow::ShowPreviousDay);
     connect(next, &QPushButton::clicked, this, &TideWindow::ShowNextDay);
     connect(today, &QPushButton::clicked, this, &TideWindow::ShowToday);
+    connect(m_showTides, &QPushButton::clicked, this, &TideWindow::ShowTides);
+    connect(m_showCurrents, &QPushButton::clicked, this, [this] {
+        if (m_chooseCurrent) {
+            m_chooseCurrent();
+        }
+    });
     connect(m_dayChoice, &QComboBox::activated, this,
             [this](int index) { SetDayCount(m_dayChoice->itemData(index).toInt()); });
     const auto shortcut = [this](QKeySequence key, void (TideWindow::*slot)()) {
@@ -105,11 +122,41 @@ CTime TideWindow::Moment() const
 
 void TideWindow::Refresh()
 {
-    const tides::Station* station = m_station ? m_station() : nullptr;
     const CTime moment = Moment();
+    const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
+    m_showTides->setVisible(m_current.has_value());
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
+    // The month and its printing are the tide book's, of tide stations only.
+    m_views->setTabEnabled(m_views->indexOf(m_month), !m_current);
+    m_print->setEnabled(!m_current);
+    if (m_current) {
+        const QDate first = DayOf(moment, CurrentZone(*m_current)).addDays(m_dayOffset);
+        try {
+            const CurrentDays days = ComputeCurrentDays(*m_current, first, m_dayCount);
+            m_days = days.days;
+            m_rows = CurrentTableRows(days);
+            m_chart->setChart(MakeCurrentChart(days, moment, markerLabel));
+            m_caption->setText(tr("%1. Times in %2; speeds in knots, flood above the zero line "
+                                  "(dashed) and ebb below it, with the flood's or ebb's "
+                                  "direction in degrees true. Night is shaded.")
+                                   .arg(m_days.place, QString::fromUtf8(m_days.zone.id())));
+        } catch (const tides::HarmonicsError& error) {
+            m_rows.clear();
+            m_chart->setChart(TideChart());
+            m_caption->setText(QString::fromUtf8(error.what()));
+        }
+        setWindowTitle(OutsideTextTitle(tr("Currents: %1").arg(m_days.place)));
+        FillTable(CurrentTableHeader());
+        m_chart->setAccessibleDescription(
+            tr("The current's speed from %1 for %n day(s); its slacks and maxima: ", nullptr,
+               m_dayCount)
+                .arg(TideDayText(first)) +
+            TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+        return;
+    }
+    const tides::Station* station = m_station ? m_station() : nullptr;
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
     m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
-    const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
 
     setWindowTitle(OutsideTextTitle(tr("Tides: %1").arg(m_days.place)));
@@ -121,7 +168,18 @@ void TideWindow::Refresh()
                                       HeightUnitsName(m_days.units)));
 
     m_rows = TideTableRows(m_days);
-    m_table->setHorizontalHeaderLabels(TideTableHeader(m_days));
+    FillTable(TideTableHeader(m_days));
+    // A screen reader meets the curve as the table it draws.
+    m_chart->setAccessibleDescription(
+        tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
+            .arg(TideDayText(m_days.firstDay)) +
+        TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+    RefreshMonth();
+}
+
+void TideWindow::FillTable(const QStringList& header)
+{
+    m_table->setHorizontalHeaderLabels(header);
     m_table->setRowCount(int(m_rows.size()));
     for (int row = 0; row < int(m_rows.size()); ++row) {
         const TideTableRow& fields = m_rows[std::size_t(row)];
@@ -136,12 +194,31 @@ void TideWindow::Refresh()
         }
     }
     m_table->resizeColumnsToContents();
-    // A screen reader meets the curve as the table it draws.
-    m_chart->setAccessibleDescription(
-        tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
-            .arg(TideDayText(m_days.firstDay)) +
-        TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
-    RefreshMonth();
+}
+
+void TideWindow::SetCurrentChooser(std::function<void()> choose)
+{
+    m_chooseCurrent = std::move(choose);
+    m_showCurrents->setVisible(!m_current && m_chooseCurrent);
+}
+
+void TideWindow::ShowCurrent(const tides::CurrentStation& station)
+{
+    m_current = station;
+    m_dayOffset = 0;
+    ShowMonth(false);
+    m_table->setAccessibleName(tr("Slack water and maxima"));
+    m_chart->setAccessibleName(tr("Current curve"));
+    Refresh();
+}
+
+void TideWindow::ShowTides()
+{
+    m_current.reset();
+    m_dayOffset = 0;
+    m_table->setAccessibleName(tr("High and low water"));
+    m_chart->setAccessibleName(tr("Tide curve"));
+    Refresh();
 }
 
 void TideWindow::ShowPreviousDay()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/tidedays.h"
+#include "tides/current.h"
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QPrinter;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TideChartView;
@@ -22,7 +24,8 @@ class Station;
 
 // The tide window: the curve of one, three or seven days from a midnight, their highs and
 // lows in a table, sunrise, sunset and the moon's quarters, for the station the clock follows
-// or for its one-tide model. While shown it refreshes itself once a minute.
+// or for its one-tide model; or a current station's speed, slacks and maxima, until it is
+// switched back to the tides. While shown it refreshes itself once a minute.
 class TideWindow : public QWidget
 {
     Q_OBJECT
@@ -43,6 +46,13 @@ public:
     void ShowNextDay();
     void ShowToday();
     void SetDayCount(int days);
+    // Shows the current station instead of the tides, from the moment's day.
+    void ShowCurrent(const tides::CurrentStation& station);
+    // Back to the tides of the followed station (or the one-tide model).
+    void ShowTides();
+    const std::optional<tides::CurrentStation>& Current() const { return m_current; }
+    // What the Currents button does while the tides are shown.
+    void SetCurrentChooser(std::function<void()> choose);
 
     int DayCount() const { return m_dayCount; }
     const TideDays& Days() const { return m_days; }
@@ -74,12 +84,18 @@ private:
     QWidget* PrintButton();
     void RefreshMonth();
     void PrintMonth();
+    // The table's rows under its header.
+    void FillTable(const QStringList& header);
 
     StationProvider m_station;
     UnitsProvider m_units;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;
+    std::optional<tides::CurrentStation> m_current;
+    QPushButton* m_showTides = nullptr;
+    QPushButton* m_showCurrents = nullptr;
+    std::function<void()> m_chooseCurrent;
     std::vector<TideTableRow> m_rows;
     QComboBox* m_dayChoice = nullptr;
     TideChartView* m_chart = nullptr;
@@ -87,6 +103,7 @@ private:
     QTableWidget* m_table = nullptr;
     QTabWidget* m_views = nullptr;
     TideMonthView* m_month = nullptr;
+    QPushButton* m_print = nullptr;
     int m_monthOffset = 0; // from the moment's own month
     QBasicTimer m_refreshTimer;
 };

@@ -35,10 +35,10 @@ QWidget* TideWindow::MonthViewBeside(TideChartView* chart)
 
 QWidget* TideWindow::PrintButton()
 {
-    auto* print = new QPushButton(tr("P&rint..."), this);
-    print->setFocusPolicy(Qt::TabFocus);
-    connect(print, &QPushButton::clicked, this, &TideWindow::PrintMonth);
-    return print;
+    m_print = new QPushButton(tr("P&rint..."), this);
+    m_print->setFocusPolicy(Qt::TabFocus);
+    connect(m_print, &QPushButton::clicked, this, &TideWindow::PrintMonth);
+    return m_print;
 }
 
 void TideWindow::ShowMonth(bool month)

@@ -51,6 +51,8 @@ private slots:
     void init();
 
     void refusals_data();
+    void listingPlaceFirst_data();
+    void listingPlaceFirst();
     void nearestStations_data();
     void nearestStations();
     void unitsInTableJsonAndCalendar_data();
@@ -64,6 +66,9 @@ private slots:
     void calendarEndsNamesAndReminders_data();
     void calendarEndsNamesAndReminders();
     void listsStations();
+    void currentStations();
+    void currentJsonShape_data();
+    void currentJsonShape();
     void setHighTideFromAStation_data();
     void setHighTideFromAStation();
     void inProcessRunKeepsTheZone();
@@ -182,8 +187,18 @@ void TestStations::refusals_data()
     QTest::newRow("ambiguous station to follow") << QStringList{"--set-station", "boston harbor"}
                                                  << 5 << "'boston harbor' matches 11 tide stations";
     QTest::newRow("current station to follow")
-        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
-        << "is not a tide station";
+        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 2
+        << "names a current station, and the clock follows tide stations only; see currents "
+           "with --stations TEXT --currents";
+    QTest::newRow("current station's month")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--table", "--month",
+                       "2027-01"}
+        << 2 << "names a current station, and the tide book is of tide stations only";
+    QTest::newRow("current station's tide book")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--pdf", "book.pdf"} << 2
+        << "names a current station, and the tide book is of tide stations only";
+    QTest::newRow("currents without a listing")
+        << QStringList{"--table", "--currents"} << 2 << "--currents goes only with";
     QTest::newRow("station to follow from another file")
         << QStringList{"--set-station", kSanFrancisco, "--harmonics", "/nonexistent.tcd"} << 2
         << "--harmonics and --set-station";
@@ -198,6 +213,26 @@ void TestStations::refusals_data()
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
+}
+
+// The station whose place is the text typed comes first, then places that start with it.
+void TestStations::listingPlaceFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a place") << "Boston" << "Boston, Boston Harbor, Massachusetts\t";
+    QTest::newRow("the start of a place") << "seattl" << "Seattle, Puget Sound, Washington\t";
+    QTest::newRow("a whole name") << "Boston Light, Boston Harbor, Massachusetts"
+                                  << "Boston Light, Boston Harbor, Massachusetts\t";
+}
+
+void TestStations::listingPlaceFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    const CommandRun result = run({"--stations", text});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.startsWith(first), qPrintable(result.out.left(200)));
 }
 
 void TestStations::nearestStations_data()
@@ -649,6 +684,102 @@ void TestStations::listsStations()
     QCOMPARE(none.status, 0);
     QCOMPARE(none.out, QString());
     QCOMPARE(none.err, QStringLiteral("ebbmark: no tide station matches 'Atlantis'\n"));
+}
+
+// Current stations are listed apart from tide stations and predicted with --table.
+void TestStations::currentStations()
+{
+    const CommandRun listed = run({"--stations", "Deception Pass", "--currents"});
+    QCOMPARE(listed.status, 0);
+    const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    for (const QString& line : lines) {
+        QVERIFY2(line.contains(QStringLiteral("Current\t")) &&
+                     line.contains(QStringLiteral("\tcurrent, harmonic\tdepth ")),
+                 qPrintable(line));
+    }
+    const CommandRun near = run({"--near", "48.4062,-122.6431", "--currents", "--count", "1"});
+    // Three bins at one place: by name.
+    QCOMPARE(near.out, QStringLiteral("Deception Pass (Narrows) (Depth 17.6ft), Rosario Strait, "
+                                      "Washington Current\t0.0 km\tcurrent, harmonic\tdepth "
+                                      "17.6 ft\n"));
+    const CommandRun table =
+        run(at({"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--days", "1"},
+               "1/6/2027", "12:00", "AM"));
+    QCOMPARE(table.status, 0);
+    const QStringList rows = table.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.value(0), QStringLiteral("Deception Pass (Narrows) (Depth 47.1ft), Rosario "
+                                           "Strait, Washington Current; times in "
+                                           "America/Los_Angeles; knots, flood 098°, ebb 270° "
+                                           "true"));
+    QCOMPARE(rows.size(), 9);
+    QVERIFY2(rows[1].endsWith(QStringLiteral("Slack, ebb begins      0.0 kn")),
+             qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(QStringLiteral("Max ebb")) &&
+                 rows[2].endsWith(QStringLiteral(" kn  270°")),
+             qPrintable(rows[2]));
+    // The clock's own modes stay with tide stations.
+    const CommandRun print =
+        run({"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--print"});
+    QCOMPARE(print.status, 5);
+    QVERIFY(print.err.contains(QStringLiteral("is not a tide station")));
+}
+
+void TestStations::currentJsonShape_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ofEvents");
+    const auto row = [](const char* key, QJsonValue::Type type, bool ofEvents) {
+        QTest::addRow("%s%s", ofEvents ? "event " : "", key)
+            << QString::fromLatin1(key) << int(type) << ofEvents;
+    };
+    row("kind", QJsonValue::String, false);
+    row("place", QJsonValue::String, false);
+    row("units", QJsonValue::String, false);
+    row("depth_ft", QJsonValue::Double, false);
+    row("flood_direction", QJsonValue::Double, false);
+    row("ebb_direction", QJsonValue::Double, false);
+    row("events", QJsonValue::Array, false);
+    row("time", QJsonValue::String, true);
+    row("type", QJsonValue::String, true);
+    row("speed_knots", QJsonValue::Double, true);
+    row("direction", QJsonValue::Double, true); // null at slack
+}
+
+void TestStations::currentJsonShape()
+{
+    QFETCH(QString, key);
+    QFETCH(int, type);
+    QFETCH(bool, ofEvents);
+    const CommandRun json = run(at({"--station", "Deception Pass (Narrows) (Depth 47.1ft)",
+                                    "--table", "--json", "--days", "2"},
+                                   "1/6/2027", "12:00", "AM"));
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(document.value("kind").toString(), QStringLiteral("current"));
+    QCOMPARE(document.value("units").toString(), QStringLiteral("knots"));
+    if (!ofEvents) {
+        QCOMPARE(int(document.value(key).type()), type);
+        return;
+    }
+    const QJsonArray events = document.value("events").toArray();
+    QVERIFY(events.size() >= 14);
+    const QStringList types{"slack", "max_flood", "max_ebb", "min_flood", "min_ebb"};
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        QCOMPARE(event.keys().size(), 4);
+        const bool slack = event.value("type").toString() == QStringLiteral("slack");
+        QVERIFY(types.contains(event.value("type").toString()));
+        const bool nullAtSlack = key == QStringLiteral("direction") && slack;
+        QCOMPARE(int(event.value(key).type()), nullAtSlack ? int(QJsonValue::Null) : type);
+        if (slack) {
+            QCOMPARE(event.value("speed_knots").toDouble(), 0.0);
+        }
+    }
+    QVERIFY(QDateTime::fromString(events.first().toObject().value("time").toString(), Qt::ISODate)
+                .isValid());
+    QVERIFY(events.first().toObject().value("time").toString().endsWith(QStringLiteral("-08:00")));
 }
 
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's

@@ -93,10 +93,26 @@ std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, 
     return taken ? importer.finish(error) : std::nullopt;
 }
 
-const tides::StationRecord* recordOf(const StationImport& content, const QString& id)
+std::optional<tides::StationRecord> recordOf(const StationImport& content, const QString& id)
 {
     const qsizetype index = content.ids.indexOf(id);
-    return index < 0 ? nullptr : &content.records[static_cast<std::size_t>(index)];
+    return index < 0 ? std::nullopt : content.records.read(static_cast<std::size_t>(index));
+}
+
+std::vector<tides::StationRecord> recordsOf(const StationImport& content)
+{
+    std::vector<tides::StationRecord> records;
+    for (std::size_t i = 0; i < content.records.size(); ++i) {
+        records.push_back(content.records.read(i).value());
+    }
+    return records;
+}
+
+tides::NextRecord nextOf(const std::vector<tides::StationRecord>& records)
+{
+    return [&records, next = std::size_t{0}](std::string&) mutable {
+        return next < records.size() ? std::optional(records[next++]) : std::nullopt;
+    };
 }
 
 const QString kBrest = QStringLiteral("ticon/brest-822-fra-uhslc_fd");
@@ -160,8 +176,8 @@ void TestImport::initTestCase()
     QCOMPARE(m_content->fileName(), QStringLiteral("tide-database-0.10.20260924.tcd"));
     // libtcd holds one open file: write before any is read.
     const std::string path = m_dir.filePath(m_content->fileName()).toStdString();
-    const std::string problem =
-        tides::writeTcd(path, m_content->firstYear, m_content->constituents, m_content->records);
+    const std::string problem = tides::writeTcd(path, m_content->firstYear, m_content->constituents,
+                                                m_content->nextRecord());
     QVERIFY2(problem.empty(), problem.c_str());
     m_file = std::make_unique<tides::Harmonics>(path);
     QCOMPARE(m_file->stations().size(), m_content->records.size());
@@ -204,7 +220,7 @@ void TestImport::records()
     QFETCH(QString, restriction);
     QFETCH(QString, context);
     QFETCH(QString, credit);
-    const tides::StationRecord* record = recordOf(*m_content, id);
+    const std::optional<tides::StationRecord> record = recordOf(*m_content, id);
     QVERIFY(record);
     QCOMPARE(QString::fromStdString(record->name), name);
     QCOMPARE(QString::fromStdString(record->datum), datum);
@@ -244,7 +260,7 @@ void TestImport::subordinateOffsets()
     QFETCH(double, lowMultiply);
     QFETCH(double, highAdd);
     QFETCH(double, lowAdd);
-    const tides::StationRecord* record = recordOf(*m_content, id);
+    const std::optional<tides::StationRecord> record = recordOf(*m_content, id);
     QVERIFY(record);
     QCOMPARE(record->reference, m_content->ids.indexOf(reference));
     QCOMPARE(record->highMinutes, highMinutes);
@@ -278,18 +294,13 @@ void TestImport::namesOfOneConstituentAdd()
     QString error;
     const std::optional<StationImport> content = importFrom(read, false, &error);
     QVERIFY2(content, qPrintable(error));
-    const tides::StationRecord* brest = recordOf(*content, kBrest);
+    const std::optional<tides::StationRecord> brest = recordOf(*content, kBrest);
     QVERIFY(brest);
-    int terms = 0;
-    for (std::size_t i = 0; i < brest->amplitude.size(); ++i) {
-        if (brest->amplitude[i] > 0) {
-            ++terms;
-            QCOMPARE(content->constituents[i].name, std::string("M2"));
-            QVERIFY(std::abs(brest->amplitude[i] - std::sqrt(2.0)) < 1e-5);
-            QVERIFY(std::abs(brest->phase[i] - 45) < 1e-3);
-        }
-    }
-    QCOMPARE(terms, 1);
+    QCOMPARE(brest->constants.size(), 1U);
+    const tides::TableConstant& m2 = brest->constants.front();
+    QCOMPARE(content->constituents[m2.table].name, std::string("M2"));
+    QVERIFY(std::abs(m2.amplitude - std::sqrt(2.0)) < 1e-5);
+    QVERIFY(std::abs(m2.phase - 45) < 1e-3);
 }
 
 // One name, one station: NOAA's stations keep Debian's names; of records sharing a name, an
@@ -527,7 +538,7 @@ void TestImport::leftOut()
              qPrintable(content->report.leftOut.front()));
     QVERIFY2(content->report.leftOut.front().endsWith(reason),
              qPrintable(content->report.leftOut.front()));
-    QVERIFY(content->reportText().contains(content->report.leftOut.front()));
+    QVERIFY(content->reportText().value_or(QString()).contains(content->report.leftOut.front()));
     QVERIFY(content->report.summary().contains(reason));
 }
 
@@ -547,7 +558,7 @@ void TestImport::agreesWithPredictor()
 {
     QFETCH(QString, id);
     const QJsonArray theirs = readJson(QStringLiteral("predictions.json")).value(id).toArray();
-    const tides::StationRecord* record = recordOf(*m_content, id);
+    const std::optional<tides::StationRecord> record = recordOf(*m_content, id);
     QVERIFY(record);
     const tides::StationLookup lookup = m_file->find(record->name);
     QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
@@ -625,14 +636,24 @@ void TestImport::noaaStationsPredictAsNoaa()
     const std::optional<StationImport> content =
         importFrom(read, false, &error, noaaConvention ? &noaa : nullptr);
     QVERIFY2(content, qPrintable(error));
-    const tides::StationRecord* goldenGate = recordOf(*content, kGoldenGate);
+    const std::optional<tides::StationRecord> goldenGate = recordOf(*content, kGoldenGate);
     QVERIFY(goldenGate);
     QCOMPARE(goldenGate->tables, noaaConvention ? tides::NodalTables::Yearly
                                                 : tides::NodalTables::BetweenMidYears);
     QCOMPARE(recordOf(*content, kBrest)->tables, tides::NodalTables::BetweenMidYears);
+    // Only tables some record uses are written: NOAA's beside the predictor's would not all
+    // fit the file's 255 for the whole database.
+    std::vector<bool> used(content->constituents.size(), false);
+    for (const tides::StationRecord& station : recordsOf(*content)) {
+        for (const tides::TableConstant& constant : station.constants) {
+            QVERIFY(constant.table < used.size());
+            used[constant.table] = used[constant.table] || constant.amplitude > 0;
+        }
+    }
+    QCOMPARE(std::count(used.begin(), used.end(), false), 0);
     const std::string path = m_dir.filePath(QStringLiteral("sf.tcd")).toStdString();
     const std::string problem =
-        tides::writeTcd(path, content->firstYear, content->constituents, content->records);
+        tides::writeTcd(path, content->firstYear, content->constituents, content->nextRecord());
     QVERIFY2(problem.empty(), problem.c_str());
     const tides::Harmonics imported(path);
     const tides::StationLookup ours = imported.find(goldenGate->name);
@@ -676,17 +697,25 @@ void TestImport::writerRefuses_data()
         << Change([](tides::StationRecord& record) { record.reference = 5; }) << "reference";
     QTest::newRow("latitude out of range")
         << Change([](tides::StationRecord& record) { record.latitude = 91; }) << "position";
+    // A reference's constants name the tables they are of: none past the file's (this one past
+    // libtcd's own record), each once.
+    QTest::newRow("constant past the tables") << Change([](tides::StationRecord& record) {
+        record.constants.push_back({300, 1, 0});
+    }) << "tables the file lacks";
+    QTest::newRow("constant named twice") << Change([](tides::StationRecord& record) {
+        record.constants.push_back(record.constants.back());
+    }) << "not in order";
 }
 
 void TestImport::writerRefuses()
 {
     QFETCH(std::function<void(tides::StationRecord&)>, change);
     QFETCH(QString, problem);
-    std::vector<tides::StationRecord> records = m_content->records;
+    std::vector<tides::StationRecord> records = recordsOf(*m_content);
     change(records[1]);
     const QString path = m_dir.filePath(QStringLiteral("refused.tcd"));
-    const std::string refused =
-        tides::writeTcd(path.toStdString(), m_content->firstYear, m_content->constituents, records);
+    const std::string refused = tides::writeTcd(path.toStdString(), m_content->firstYear,
+                                                m_content->constituents, nextOf(records));
     QVERIFY2(QString::fromStdString(refused).contains(problem), refused.c_str());
     QVERIFY(!QFile::exists(path));
 }
@@ -792,7 +821,7 @@ void TestImport::reportEscapesControls()
     QString error;
     const std::optional<StationImport> content = importFrom(read, false, &error);
     QVERIFY2(content, qPrintable(error));
-    const QString report = content->reportText();
+    const QString report = content->reportText().value_or(QString());
     QVERIFY(report.contains(u"Bell\\x07 Escape\\x1b[31m Tab\\x09Return\\x0dEnd"));
     QVERIFY(content->report.summary().contains(u"(\\x1b]0;owned\\x07)"));
     for (const QChar character : report + content->report.summary()) {

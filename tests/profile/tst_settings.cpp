@@ -297,11 +297,12 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     }
     QCOMPARE(keys,
              QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                          "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] StationAgency=",
-                          "[Ondavel] StationId=", "[Preferences] Clock=12",
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
+                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
                           "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                          "[Preferences] RemindSlack=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -321,8 +322,10 @@ static Settings EveryKeySet()
     settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
     settings.tide.station = {"Pier 22½, San Francisco Bay", {"NOS", "9414290"}};
     settings.units = HeightUnits::Feet;
+    settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+                              "Washington Current";
     settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true};
+    settings.preferences.alerts = {true, false, 45, true, true};
     return settings;
 }
 
@@ -343,8 +346,9 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     QCOMPARE(settings.preferences, expected.preferences);
     QVERIFY(settings == expected);
 
-    for (const SettingsStore store : {SettingsStore::Reference, SettingsStore::Station,
-                                      SettingsStore::StationChoice, SettingsStore::Preferences}) {
+    for (const SettingsStore store :
+         {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
+          SettingsStore::Preferences, SettingsStore::ShownCurrent}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -365,10 +369,14 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::StationChoice
         << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\n"
            "StationId=9414290\n"_ba;
+    QTest::newRow("the tide window's current station")
+        << SettingsStore::ShownCurrent
+        << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+           "Washington Current\n"_ba;
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\n"_ba;
+           "KeepInStatusArea=1\nRemindSlack=1\n"_ba;
 }
 
 // Each user action's keys, in one store and in order, into a new file.

@@ -352,6 +352,14 @@ void TestTideDays::captionNamesPlaceDatumAndDays()
     QCOMPARE(TideDaysCaption(day, {}),
              QString("Deep Run \u00b7 the one-tide model, levels as a fraction of the range "
                      "\u00b7 Mon 12-21"));
+    const tides::Catalogue catalogue;
+    const tides::CurrentStation current =
+        catalogue.current(catalogue.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)").station);
+    const QString flow = CurrentDaysCaption(ComputeCurrentDays(current, QDate(2026, 12, 21), 2));
+    QVERIFY2(flow.startsWith("Deception Pass (Narrows)"), qPrintable(flow));
+    QVERIFY2(flow.endsWith(" \u00b7 speeds in knots, flood above the zero line and ebb below "
+                           "\u00b7 Mon 12-21 to Tue 12-22"),
+             qPrintable(flow));
 }
 
 QTEST_GUILESS_MAIN(TestTideDays)

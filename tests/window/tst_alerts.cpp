@@ -1,4 +1,5 @@
 #include "app/core/alertsettings.h"
+#include "app/core/currentdays.h"
 #include "app/core/preferences.h"
 #include "app/core/reminders.h"
 #include "app/window/tidealerts.h"
@@ -6,6 +7,7 @@
 #include "platform/wallclockalarm.h"
 #include "support/fakeclock.h"
 #include "support/zoneguard.h"
+#include "tides/harmonics.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +66,7 @@ private slots:
     void texts_data();
     void texts();
     void wallClockAlarmRings();
+    void remindsBeforeSlackWater();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -208,6 +211,9 @@ void TestAlerts::settingsStoredAndClamped_data()
         << QByteArray(
                "[Preferences]\nRemindHigh=1\nRemindLow=1\nRemindMinutes=45\nKeepInStatusArea=1\n")
         << all;
+    AlertSettings slack;
+    slack.beforeSlack = true;
+    QTest::newRow("before slack water") << QByteArray("[Preferences]\nRemindSlack=1\n") << slack;
     QTest::newRow("too few minutes")
         << QByteArray("[Preferences]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
     QTest::newRow("too many minutes")
@@ -237,6 +243,37 @@ void TestAlerts::settingsStoredAndClamped()
     QCOMPARE(LoadPreferences(profile), changed);
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().startsWith(file.left(file.indexOf('\n') + 1)));
+}
+
+// Slack waters of a current station take the place of high waters: each reminded the minutes
+// before it, with the words for slack.
+void TestAlerts::remindsBeforeSlackWater()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    const tides::CurrentStation station = harmonics.current(lookup.station);
+    FakeClock clock(kHigh);
+    const std::vector<TideEvent> slacks = SlackWaters(station, CTime(kHigh), CTime(kHigh + 86400));
+    QVERIFY(slacks.size() >= 3);
+    std::vector<CTime> shown;
+    std::optional<CTime> alarm;
+    CTideAlerts alerts([&](CTime from, CTime to) { return SlackWaters(station, from, to); },
+                       [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
+                       [&](std::optional<CTime> at) { alarm = at; });
+    alerts.SetSettings(Asking(true, false, 20));
+    const CTime first = slacks.front().time;
+    QCOMPARE(alarm, std::optional(CTime(first.GetTime() - 20 * kMinute)));
+    clock.Set(alarm->GetTime());
+    alerts.Reschedule();
+    QCOMPARE(shown, std::vector<CTime>{first});
+    QCOMPARE(alarm, std::optional(CTime(slacks[1].time.GetTime() - 20 * kMinute)));
+    const Reminder reminder{slacks.front(), CTime(first.GetTime() - 20 * kMinute)};
+    QVERIFY(SlackReminderSummary(reminder, "Deception Pass")
+                .startsWith("Deception Pass: slack water at "));
+    QCOMPARE(ReminderBody(reminder, CTime(first.GetTime() - 20 * kMinute), HeightUnits::Feet),
+             QString("In 20 minutes."));
 }
 
 void TestAlerts::texts_data()

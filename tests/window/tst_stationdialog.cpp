@@ -117,6 +117,7 @@ private slots:
     void previewInTheUsersUnits();
     void keyboardAndScreenReaders();
     void fitsTheScreen();
+    void currentStationsShownApart();
 
 private:
     Session m_session;
@@ -397,7 +398,7 @@ void TestStationDialog::keyboardAndScreenReaders()
         QTest::keyClick(focused, Qt::Key_Tab);
     } while (QApplication::focusWidget() != start && visited.size() < 20);
     QCOMPARE(visited, (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
-                                   "Tide stations", "Heights in", "Next tides", "&Follow",
+                                   "Tide stations", "Heights in", "Show", "Next tides", "&Follow",
                                    "S&top following", "Cancel"}));
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
@@ -429,6 +430,35 @@ void TestStationDialog::fitsTheScreen()
                             .arg(dialog.height())
                             .arg(available.width())
                             .arg(available.height())));
+}
+
+// Show: Currents lists the current stations, searched and previewed alike, and its button
+// shows the one picked in the tide window; back on Tides, the followed station is picked.
+void TestStationDialog::currentStationsShownApart()
+{
+    const tides::Catalogue harmonics;
+    CStationDlg dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    Named<QComboBox>(&dialog, "Show")->setCurrentIndex(1);
+    QVERIFY(dialog.showsCurrents());
+    Named<QLineEdit>(&dialog, "Search")->setText("deception pass narrows 47");
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    const QString preview = dialog.previewText();
+    QVERIFY2(preview.contains("Next slack water: ") && preview.contains("Next maximum: Max ") &&
+                 preview.contains(" kn "),
+             qPrintable(preview));
+    QPushButton* show = ButtonReading(&dialog, "Show &currents");
+    QVERIFY(show && show->isEnabled());
+    show->click();
+    QCOMPARE(dialog.choice(), CStationDlg::Choice::ShowCurrent);
+    QCOMPARE(dialog.chosenStation()->name,
+             std::string("Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
+                         "Current"));
+
+    CStationDlg tides(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    tides.setShowsCurrents(true);
+    tides.setShowsCurrents(false);
+    QCOMPARE(tides.selectedStation()->name, kSanFrancisco.toStdString());
+    QVERIFY(ButtonReading(&tides, "&Follow"));
 }
 
 QTEST_MAIN(TestStationDialog)

@@ -2,14 +2,18 @@
 
 #include "app/cli/commandline.h"
 #include "app/core/tideformat.h"
+#include "app/window/tidealerts.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
 #include "display/tidemonthview.h"
+#include "tides/harmonics.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -72,6 +76,7 @@ private slots:
     void statusSummaryInTimeOrder_data();
     void statusSummaryInTimeOrder();
     void unitsAndClockAsOnTheCommandLine();
+    void showsACurrentAndGoesBackToTides();
 
 private:
     Session m_session;
@@ -371,6 +376,82 @@ void TestTideWindow::unitsAndClockAsOnTheCommandLine()
     QTRY_VERIFY(window->Days().units == HeightUnits::Metres);
     QVERIFY(window->Caption()->text().contains("heights in metres"));
     SetClockFormat({});
+}
+
+// A current station chosen in the Station dialog: its speed curve about the zero line, a mark
+// of time, speed and direction at each slack and maximum, their table; then the tides again,
+// and Currents brings back the current shown last, which the settings file keeps apart from
+// the followed station.
+void TestTideWindow::showsACurrentAndGoesBackToTides()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    Frame()->ShowCurrent(harmonics, lookup.station);
+    TideWindow* window = Frame()->TidesWindow();
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->windowTitle().startsWith("Currents: Deception Pass (Narrows)"));
+    QCOMPARE(window->Table()->horizontalHeaderItem(2)->text(), QString("Current"));
+    QVERIFY(window->Table()->rowCount() >= 6);
+    const TideChart& chart = window->Chart()->chart();
+    QCOMPARE(chart.unit, QString("kn"));
+    QCOMPARE(chart.marks.size(), std::size_t(window->Table()->rowCount()));
+    bool floodAbove = false;
+    bool ebbBelow = false;
+    for (const TideChart::Mark& mark : chart.marks) {
+        if (mark.height == "slack") {
+            QCOMPARE(mark.level, 0.0);
+            continue;
+        }
+        QVERIFY2(mark.height.endsWith(mark.level > 0 ? " kn 098°" : " kn 270°"),
+                 qPrintable(mark.height));
+        floodAbove = floodAbove || (mark.level > 0 && mark.high);
+        ebbBelow = ebbBelow || (mark.level < 0 && !mark.high);
+    }
+    QVERIFY(floodAbove && ebbBelow);
+    QVERIFY(window->Caption()->text().contains("speeds in knots"));
+    // The month and its printing are the tide book's, of tides only.
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        print = button->text() == "P&rint..." ? button : print;
+    }
+    QVERIFY(print && !print->isEnabled());
+    const auto* views = window->findChild<QTabWidget*>();
+    QVERIFY(views && !views->isTabEnabled(views->indexOf(window->MonthView())));
+    QPushButton* back = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        back = button->text() == "Back to &tides" ? button : back;
+    }
+    QVERIFY(back && back->isVisible());
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
+        "Current\n"));
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nStation=San Francisco, San Francisco Bay, California\n"));
+    back->click();
+    QVERIFY(!window->Current());
+    QVERIFY(window->windowTitle().startsWith("Tides: San Francisco"));
+    QVERIFY(!back->isVisible());
+    QPushButton* currents = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        currents = button->text() == "&Currents" ? button : currents;
+    }
+    QVERIFY(currents && currents->isVisible());
+    QVERIFY(print->isEnabled());
+    window->ShowMonth(true);
+    QVERIFY(window->ShowingMonth());
+    currents->click();
+    QVERIFY(window->Current());
+    QVERIFY(!window->ShowingMonth());
+    QCOMPARE(window->Current()->info().name, lookup.station.name);
+
+    // Reminders before slack water go with that current station.
+    QVERIFY(!theApp.SlackAlerts()->Settings().beforeHigh);
+    m_session.WriteSettings(m_session.ReadSettings() + "[Preferences]\nRemindSlack=1\n");
+    QTRY_VERIFY(theApp.SlackAlerts()->Settings().beforeHigh);
 }
 
 QTEST_MAIN(TestTideWindow)
