@@ -127,6 +127,15 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
          "tide window opened on a current and painted, 7 days: at most 150 ms", kTideWindowOpenNs},
     };
     printGoalRows(out, medians, stations);
+    // Against the year's highs and lows it is built on, measured in the same run.
+    const double year = medians.MedianNs("StationYearTable/");
+    const double windows = medians.MedianNs("StationYearLevelWindows/");
+    if (year > 0 && windows > 0) {
+        benchsetup::PrintRow(out,
+                             "a year's level windows in daylight: at most 2x its highs and lows",
+                             benchsetup::Duration(windows), windows / (2 * year),
+                             windows <= 2 * year ? "yes" : "no");
+    }
 }
 
 void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)

@@ -26,6 +26,8 @@ struct Colours {
     QColor marker;
     QColor moonLit;
     QColor moonDark;
+    QColor window;
+    QColor windowLine;
 };
 
 QColor mixed(const QColor& ground, const QColor& paint, double share)
@@ -50,6 +52,10 @@ Colours coloursOf(const QPalette& palette)
     colours.marker = dark ? QColor(255, 120, 90) : QColor(200, 30, 30);
     colours.moonLit = QColor(250, 230, 140);
     colours.moonDark = dark ? QColor(40, 40, 50) : QColor(70, 70, 80);
+    // Amber, apart from the water's blue and the night's.
+    colours.windowLine = dark ? QColor(255, 200, 80) : QColor(200, 120, 0);
+    colours.window = colours.windowLine;
+    colours.window.setAlpha(dark ? 70 : 60);
     return colours;
 }
 
@@ -118,7 +124,56 @@ void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quart
     }
 }
 
+// Where the chart's parts lie in an area, and the levels its curve spans from bottom to top.
+struct ChartLayout {
+    double low = 0;
+    double high = 1;
+    int left = 0; // of the plot, after the level figures
+    QRect band;   // days, sun and moon above the plot
+    QRect plot;
+    // The curve keeps two lines above and below for the marks' texts.
+    double curveTop = 0;
+    double curveBottom = 0;
+    bool fits = false;
+};
+
+ChartLayout layoutOf(const QRect& area, const TideChart& chart, const QFontMetrics& metrics)
+{
+    const int line = metrics.height();
+    ChartLayout layout;
+    layout.high = chart.datumZero ? 0.0 : 1.0;
+    for (const QPointF& point : chart.curve) {
+        layout.low = std::min(layout.low, point.y());
+        layout.high = std::max(layout.high, point.y());
+    }
+    if (layout.high - layout.low < 1e-9) {
+        layout.high = layout.low + 1;
+    }
+    const QString widest =
+        QString::number(-std::max(std::abs(layout.low), std::abs(layout.high)), 'f', 1);
+    layout.left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
+    layout.band =
+        QRect(layout.left, area.top() + kPad, area.right() - kPad - layout.left, 3 * line);
+    layout.plot = QRect(layout.left, layout.band.bottom() + kPad, layout.band.width(),
+                        area.bottom() - kPad - line - layout.band.bottom() - 2 * kPad);
+    layout.fits = layout.plot.width() >= 10 && layout.plot.height() >= 4 * line && chart.length > 0;
+    layout.curveTop = layout.plot.top() + 2.0 * line + kPad;
+    layout.curveBottom = layout.plot.bottom() - 2.0 * line - kPad;
+    return layout;
+}
+
 } // namespace
+
+std::optional<double> TideChartLevelAt(const QRect& area, const TideChart& chart,
+                                       const QFontMetrics& metrics, QPointF point)
+{
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    if (!layout.fits || !layout.plot.contains(point.toPoint())) {
+        return std::nullopt;
+    }
+    const double share = (layout.curveBottom - point.y()) / (layout.curveBottom - layout.curveTop);
+    return layout.low + share * (layout.high - layout.low);
+}
 
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette)
@@ -130,28 +185,19 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height();
 
-    double low = 0.0;
-    double high = chart.datumZero ? 0.0 : 1.0;
-    for (const QPointF& point : chart.curve) {
-        low = std::min(low, point.y());
-        high = std::max(high, point.y());
-    }
-    if (high - low < 1e-9) {
-        high = low + 1;
-    }
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    const double low = layout.low;
+    const double high = layout.high;
     const double step = gridStep(high - low, 6);
-    const QString widest = QString::number(-std::max(std::abs(low), std::abs(high)), 'f', 1);
-    const int left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
-    const QRect band(left, area.top() + kPad, area.right() - kPad - left, 3 * line);
-    const QRect plot(left, band.bottom() + kPad, band.width(),
-                     area.bottom() - kPad - line - band.bottom() - 2 * kPad);
-    if (plot.width() < 10 || plot.height() < 4 * line || chart.length <= 0) {
+    const int left = layout.left;
+    const QRect band = layout.band;
+    const QRect plot = layout.plot;
+    if (!layout.fits) {
         painter.restore();
         return;
     }
-    // The curve keeps two lines above and below for the marks' texts.
-    const double curveTop = plot.top() + 2.0 * line + kPad;
-    const double curveBottom = plot.bottom() - 2.0 * line - kPad;
+    const double curveTop = layout.curveTop;
+    const double curveBottom = layout.curveBottom;
     const auto x = [&](double at) { return plot.left() + at / chart.length * plot.width(); };
     const auto y = [&](double level) {
         return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);
@@ -188,6 +234,15 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.setRenderHint(QPainter::Antialiasing, true);
     }
 
+    // Level windows over the water and the night, translucent, so both show through.
+    for (const auto& [from, to] : chart.windows) {
+        const double start = std::max(x(from), double(plot.left()));
+        const double end = std::min(x(to), double(plot.right()));
+        if (end > start) {
+            painter.fillRect(QRectF(start, plot.top(), end - start, plot.height()), colours.window);
+        }
+    }
+
     // Level grid with its figures on the left. Straight lines along the pixels need no
     // antialiasing, which would cost more than all the rest of the chart.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -206,6 +261,13 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         zero.setStyle(Qt::DashLine);
         painter.setPen(zero);
         painter.drawLine(QPointF(plot.left(), y(0)), QPointF(plot.right(), y(0)));
+    }
+    // The windows' level over the grid.
+    if (chart.windowLevel) {
+        QPen dashed(colours.windowLine, 2, Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawLine(QPointF(plot.left(), y(*chart.windowLevel)),
+                         QPointF(plot.right(), y(*chart.windowLevel)));
     }
 
     // Days: a line at each midnight, the day's name, its sun and its moon above the plot.

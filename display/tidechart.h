@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPalette;
 class QRect;
@@ -27,6 +28,10 @@ struct TideChart {
     };
     std::vector<Mark> marks;
     std::vector<std::pair<double, double>> nights;
+    // When the water is below (above) a level, from and to in seconds: shaded over the curve,
+    // the level drawn dashed across.
+    std::vector<std::pair<double, double>> windows;
+    std::optional<double> windowLevel;
     struct Day {
         double at = 0;
         QString label;    // e.g. "Mon 12-21"
@@ -50,3 +55,8 @@ struct TideChart {
 // Paints the chart into `area`, in the palette's colours (light or dark).
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette);
+
+// The level at a point of a chart painted into `area` with these font metrics, in the chart's
+// unit; none outside its plot.
+std::optional<double> TideChartLevelAt(const QRect& area, const TideChart& chart,
+                                       const QFontMetrics& metrics, QPointF point);

@@ -357,13 +357,14 @@ int writeTideBookPdf(const RecordRun& run)
 int writeTable(const RecordRun& run)
 {
     const Request& request = run.request;
-    if (request.csv) {
+    if (request.csv && !request.windowLevel) {
         return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
     }
-    return WriteTideTable(
-        theTideClock, run.tableStation,
-        {request.days, request.json, request.calendarPath, run.units, request.alarmMinutes},
-        run.out, run.err);
+    return WriteTideTable(theTideClock, run.tableStation,
+                          {request.days, request.json, request.calendarPath, run.units,
+                           request.alarmMinutes, request.windowLevel, request.windowSide,
+                           request.daylight, request.csv, request.moon},
+                          run.out, run.err);
 }
 
 // --set-high-tide --station; without --station the reference is stored before the record is

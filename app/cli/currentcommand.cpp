@@ -86,6 +86,12 @@ std::optional<int> RunOnCurrent(const Request& request, CurrentOutput output,
     if (!lookup.station) {
         return std::nullopt;
     }
+    if (request.windowLevel || request.moon) {
+        // Level windows, springs and neaps are of a tide's heights, not a current's speeds.
+        err << "ebbmark: --below, --above and --moon go only with a tide station, not a current "
+               "station\n";
+        return kExitUsage;
+    }
     CurrentTableRequest table;
     switch (output) {
     case CurrentOutput::Table:

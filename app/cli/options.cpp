@@ -7,6 +7,7 @@
 #include "res/strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -200,12 +201,29 @@ QString readMonths(const QString& value, Request& request)
     return {};
 }
 
+QString readWindowLevel(const QString& option, const QString& value, Request& request)
+{
+    bool ok = false;
+    const double level = value.toDouble(&ok);
+    // Beyond any tide on Earth in either unit, or in percent of the range.
+    if (!ok || !std::isfinite(level) || std::abs(level) > 1000) {
+        return QStringLiteral("--%1 must be a level such as 1.2 or -0.3, not %2")
+            .arg(option, QuotedText(value));
+    }
+    request.windowLevel = level;
+    return {};
+}
+
 std::vector<OptionSpec> optionTable()
 {
     const QString date = QStringLiteral("date");
     const QString time = QStringLiteral("time");
     const QString ampm = QStringLiteral("ampm");
     const QString setStation = QStringLiteral("set-station");
+    // What --month and --months leave out of the tide book's grid of days.
+    const QStringList notInAMonth = {QStringLiteral("json"),  QStringLiteral("csv"),
+                                     QStringLiteral("days"),  QStringLiteral("below"),
+                                     QStringLiteral("above"), QStringLiteral("moon")};
     return {
         {.names = {QStringLiteral("print")},
          .description = QStringLiteral("Print the clock's texts, one a line."),
@@ -355,7 +373,7 @@ std::vector<OptionSpec> optionTable()
          .valueName = QStringLiteral("YYYY-MM"),
          .description = QStringLiteral("With --table or --pdf, the month to begin with (default: "
                                        "the moment's)."),
-         .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("days")},
+         .cannotGoWith = notInAMonth,
          .conflictReason = QStringLiteral("a month is printed as a grid of days"),
          .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("pdf")},
          .read = readMonth},
@@ -363,10 +381,64 @@ std::vector<OptionSpec> optionTable()
          .valueName = QStringLiteral("N"),
          .description = QStringLiteral("How many months --table or --pdf gives, 1 to 12 "
                                        "(default 1)."),
-         .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("days")},
+         .cannotGoWith = notInAMonth,
          .conflictReason = QStringLiteral("a month is printed as a grid of days"),
          .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("pdf")},
          .read = readMonths},
+        {.names = {QStringLiteral("below")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is below this "
+                                       "level, in --units above the chart datum (the one-tide "
+                                       "model: a percentage of the range)."),
+         .cannotGoWith = {QStringLiteral("above")},
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Below;
+                 return readWindowLevel(QStringLiteral("below"), value, request);
+             }},
+        {.names = {QStringLiteral("above")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is above this "
+                                       "level, as for --below."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Above;
+                 return readWindowLevel(QStringLiteral("above"), value, request);
+             }},
+        {.names = {QStringLiteral("daylight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between sunrise and sunset."),
+         .cannotGoWith = {QStringLiteral("twilight")},
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::Sunlight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("twilight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between the start and end of civil twilight."),
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::CivilTwilight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("moon")},
+         .description = QStringLiteral("With --table at a station, the moonrises and moonsets "
+                                       "and the spring and neap tides among the highs and "
+                                       "lows."),
+         .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv")},
+         .conflictReason = QStringLiteral("--json always has them, the CSV table no room for "
+                                          "them"),
+         .goesOnlyWith = {QStringLiteral("table")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.moon = true;
+                 return QString();
+             }},
         {.names = {setStation},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Have the window follow a tide station, named as for "
@@ -474,6 +546,8 @@ QString CommandLineSynopsis()
                "  --table --month YYYY-MM [--months N] | --pdf FILE.pdf [--month YYYY-MM] "
                "[--months N]\n"
                "      the tide book: N months from that month, as a grid or a month a page\n"
+               "  --table | --ical FILE.ics  --below|--above LEVEL [--daylight|--twilight]\n"
+               "      when the water is below (above) LEVEL, in daylight or civil twilight\n"
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
                "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"

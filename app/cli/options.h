@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/levelwindow.h"
 #include "tides/stationsearch.h"
 
 #include <QDate>
@@ -56,6 +57,12 @@ struct Request {
     QString calendarPath;
     // --alarm: in the calendar, a reminder this many minutes before each event.
     std::optional<int> alarmMinutes;
+    // --below or --above: the level as given (in --units; a percentage of the range for the
+    // one-tide model), and --daylight or --twilight.
+    std::optional<double> windowLevel;
+    tides::LevelSide windowSide = tides::LevelSide::Below;
+    DaylightRule daylight = DaylightRule::Any;
+    bool moon = false; // --moon
     // --set-station's name; empty to stop following a station.
     QString followed;
     bool verbose = false;

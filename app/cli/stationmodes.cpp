@@ -5,6 +5,7 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/tidedayschart.h"
 #include "app/core/currentdays.h"
+#include "app/core/levelwindow.h"
 #include "app/core/quotedtext.h"
 #include "app/core/stationkind.h"
 #include "app/core/tidedays.h"
@@ -16,9 +17,12 @@
 #include "model/tidecurve.h"
 #include "model/tideformat.h"
 #include "platform/regularfile.h"
+#include "tides/astro.h"
+#include "tides/coefficient.h"
 #include "tides/harmonics.h"
 #include "tides/stationsearch.h"
 #include "tides/texts.h"
+#include "tides/tideperiods.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -100,7 +104,30 @@ struct Table {
     bool harmonics = false;
     std::optional<tides::StationInfo> station;
     std::vector<TideEvent> events;
+    // Brest's coefficient of each high water, by its index in events (French stations).
+    std::vector<std::optional<int>> coefficients;
+    // A station's moonrises and moonsets, and its spring and neap tides.
+    std::vector<tides::MoonEvent> moon;
+    std::vector<tides::TidePeriodMark> periods;
+    // --below or --above.
+    std::optional<LevelWindowRequest> window;
+    double windowLevelGiven = 0; // as the user gave it, in the table's units
+    std::vector<LevelWindow> windows;
 };
+
+// What a table of a station shows beside the highs and lows.
+void addStationAlmanac(Table& table, const tides::Station& station, CTime from, CTime to)
+{
+    const tides::StationInfo& info = station.info();
+    const bool france = tides::InFrance(info.timeZone);
+    for (const TideEvent& event : table.events) {
+        table.coefficients.push_back(
+            france && event.high ? std::optional<int>(tides::TideCoefficient(ToInstant(event.time)))
+                                 : std::nullopt);
+    }
+    table.moon = tides::MoonEvents(info.latitude, info.longitude, ToInstant(from), ToInstant(to));
+    table.periods = tides::TidePeriodMarks(station, ToInstant(from), ToInstant(to));
+}
 
 Table stationTable(const tides::Station& station, CTime from, CTime to)
 {
@@ -145,6 +172,27 @@ QString zoneName()
     return zone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : zone;
 }
 
+// "Sun 12-20-2026   3:22 AM": two-digit days and months keep the columns straight in every
+// date order.
+QString dayAndTime(CTime time)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::tm fields{};
+    if (!time.GetLocalTm(&fields)) {
+        return {};
+    }
+    return QString::asprintf("%s %s  %8s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
+                             FormatTimeOfDay(time).c_str());
+}
+
+// The local day a time falls on, to tell whether a window ends on another.
+std::tuple<int, int, int> localDay(CTime time)
+{
+    std::tm fields{};
+    time.GetLocalTm(&fields);
+    return {fields.tm_year, fields.tm_mon, fields.tm_mday};
+}
+
 // Right-aligned after a blank, so the levels of a table stand under each other.
 QString levelText(double level, HeightUnits units)
 {
@@ -153,9 +201,8 @@ QString levelText(double level, HeightUnits units)
 
 // Boston, Boston Harbor, Massachusetts; times in America/New_York; feet above Mean Lower Low Water
 // Sun 12-20-2026   3:22 AM  High  10.3 ft
-void writeText(const Table& table, HeightUnits units, QTextStream& out)
+void writeText(const Table& table, HeightUnits units, bool moon, QTextStream& out)
 {
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     out << ListedText(table.place) << "; times in " << EscapedText(zoneName()) << "; ";
     if (table.station) {
         out << HeightUnitsName(units) << " above " << EscapedText(fromUtf8(table.station->datum))
@@ -163,20 +210,51 @@ void writeText(const Table& table, HeightUnits units, QTextStream& out)
     } else {
         out << "one-tide model, no heights\n";
     }
+    std::vector<std::pair<CTime, QString>> lines;
     for (const TideEvent& event : table.events) {
         std::tm fields{};
         if (!event.time.GetLocalTm(&fields)) {
             continue;
         }
-        // Two-digit days and months keep the columns straight in every date order.
-        QString line = QString::asprintf("%s %s  %8s  %s", kDays[fields.tm_wday],
-                                         FormatDate(event.time, true).c_str(),
-                                         FormatTimeOfDay(event.time).c_str(),
-                                         event.high ? "High" : (event.level ? "Low " : "Low"));
+        QString line =
+            dayAndTime(event.time) +
+            (event.high ? QStringLiteral("  High")
+                        : (event.level ? QStringLiteral("  Low ") : QStringLiteral("  Low")));
         if (event.level) {
             line += levelText(*event.level, units);
         }
+        const auto index = static_cast<std::size_t>(&event - table.events.data());
+        if (index < table.coefficients.size() && table.coefficients[index]) {
+            line += QStringLiteral("  coefficient %1").arg(*table.coefficients[index]);
+        }
+        lines.push_back({event.time, line});
+    }
+    if (moon) {
+        for (const tides::MoonEvent& event : table.moon) {
+            const CTime time = NearestMinute(ToCTime(event.time));
+            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + MoonEventText(event)});
+        }
+        for (const tides::TidePeriodMark& mark : table.periods) {
+            const CTime time = NearestMinute(ToCTime(mark.time));
+            lines.push_back({time, dayAndTime(time) + QStringLiteral("  ") + TidePeriodText(mark)});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& one, const auto& other) { return one.first < other.first; });
+    for (const auto& [time, line] : lines) {
         out << line << '\n';
+    }
+    if (table.window) {
+        out << '\n'
+            << LevelWindowHeading(*table.window, !table.station, units)
+            << (table.windows.empty() ? QStringLiteral(": never\n") : QStringLiteral(":\n"));
+        for (const LevelWindow& window : table.windows) {
+            const bool sameDay = localDay(window.start) == localDay(window.end);
+            out << dayAndTime(window.start) << " – "
+                << (sameDay ? QString::fromStdString(FormatTimeOfDay(window.end)).rightJustified(8)
+                            : dayAndTime(window.end))
+                << "  " << DurationText(window.minutes()) << '\n';
+        }
     }
 }
 
@@ -199,11 +277,60 @@ void writeJson(const Table& table, HeightUnits units, QTextStream& out)
     for (const TideEvent& event : table.events) {
         out << separator << "    {\"time\": " << JsonLocalTime(event.time)
             << ", \"type\": " << (event.high ? "\"high\"" : "\"low\"") << ", \"level\": "
-            << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"))
-            << '}';
+            << (event.level ? JsonNumber(millimetres(*event.level)) : QStringLiteral("null"));
+        const auto index = static_cast<std::size_t>(&event - table.events.data());
+        if (index < table.coefficients.size() && table.coefficients[index]) {
+            out << ", \"coefficient\": " << *table.coefficients[index];
+        }
+        out << '}';
         separator = ",\n";
     }
-    out << (table.events.empty() ? "]\n" : "\n  ]\n") << "}\n";
+    out << (table.events.empty() ? "]" : "\n  ]");
+    if (table.station) {
+        out << ",\n  \"moon\": [";
+        separator = "\n";
+        for (const tides::MoonEvent& event : table.moon) {
+            out << separator
+                << "    {\"time\": " << JsonLocalTime(NearestMinute(ToCTime(event.time)))
+                << ", \"type\": " << (event.rise ? "\"moonrise\"" : "\"moonset\"") << ", \"lit\": "
+                << JsonNumber(std::round(tides::MoonIlluminatedFraction(event.time) * 100) / 100)
+                << '}';
+            separator = ",\n";
+        }
+        out << (table.moon.empty() ? "]" : "\n  ]") << ",\n  \"tides\": [";
+        separator = "\n";
+        for (const tides::TidePeriodMark& mark : table.periods) {
+            out << separator
+                << "    {\"time\": " << JsonLocalTime(NearestMinute(ToCTime(mark.time)))
+                << ", \"type\": "
+                << (mark.period == tides::TidePeriod::Spring ? "\"spring\"" : "\"neap\"")
+                << ", \"age_hours\": "
+                << std::llround(static_cast<double>((mark.time - mark.phase).count()) / 3600.0)
+                << '}';
+            separator = ",\n";
+        }
+        out << (table.periods.empty() ? "]" : "\n  ]");
+    }
+    if (table.window) {
+        out << ",\n  \"level\": {\"value\": " << JsonNumber(table.windowLevelGiven)
+            << ", \"units\": "
+            << (table.station ? JsonString(HeightUnitsName(units)) : QStringLiteral("\"percent\""))
+            << ", \"relation\": "
+            << (table.window->side == tides::LevelSide::Below ? "\"below\"" : "\"above\"")
+            << ", \"daylight\": "
+            << (table.window->daylight != DaylightRule::Any ? "true" : "false")
+            << (table.window->daylight == DaylightRule::CivilTwilight ? ", \"twilight\": true" : "")
+            << "},\n  \"windows\": [";
+        separator = "\n";
+        for (const LevelWindow& window : table.windows) {
+            out << separator << "    {\"start\": " << JsonLocalTime(window.start)
+                << ", \"end\": " << JsonLocalTime(window.end)
+                << ", \"minutes\": " << window.minutes() << '}';
+            separator = ",\n";
+        }
+        out << (table.windows.empty() ? "]" : "\n  ]");
+    }
+    out << "\n}\n";
 }
 
 // A TEXT value: backslash, semicolon, comma and line breaks escaped.
@@ -275,6 +402,15 @@ QString calendarDescription(const Table& table, const TideEvent& event, HeightUn
 
 constexpr CTimeSpan kCalendarEventLength(0, 0, 1, 0);
 
+// One VEVENT's own lines: a high or low water, or a level window.
+struct CalendarEntry {
+    QString start; // UTC stamps
+    QString end;
+    QString uid; // the whole UID line
+    QString summary;
+    QString description;
+};
+
 QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> alarmMinutes)
 {
     // The same place and tide give the same UID, so a calendar that imports the file again
@@ -288,26 +424,47 @@ QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> al
     text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
     text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
                          calendarText(QStringLiteral("Tides at ") + table.shortPlace));
-    for (const TideEvent& event : table.events) {
-        const QString start = utcStamp(event.time);
-        QString summary = event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
-        if (event.level) {
-            summary += u' ' + FormatLevel(*event.level, units);
+    std::vector<CalendarEntry> entries;
+    if (table.window) {
+        const QString heading = LevelWindowHeading(*table.window, !table.station, units);
+        for (const LevelWindow& window : table.windows) {
+            const QString start = utcStamp(window.start);
+            entries.push_back(
+                {start, utcStamp(window.end),
+                 QStringLiteral("UID:%1-%2-%3@ebbmark")
+                     .arg(start,
+                          table.window->side == tides::LevelSide::Below ? u"below" : u"above",
+                          QString::fromLatin1(placeKey)),
+                 heading + QStringLiteral(", ") + table.shortPlace,
+                 QStringLiteral("%1 at %2 for %3.\n%4")
+                     .arg(heading, table.place, DurationText(window.minutes()), table.source)});
         }
-        summary += QStringLiteral(", ") + table.shortPlace;
+    } else {
+        for (const TideEvent& event : table.events) {
+            const QString start = utcStamp(event.time);
+            QString summary =
+                event.high ? QStringLiteral("High water") : QStringLiteral("Low water");
+            if (event.level) {
+                summary += u' ' + FormatLevel(*event.level, units);
+            }
+            summary += QStringLiteral(", ") + table.shortPlace;
+            // A high or low water is a moment: one minute, because calendars stretch an event
+            // without an end, and khal even one that ends where it starts, to an hour.
+            entries.push_back(
+                {start, utcStamp(event.time + kCalendarEventLength),
+                 QStringLiteral("UID:%1-%2-%3@ebbmark")
+                     .arg(start, event.high ? u"high" : u"low", QString::fromLatin1(placeKey)),
+                 summary, calendarDescription(table, event, units)});
+        }
+    }
+    for (const CalendarEntry& entry : entries) {
         text += calendarLine(QStringLiteral("BEGIN:VEVENT"));
-        text += calendarLine(
-            QStringLiteral("UID:%1-%2-%3@ebbmark")
-                .arg(start, event.high ? u"high" : u"low", QString::fromLatin1(placeKey)));
+        text += calendarLine(entry.uid);
         text += calendarLine(QStringLiteral("DTSTAMP:") + stamp);
-        text += calendarLine(QStringLiteral("DTSTART:") + start);
-        // A high or low water is a moment: one minute, because calendars stretch an event
-        // without an end, and khal even one that ends where it starts, to an hour.
-        text +=
-            calendarLine(QStringLiteral("DTEND:") + utcStamp(event.time + kCalendarEventLength));
-        text += calendarLine(QStringLiteral("SUMMARY:") + calendarText(summary));
-        text += calendarLine(QStringLiteral("DESCRIPTION:") +
-                             calendarText(calendarDescription(table, event, units)));
+        text += calendarLine(QStringLiteral("DTSTART:") + entry.start);
+        text += calendarLine(QStringLiteral("DTEND:") + entry.end);
+        text += calendarLine(QStringLiteral("SUMMARY:") + calendarText(entry.summary));
+        text += calendarLine(QStringLiteral("DESCRIPTION:") + calendarText(entry.description));
         text += calendarLine(QStringLiteral("LOCATION:") + calendarText(table.place));
         if (table.station) {
             text += calendarLine(QStringLiteral("GEO:%1;%2")
@@ -318,7 +475,7 @@ QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> al
         if (alarmMinutes) {
             text += calendarLine(QStringLiteral("BEGIN:VALARM"));
             text += calendarLine(QStringLiteral("ACTION:DISPLAY"));
-            text += calendarLine(QStringLiteral("DESCRIPTION:") + calendarText(summary));
+            text += calendarLine(QStringLiteral("DESCRIPTION:") + calendarText(entry.summary));
             text += calendarLine(QStringLiteral("TRIGGER:-PT%1M").arg(*alarmMinutes));
             text += calendarLine(QStringLiteral("END:VALARM"));
         }
@@ -335,6 +492,45 @@ bool writeFile(const QString& path, const QByteArray& content, QTextStream& err)
         return false;
     }
     return true;
+}
+
+// --below or --above in the table's terms: metres above the datum, or a share of the range.
+std::optional<LevelWindowRequest> windowRequest(const TideTableRequest& request, bool station,
+                                                QTextStream& err)
+{
+    LevelWindowRequest window;
+    window.side = request.windowSide;
+    window.daylight = request.daylight;
+    const double given = *request.windowLevel;
+    if (station) {
+        window.level = LevelInMetres(given, request.units);
+        return window;
+    }
+    if (request.daylight != DaylightRule::Any) {
+        err << "ebbmark: --daylight and --twilight need a station: the one-tide model has no "
+               "place, so no sunrise\n";
+        return std::nullopt;
+    }
+    if (given < 0 || given > 100) {
+        err << "ebbmark: without a station the level is a percentage of the range, 0 to 100, "
+               "not "
+            << JsonNumber(given) << '\n';
+        return std::nullopt;
+    }
+    window.level = given / 100;
+    return window;
+}
+
+// RFC 4180, CR LF line ends, as the tide window's table.
+QString windowsCsv(const std::vector<LevelWindow>& windows)
+{
+    QString csv = QStringLiteral("Start,End,Minutes\r\n");
+    for (const LevelWindow& window : windows) {
+        csv += JsonLocalTime(window.start).remove(u'"') + u',' +
+               JsonLocalTime(window.end).remove(u'"') + u',' + QString::number(window.minutes()) +
+               QStringLiteral("\r\n");
+    }
+    return csv;
 }
 
 } // namespace
@@ -569,7 +765,23 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
         err << "ebbmark: " << fromUtf8(station->yearsCovered()) << '\n';
         return kExitStation;
     }
-    const Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
+    Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
+    if (station) {
+        addStationAlmanac(table, *station, from, to);
+    }
+    if (request.windowLevel) {
+        std::optional<LevelWindowRequest> window = windowRequest(request, station != nullptr, err);
+        if (!window) {
+            return kExitUsage;
+        }
+        table.window = window;
+        table.windowLevelGiven = *request.windowLevel;
+        table.windows = ComputeLevelWindows(station, clock.m_timeHigh, *window, from, to);
+    }
+    if (request.csv) {
+        out << windowsCsv(table.windows);
+        return kExitDone;
+    }
     if (!request.calendarPath.isEmpty()) {
         return writeFile(request.calendarPath, calendar(table, request.units, request.alarmMinutes),
                          err)
@@ -579,7 +791,7 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
     if (request.json) {
         writeJson(table, request.units, out);
     } else {
-        writeText(table, request.units, out);
+        writeText(table, request.units, request.moon, out);
     }
     return kExitDone;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/accepthightide.h"
 #include "app/core/heightunits.h"
+#include "app/core/levelwindow.h"
 #include "app/core/stationsource.h"
 #include "app/core/stationzone.h"
 #include "tides/harmonics.h"
@@ -81,6 +82,13 @@ struct TideTableRequest {
     HeightUnits units = HeightUnits::Metres; // of the text and the calendar; JSON keeps metres
     // --alarm: in the calendar, a reminder this many minutes before each event.
     std::optional<int> alarmMinutes;
+    // --below or --above's level as given (in `units`; a percentage of the range for the
+    // one-tide model): the windows then, in place of or beside the highs and lows.
+    std::optional<double> windowLevel;
+    tides::LevelSide windowSide = tides::LevelSide::Below;
+    DaylightRule daylight = DaylightRule::Any;
+    bool csv = false;  // the windows as CSV
+    bool moon = false; // the text has the moon's rises and sets, springs and neaps
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,

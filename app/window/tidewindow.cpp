@@ -2,6 +2,8 @@
 
 #include "app/cli/tidedayschart.h"
 #include "app/core/currentdays.h"
+#include "app/core/levelwindow.h"
+#include "app/core/stationsource.h"
 #include "app/core/tideformat.h"
 #include "app/dialogs/outsidetext.h"
 
@@ -9,11 +11,16 @@
 #include "display/tidechartview.h"
 #include "display/tidemonthview.h"
 #include "model/tideclock.h"
+#include "model/tideformat.h"
+#include "tides/coefficient.h"
+#include "tides/station.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -70,6 +77,40 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_caption);
+
+    // Level windows are of a tide's heights: a current's speeds have none.
+    m_levelControls = new QWidget(this);
+    auto* outing = new QHBoxLayout(m_levelControls);
+    outing->setContentsMargins(0, 0, 0, 0);
+    m_windowSide = new QComboBox(this);
+    m_windowSide->addItem(tr("No level windows"));
+    m_windowSide->addItem(tr("Below"));
+    m_windowSide->addItem(tr("Above"));
+    auto* sideLabel = new QLabel(tr("&Water:"), this);
+    sideLabel->setBuddy(m_windowSide);
+    m_windowLevel = new QDoubleSpinBox(this);
+    m_windowLevel->setAccessibleName(tr("Level"));
+    m_windowLevel->setDecimals(2);
+    m_windowLevel->setSingleStep(0.1);
+    m_windowLevel->setValue(1.0);
+    m_daylightOnly = new QCheckBox(tr("&Daylight only"), this);
+    outing->addWidget(sideLabel);
+    outing->addWidget(m_windowSide);
+    outing->addWidget(m_windowLevel);
+    outing->addWidget(m_daylightOnly);
+    outing->addStretch();
+    layout->addWidget(m_levelControls);
+    m_almanac = NewOutsideTextLabel(this);
+    m_almanac->setWordWrap(true);
+    m_almanac->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_almanac);
+    connect(m_windowSide, &QComboBox::activated, this, &TideWindow::Refresh);
+    connect(m_windowLevel, &QDoubleSpinBox::valueChanged, this, &TideWindow::Refresh);
+    connect(m_daylightOnly, &QCheckBox::toggled, this, &TideWindow::Refresh);
+    // The chart's unit is the one shown, or for the one-tide model the share of the range.
+    connect(m_chart, &TideChartView::levelDragged, this, [this](double level) {
+        m_windowLevel->setValue(m_days.simpleModel ? level * 100 : level);
+    });
 
     m_table = new QTableWidget(0, 4, this);
     m_table->setAccessibleName(tr("High and low water"));
@@ -129,7 +170,10 @@ void TideWindow::Refresh()
     // The month and its printing are the tide book's, of tide stations only.
     m_views->setTabEnabled(m_views->indexOf(m_month), !m_current);
     m_print->setEnabled(!m_current);
+    m_levelControls->setVisible(!m_current);
     if (m_current) {
+        m_windows.clear();
+        m_almanac->hide();
         const QDate first = DayOf(moment, CurrentZone(*m_current)).addDays(m_dayOffset);
         try {
             const CurrentDays days = ComputeCurrentDays(*m_current, first, m_dayCount);
@@ -157,7 +201,10 @@ void TideWindow::Refresh()
     const tides::Station* station = m_station ? m_station() : nullptr;
     const QDate first = DayOf(moment, TideZone(station)).addDays(m_dayOffset);
     m_days = ComputeTideDays(theTideClock, station, first, m_dayCount, m_units());
-    m_chart->setChart(MakeTideChart(m_days, moment, markerLabel));
+    TideChart chart = MakeTideChart(m_days, moment, markerLabel);
+    AddLevelWindows(station, chart);
+    m_chart->setChart(chart);
+    ShowAlmanac(station);
 
     setWindowTitle(OutsideTextTitle(tr("Tides: %1").arg(m_days.place)));
     m_caption->setText(m_days.simpleModel
@@ -219,6 +266,127 @@ void TideWindow::ShowTides()
     m_table->setAccessibleName(tr("High and low water"));
     m_chart->setAccessibleName(tr("Tide curve"));
     Refresh();
+}
+
+void TideWindow::SetLevelWindow(std::optional<tides::LevelSide> side, double level,
+                                bool daylightOnly)
+{
+    const QSignalBlocker blockSide(m_windowSide);
+    const QSignalBlocker blockLevel(m_windowLevel);
+    const QSignalBlocker blockDaylight(m_daylightOnly);
+    m_windowSide->setCurrentIndex(!side ? 0 : *side == tides::LevelSide::Below ? 1 : 2);
+    m_windowLevel->setValue(level);
+    m_daylightOnly->setChecked(daylightOnly);
+    Refresh();
+}
+
+std::optional<LevelWindowRequest> TideWindow::WindowRequest() const
+{
+    if (m_windowSide->currentIndex() == 0) {
+        return std::nullopt;
+    }
+    const bool model = m_days.simpleModel;
+    LevelWindowRequest request;
+    request.side =
+        m_windowSide->currentIndex() == 1 ? tides::LevelSide::Below : tides::LevelSide::Above;
+    request.level =
+        model ? m_windowLevel->value() / 100 : LevelInMetres(m_windowLevel->value(), m_days.units);
+    request.daylight =
+        !model && m_daylightOnly->isChecked() ? DaylightRule::Sunlight : DaylightRule::Any;
+    return request;
+}
+
+void TideWindow::AddLevelWindows(const tides::Station* station, TideChart& chart)
+{
+    m_windows.clear();
+    const bool model = m_days.simpleModel;
+    // The one-tide model has no place, so no daylight; its level is a share of the range.
+    m_daylightOnly->setEnabled(!model);
+    // Kept from calling back into the refresh that sets them.
+    const QSignalBlocker blockLevel(m_windowLevel);
+    m_windowLevel->setRange(model ? 0 : -20, model ? 100 : 30);
+    m_windowLevel->setSuffix(model                               ? QStringLiteral(" %")
+                             : m_days.units == HeightUnits::Feet ? QStringLiteral(" ft")
+                                                                 : QStringLiteral(" m"));
+    const std::optional<LevelWindowRequest> request = WindowRequest();
+    m_windowLevel->setEnabled(request.has_value());
+    if (!request) {
+        return;
+    }
+    try {
+        m_windows = ComputeLevelWindows(station, theTideClock.m_timeHigh, *request, m_days.start(),
+                                        m_days.end());
+    } catch (const tides::HarmonicsError&) {
+        // Days the station's tables do not cover have no curve either.
+        return;
+    }
+    const CTime start = m_days.start();
+    for (const LevelWindow& window : m_windows) {
+        chart.windows.emplace_back(double((window.start - start).GetTotalSeconds()),
+                                   double((window.end - start).GetTotalSeconds()));
+    }
+    // In the chart's own unit: feet or metres shown, or the share of the range.
+    chart.windowLevel = model ? request->level : m_windowLevel->value();
+}
+
+void TideWindow::ShowAlmanac(const tides::Station* station)
+{
+    const auto local = [this](CTime time) {
+        return QDateTime::fromSecsSinceEpoch(time.GetTime(), m_days.zone);
+    };
+    const auto dayAndTime = [&](CTime time) {
+        const QDateTime shown = local(time);
+        return TideShortDayText(shown.date()) + u' ' + TideTimeText(shown);
+    };
+    QStringList lines;
+    if (const std::optional<LevelWindowRequest> request = WindowRequest()) {
+        QStringList shown;
+        for (const LevelWindow& window : m_windows) {
+            const bool sameDay = local(window.start).date() == local(window.end).date();
+            shown << tr("%1–%2, %3")
+                         .arg(dayAndTime(window.start),
+                              sameDay ? TideTimeText(local(window.end)) : dayAndTime(window.end),
+                              DurationText(window.minutes()));
+        }
+        lines << LevelWindowHeading(*request, m_days.simpleModel, m_days.units) +
+                     QStringLiteral(": ") +
+                     (shown.isEmpty() ? tr("never in these days")
+                                      : shown.join(QStringLiteral("; ")));
+    }
+    if (station && station->covers(ToInstant(m_days.start()), ToInstant(m_days.end()))) {
+        const tides::StationInfo& info = station->info();
+        QStringList moon;
+        for (const tides::MoonEvent& event :
+             tides::MoonEvents(info.latitude, info.longitude, ToInstant(m_days.start()),
+                               ToInstant(m_days.end()))) {
+            moon << dayAndTime(NearestMinute(ToCTime(event.time))) + u' ' + MoonEventText(event);
+        }
+        lines << tr("Moon: %1")
+                     .arg(moon.isEmpty() ? tr("no rise or set") : moon.join(QStringLiteral("; ")));
+        QStringList periods;
+        for (const tides::TidePeriodMark& mark :
+             tides::TidePeriodMarks(*station, ToInstant(m_days.start()), ToInstant(m_days.end()))) {
+            periods << TidePeriodText(mark) + QStringLiteral(": ") +
+                           dayAndTime(NearestMinute(ToCTime(mark.time)));
+        }
+        if (!periods.isEmpty()) {
+            lines << periods.join(QStringLiteral("; "));
+        }
+        if (tides::InFrance(info.timeZone)) {
+            QStringList coefficients;
+            for (const TideEvent& event : m_days.events) {
+                if (event.high) {
+                    coefficients << dayAndTime(event.time) + u' ' +
+                                        QString::number(
+                                            tides::TideCoefficient(ToInstant(event.time)));
+                }
+            }
+            lines << tr("Coefficient (Brest's tide) at each high water: %1")
+                         .arg(coefficients.join(QStringLiteral("; ")));
+        }
+    }
+    m_almanac->setText(lines.join(u'\n'));
+    m_almanac->setVisible(!lines.isEmpty());
 }
 
 void TideWindow::ShowPreviousDay()

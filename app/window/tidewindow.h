@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/levelwindow.h"
 #include "app/core/tidedays.h"
 #include "tides/current.h"
 
@@ -8,7 +9,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -16,6 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class TideChartView;
 class TideMonthView;
+struct TideChart;
 
 namespace tides
 {
@@ -69,6 +73,12 @@ public:
     // The table's selected rows as text, as Copy puts them on the clipboard.
     QString SelectedText() const;
     bool IsRefreshing() const { return m_refreshTimer.isActive(); }
+    // When the water is below or above a level (none: no windows), as the controls set it:
+    // the level in the units shown, or for the one-tide model a percentage of the range.
+    void SetLevelWindow(std::optional<tides::LevelSide> side, double level, bool daylightOnly);
+    const std::vector<LevelWindow>& LevelWindows() const { return m_windows; }
+    // The windows, moonrises and moonsets, springs and neaps and (in France) coefficients.
+    QLabel* Almanac() const { return m_almanac; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +94,11 @@ private:
     QWidget* PrintButton();
     void RefreshMonth();
     void PrintMonth();
+    // What the level controls ask for; none while they ask for no windows.
+    std::optional<LevelWindowRequest> WindowRequest() const;
+    // The windows of the days shown into the chart, and the almanac's text.
+    void AddLevelWindows(const tides::Station* station, TideChart& chart);
+    void ShowAlmanac(const tides::Station* station);
     // The table's rows under its header.
     void FillTable(const QStringList& header);
 
@@ -106,4 +121,10 @@ private:
     QPushButton* m_print = nullptr;
     int m_monthOffset = 0; // from the moment's own month
     QBasicTimer m_refreshTimer;
+    QWidget* m_levelControls = nullptr; // Water's row, hidden for a current
+    QComboBox* m_windowSide = nullptr;
+    QDoubleSpinBox* m_windowLevel = nullptr;
+    QCheckBox* m_daylightOnly = nullptr;
+    QLabel* m_almanac = nullptr;
+    std::vector<LevelWindow> m_windows;
 };

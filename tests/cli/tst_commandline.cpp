@@ -200,6 +200,12 @@ void TestCommandLine::refusals_data()
         << QStringList{"--table", "--json", "--month", "2027-01"} << 2
         << "--month and --json cannot be used together: a month is printed as a grid of days"
         << false;
+    QTest::newRow("month with level windows")
+        << QStringList{"--table", "--month", "2027-01", "--below", "1"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
+    QTest::newRow("months with the moon")
+        << QStringList{"--table", "--months", "2", "--moon"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
     QTest::newRow("month of a calendar") << QStringList{"--ical", "t.ics", "--month", "2027-01"}
                                          << 2 << "--month goes only with --table or --pdf" << false;
     QTest::newRow("book without a file name") << QStringList{"--pdf", ""} << 2 << "--pdf" << false;

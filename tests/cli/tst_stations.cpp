@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -62,6 +63,8 @@ private slots:
     void presentAndPredictionAtAStation();
     void tableAcrossTheEndOfDaylightSaving();
     void referenceModelTable();
+    void levelWindowsAroundTheLows();
+    void coefficientsAtAFrenchStation();
     void calendarReadByAParser();
     void calendarEndsNamesAndReminders_data();
     void calendarEndsNamesAndReminders();
@@ -139,6 +142,23 @@ void TestStations::refusals_data()
            "  Oakland, Matson Wharf, San Francisco Bay, California (offsets from San Francisco, "
            "San Francisco Bay, California, 0.0 km)\n"
            "  Oakland Airport, San Francisco Bay, California";
+    QTest::newRow("below and above")
+        << atSanFrancisco({"--table", "--below", "1", "--above", "2"}) << 2 << "--above";
+    QTest::newRow("below no number")
+        << atSanFrancisco({"--table", "--below", "1,2"}) << 2 << "--below must be a level";
+    QTest::newRow("daylight alone") << atSanFrancisco({"--table", "--daylight"}) << 2
+                                    << "--daylight goes only with --below or --above";
+    QTest::newRow("daylight for the one-tide model")
+        << QStringList{"--table", "--below", "30", "--daylight"} << 2 << "need a station";
+    QTest::newRow("share of the range over 100")
+        << QStringList{"--table", "--above", "120"} << 2 << "percentage of the range";
+    QTest::newRow("level windows of a current")
+        << QStringList{"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--below",
+                       "1"}
+        << 2 << "--below, --above and --moon go only with a tide station";
+    QTest::newRow("moon of a current")
+        << QStringList{"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--moon"}
+        << 2 << "go only with a tide station";
     QTest::newRow("near no place") << QStringList{"--near", "Boston"} << 2 << "--near must be";
     QTest::newRow("near out of range")
         << QStringList{"--near", "42.35,-191"} << 2 << "--near must be";
@@ -494,6 +514,129 @@ void TestStations::referenceModelTable()
     QCOMPARE(events[1].toObject().value("time").toString(),
              QStringLiteral("1992-12-13T06:59:00-08:00"));
     QVERIFY(document.value("datum").isNull());
+}
+
+// Below 1.2 m at San Francisco over the end of daylight saving (2 AM, 1 November 2026): each
+// window holds the lows under the level and no high, lasts what its ends say (one runs from
+// 6:26 PM PDT to 3:42 AM PST), its daylight part lies within it, and a calendar has one event
+// for each.
+void TestStations::levelWindowsAroundTheLows()
+{
+    const QStringList below =
+        at(atSanFrancisco({"--days", "2", "--below", "1.2", "--units", "metres"}), "10/31/2026",
+           "12:00", "PM");
+    const CommandRun json = run(QStringList{below} << "--table"
+                                                   << "--json");
+    QCOMPARE(json.err, QString());
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const QJsonObject level = document.value("level").toObject();
+    QCOMPARE(level.value("value").toDouble(), 1.2);
+    QCOMPARE(level.value("units").toString(), QStringLiteral("metres"));
+    QCOMPARE(level.value("relation").toString(), QStringLiteral("below"));
+    QCOMPARE(level.value("daylight").toBool(true), false);
+    const QJsonArray windows = document.value("windows").toArray();
+    const QJsonArray events = document.value("events").toArray();
+    QVERIFY(windows.size() >= 2);
+    std::vector<std::pair<QDateTime, QDateTime>> spans;
+    for (const QJsonValue& value : windows) {
+        const QJsonObject window = value.toObject();
+        const QDateTime start = isoTime(window.value("start"));
+        const QDateTime end = isoTime(window.value("end"));
+        QCOMPARE(window.value("minutes").toInt(), start.secsTo(end) / 60);
+        spans.emplace_back(start, end);
+    }
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        const QDateTime time = isoTime(event.value("time"));
+        const bool inWindow = std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
+            return span.first <= time && time < span.second;
+        });
+        const bool under = event.value("level").toDouble() < 1.2;
+        QVERIFY2(inWindow == under, qPrintable(event.value("time").toString()));
+    }
+    const auto overTheChange = std::find_if(spans.begin(), spans.end(), [](const auto& span) {
+        return span.first.offsetFromUtc() == -7 * 3600 && span.second.offsetFromUtc() == -8 * 3600;
+    });
+    QVERIFY(overTheChange != spans.end());
+    QCOMPARE(overTheChange->first.secsTo(overTheChange->second) / 60, 10 * 60 + 16);
+
+    const CommandRun text = run(QStringList{below} << "--table");
+    QVERIFY2(text.out.contains(QStringLiteral("\nBelow 1.20 m:\n")), qPrintable(text.out));
+    QVERIFY2(text.out.contains(QStringLiteral(
+                 "Sat 10-31-2026   6:26 PM – Sun 11-01-2026   3:42 AM  10 h 16 min\n")),
+             qPrintable(text.out));
+
+    // In daylight: parts of the same windows, between sunrise and sunset.
+    const CommandRun daylight = run(QStringList{below} << "--table"
+                                                       << "--json"
+                                                       << "--daylight");
+    const QJsonArray parts =
+        QJsonDocument::fromJson(daylight.out.toUtf8()).object().value("windows").toArray();
+    QVERIFY(!parts.isEmpty() && parts.size() <= windows.size());
+    for (const QJsonValue& value : parts) {
+        const QDateTime start = isoTime(value.toObject().value("start"));
+        const QDateTime end = isoTime(value.toObject().value("end"));
+        QVERIFY(std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
+            return span.first <= start && end <= span.second;
+        }));
+        QVERIFY2(start.time() >= QTime(6, 0) && end.time() <= QTime(18, 0),
+                 qPrintable(value.toObject().value("start").toString()));
+    }
+
+    const QString path = m_config->filePath(QStringLiteral("windows.ics"));
+    const CommandRun calendar = run(QStringList{below} << "--ical" << path << "--alarm"
+                                                       << "30");
+    QCOMPARE(calendar.status, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString ics = QString::fromUtf8(file.readAll());
+    QCOMPARE(ics.count(QStringLiteral("BEGIN:VEVENT")), windows.size());
+    QCOMPARE(ics.count(QStringLiteral("TRIGGER:-PT30M")), windows.size());
+    QVERIFY(ics.contains(QStringLiteral("SUMMARY:Below 1.20 m\\, San Francisco")));
+}
+
+// A station kept in French time gives Brest's coefficient on each high water, in the text and
+// the JSON; a low has none, and a station elsewhere none at all.
+void TestStations::coefficientsAtAFrenchStation()
+{
+    const QString fixture = m_config->filePath(QStringLiteral("france.tcd"));
+    TcdFixtureTexts texts;
+    texts.name = "Port Test, Finistère";
+    texts.zone = ":Europe/Paris";
+    QVERIFY(writeTcdFixture(fixture.toStdString(), texts));
+    const QStringList table =
+        at({"--harmonics", fixture, "--station", "Port Test", "--table", "--days", "2"}, "3/9/2027",
+           "12:00", "AM");
+    const CommandRun json = run(QStringList{table} << "--json");
+    QCOMPARE(json.err, QString());
+    const QJsonArray events =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("events").toArray();
+    QVERIFY(events.size() >= 6);
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        const bool high = event.value("type").toString() == u"high";
+        QCOMPARE(event.contains("coefficient"), high);
+        if (high) {
+            // Spring tides after the new moon of 8 March 2027.
+            const int coefficient = event.value("coefficient").toInt();
+            QVERIFY2(coefficient >= 85 && coefficient <= 110,
+                     qPrintable(QString::number(coefficient)));
+        }
+    }
+    const CommandRun text = run(table);
+    QVERIFY2(text.out.contains(
+                 QRegularExpression(QStringLiteral(R"(High +\d+\.\d\d m  coefficient \d+\n)"))),
+             qPrintable(text.out));
+    // Springs and neaps look days beyond the table, never beyond the years the file covers.
+    const CommandRun lastDay = run(
+        at({"--harmonics", fixture, "--station", "Port Test", "--table", "--json", "--days", "1"},
+           "12/30/2027", "12:00", "AM"));
+    QCOMPARE(lastDay.err, QString());
+    QCOMPARE(lastDay.status, 0);
+    const CommandRun elsewhere =
+        run(at(atSanFrancisco({"--table", "--json", "--days", "1"}), "3/9/2027", "12:00", "AM"));
+    QVERIFY(!elsewhere.out.contains(QStringLiteral("coefficient")));
 }
 
 void TestStations::calendarReadByAParser()

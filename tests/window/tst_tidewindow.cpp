@@ -8,6 +8,7 @@
 #include "display/tidemonthview.h"
 #include "tides/harmonics.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -76,6 +77,8 @@ private slots:
     void statusSummaryInTimeOrder_data();
     void statusSummaryInTimeOrder();
     void unitsAndClockAsOnTheCommandLine();
+    void shadesAndListsLevelWindows_data();
+    void shadesAndListsLevelWindows();
     void showsACurrentAndGoesBackToTides();
 
 private:
@@ -378,6 +381,73 @@ void TestTideWindow::unitsAndClockAsOnTheCommandLine()
     SetClockFormat({});
 }
 
+void TestTideWindow::shadesAndListsLevelWindows_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<double>("level"); // in the units shown; a percentage for the model
+    QTest::addColumn<bool>("daylightOnly");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("station") << kSanFrancisco + "Units=metres\n"
+                             << 1.0 << false << "Below 1.00 m: ";
+    QTest::newRow("station in daylight") << kSanFrancisco + "Units=metres\n"
+                                         << 1.0 << true << "Below 1.00 m in daylight: ";
+    QTest::newRow("one-tide model") << kHarbour << 30.0 << false << "Below 30 % of the range: ";
+}
+
+// The windows shaded on the chart are those listed, and the curve drawn lies below the level
+// inside them and above it outside, away from their ends.
+void TestTideWindow::shadesAndListsLevelWindows()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(double, level);
+    QFETCH(bool, daylightOnly);
+    QFETCH(QString, heading);
+    m_session.WriteSettings(settings);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    window->SetDayCount(3);
+    window->SetLevelWindow(tides::LevelSide::Below, level, daylightOnly);
+    const TideChart& chart = window->Chart()->chart();
+    QVERIFY(!window->LevelWindows().empty());
+    QCOMPARE(chart.windows.size(), window->LevelWindows().size());
+    const double threshold = window->Days().simpleModel ? level / 100 : level;
+    QCOMPARE(chart.windowLevel, std::optional<double>(threshold));
+    for (const QPointF& point : chart.curve) {
+        bool inside = false;
+        bool nearAnEnd = false;
+        for (const auto& [from, to] : chart.windows) {
+            inside = inside || (point.x() >= from && point.x() < to);
+            nearAnEnd =
+                nearAnEnd || std::abs(point.x() - from) < 120 || std::abs(point.x() - to) < 120;
+        }
+        if (!nearAnEnd && !daylightOnly) {
+            QCOMPARE(inside, point.y() < threshold);
+        }
+        if (inside) {
+            QVERIFY(point.y() < threshold + 1e-3);
+        }
+    }
+    const QString almanac = window->Almanac()->text();
+    QVERIFY2(almanac.startsWith(heading), qPrintable(almanac));
+    QCOMPARE(almanac.contains("Moon: "), !window->Days().simpleModel);
+    // Dragged on the curve, the level follows the pointer, to the hundredth shown.
+    TideChartView* view = window->Chart();
+    const QPoint point(view->width() / 2, view->height() / 2);
+    const std::optional<double> dragged =
+        TideChartLevelAt(view->rect(), view->chart(), view->fontMetrics(), point);
+    QVERIFY(dragged && std::abs(*dragged - threshold) > 0.01);
+    QTest::mousePress(view, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, point);
+    QVERIFY(view->chart().windowLevel);
+    QVERIFY2(std::abs(*view->chart().windowLevel - *dragged) < 0.006,
+             qPrintable(QStringLiteral("%1 for %2").arg(*view->chart().windowLevel).arg(*dragged)));
+
+    window->SetLevelWindow(std::nullopt, level, false);
+    QVERIFY(window->LevelWindows().empty());
+    QVERIFY(window->Chart()->chart().windows.empty());
+}
+
 // A current station chosen in the Station dialog: its speed curve about the zero line, a mark
 // of time, speed and direction at each slack and maximum, their table; then the tides again,
 // and Currents brings back the current shown last, which the settings file keeps apart from
@@ -421,6 +491,10 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
     QVERIFY(print && !print->isEnabled());
     const auto* views = window->findChild<QTabWidget*>();
     QVERIFY(views && !views->isTabEnabled(views->indexOf(window->MonthView())));
+    // A current's speeds have no level windows, nor the tides' almanac.
+    const QCheckBox* daylightOnly = window->findChild<QCheckBox*>();
+    QVERIFY(daylightOnly && !daylightOnly->isVisible());
+    QVERIFY(!window->Almanac()->isVisible());
     QPushButton* back = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         back = button->text() == "Back to &tides" ? button : back;
@@ -435,6 +509,7 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
     QVERIFY(!window->Current());
     QVERIFY(window->windowTitle().startsWith("Tides: San Francisco"));
     QVERIFY(!back->isVisible());
+    QVERIFY(daylightOnly->isVisible() && window->Almanac()->isVisible());
     QPushButton* currents = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         currents = button->text() == "&Currents" ? button : currents;
