@@ -33,6 +33,8 @@ constexpr double kStationMapStepNs = 16e6;
 // The tide window's goals.
 constexpr double kTideChartWeekNs = 3e6;
 constexpr double kTideWindowOpenNs = 150e6;
+constexpr double kTideBookYearNs = 1e9;
+constexpr double kTideMonthPaintNs = 16e6;
 
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -119,6 +121,10 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
          kTideChartWeekNs},
         {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
          kTideWindowOpenNs},
+        {"TideBookYearPdf/", "tide book of 12 months computed and written as PDF: at most 1 s",
+         kTideBookYearNs},
+        {"TideMonthViewPaint/", "tide window's month view painted at 900 x 640: at most 16 ms",
+         kTideMonthPaintNs},
         {"CurrentWindowOpenAndPaint/",
          "tide window opened on a current and painted, 7 days: at most 150 ms", kTideWindowOpenNs},
     };

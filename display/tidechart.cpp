@@ -292,9 +292,17 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         const QPointF centre(x(moon.at), band.top() + 2.5 * line);
         drawMoon(painter, centre, radius, moon.quarter, colours);
         painter.setPen(colours.text);
+        // After the symbol, or before it where the picture ends first; left out where neither
+        // side has room (the table keeps the time).
         const int width = metrics.horizontalAdvance(moon.label);
-        const double textLeft = std::min(centre.x() + radius + 3, double(band.right() - width));
-        painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1), moon.label);
+        double textLeft = centre.x() + radius + 3;
+        if (textLeft + width > band.right()) {
+            textLeft = centre.x() - radius - 3 - width;
+        }
+        if (textLeft >= band.left()) {
+            painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1),
+                             moon.label);
+        }
     }
     // Times of day along the bottom, each where it leaves room for the one before.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -350,8 +358,10 @@ void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart
         painter.setPen(QPen(colours.marker, 2));
         painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
         // Over the marks' texts, on a ground of its own so that it stays readable.
-        const QRectF label(at + 3, plot.top(), metrics.horizontalAdvance(chart.markerLabel) + 4,
-                           line);
+        // Right of the line, or left of it near the picture's right edge.
+        const int width = metrics.horizontalAdvance(chart.markerLabel) + 4;
+        const double labelLeft = at + 3 + width <= plot.right() ? at + 3 : at - 3 - width;
+        const QRectF label(labelLeft, plot.top(), width, line);
         painter.fillRect(label, colours.background);
         painter.drawText(label, Qt::AlignCenter, chart.markerLabel);
     }

@@ -5,6 +5,7 @@
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidebook.h"
 #include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
@@ -19,6 +20,7 @@
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
+#include "platform/regularfile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -241,8 +243,10 @@ int writeTideDays(const Request& request, const tides::Station* station, HeightU
         return withoutPictureLibrary(request, err);
     }
     const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
-    if (const QString error = drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
-                                            MakeTideChart(days, moment, label));
+    const std::string datum = station ? station->info().datum : std::string();
+    if (const QString error =
+            drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                          MakeTideChart(days, moment, label), TideDaysCaption(days, datum));
         !error.isEmpty()) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
@@ -299,6 +303,54 @@ int renderPicture(const RecordRun& run)
 int plotDays(const RecordRun& run)
 {
     return writeTideDays(run.request, run.tableStation, run.units, run.drawing, run.out, run.err);
+}
+
+// The tide book's months from --month, else from the moment's; none, with the reason on err,
+// when the station's constants do not cover them.
+std::optional<TideBook> tideBookOf(const RecordRun& run)
+{
+    const QDate first =
+        run.request.month.value_or(DayOf(theTideClock.m_timeTarget, TideZone(run.tableStation)));
+    const int months = run.request.months.value_or(1);
+    if (const QString problem = TideBookCoverage(run.tableStation, first, months);
+        !problem.isEmpty()) {
+        run.err << "ebbmark: " << problem << '\n';
+        return std::nullopt;
+    }
+    return MakeTideBook(theTideClock, run.tableStation, first, months, run.units);
+}
+
+// --table --month: the months as a grid of text.
+int writeTideBookText(const RecordRun& run)
+{
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    run.out << TideBookText(*book);
+    return kExitDone;
+}
+
+// --pdf: the file's path is checked before the months are computed.
+int writeTideBookPdf(const RecordRun& run)
+{
+    const QString& path = run.request.renderPath;
+    if (!run.drawing) {
+        return withoutPictureLibrary(run.request, run.err);
+    }
+    if (QString problem; !ResolveOutputPath(path, &problem)) {
+        run.err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
+        return kExitFailed;
+    }
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    if (const QString error = run.drawing->book(path, *book); !error.isEmpty()) {
+        run.err << "ebbmark: " << EscapedText(error) << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
 }
 
 // --table (--csv, --json) and --ical.
@@ -387,13 +439,24 @@ int runOnCurrentOrRecord(const Request& request, CurrentOutput output, RecordRun
     return runOnTheRecord(request, runner, drawing, out, err);
 }
 
+// --table --month and --pdf, of tide stations only.
+int runOnTideBook(const Request& request, RecordRunner runner, const PictureDrawing* drawing,
+                  QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> refused = RefuseCurrentBook(request, err)) {
+        return *refused;
+    }
+    return runOnTheRecord(request, runner, drawing, out, err);
+}
+
 } // namespace
 
 bool WantsPicture(const QStringList& arguments)
 {
     Request request;
     return ReadRequest(arguments, &request).isEmpty() &&
-           (request.mode == Mode::Render || request.mode == Mode::Plot);
+           (request.mode == Mode::Render || request.mode == Mode::Plot ||
+            request.mode == Mode::Book);
 }
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -446,10 +509,15 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::SetHighTide:
         return runOnTheRecord(request, storeHighTide, drawing, out, err);
     case Mode::Table:
+        if (request.month || request.months) {
+            return runOnTideBook(request, writeTideBookText, drawing, out, err);
+        }
         return runOnCurrentOrRecord(request, CurrentOutput::Table, writeTable, drawing, out, err);
     case Mode::Calendar:
         return runOnCurrentOrRecord(request, CurrentOutput::Calendar, writeTable, drawing, out,
                                     err);
+    case Mode::Book:
+        return runOnTideBook(request, writeTideBookPdf, drawing, out, err);
     }
     // Not reached: each mode has its case above, and the compiler names one left out.
     return kExitFailed;

@@ -37,25 +37,38 @@ std::optional<CTime> typedMoment(const Request& request, const std::string& zone
     return CTime(typed.year, typed.month, typed.day, typed.hour, typed.minute, 0);
 }
 
-} // namespace
-
-std::optional<int> RefuseFollowingCurrent(const Request& request, QTextStream& err)
+// Refused with `why` where `name` names a current station; nothing when it names none.
+std::optional<int> refuseCurrent(const Request& request, const QString& harmonicsPath,
+                                 const QString& name, const char* why, QTextStream& err)
 {
-    if (request.followed.isEmpty()) {
+    if (name.isEmpty()) {
         return std::nullopt;
     }
-    const CurrentLookup lookup = FindCurrentStation(QString(), request.followed,
-                                                    settingsOfTheRun(request).units, false, err);
+    const CurrentLookup lookup =
+        FindCurrentStation(harmonicsPath, name, settingsOfTheRun(request).units, false, err);
     if (lookup.failed) {
         return kExitStation;
     }
     if (!lookup.station && !lookup.several) {
         return std::nullopt;
     }
-    err << "ebbmark: " << QuotedText(request.followed)
-        << " names a current station, and the clock follows tide stations only; see "
-           "currents with --stations TEXT --currents and --station NAME --table\n";
+    err << "ebbmark: " << QuotedText(name) << " names a current station, and " << why
+        << "; see currents with --stations TEXT --currents and --station NAME --table\n";
     return kExitUsage;
+}
+
+} // namespace
+
+std::optional<int> RefuseFollowingCurrent(const Request& request, QTextStream& err)
+{
+    return refuseCurrent(request, QString(), request.followed,
+                         "the clock follows tide stations only", err);
+}
+
+std::optional<int> RefuseCurrentBook(const Request& request, QTextStream& err)
+{
+    return refuseCurrent(request, request.harmonics, request.station,
+                         "the tide book is of tide stations only", err);
 }
 
 std::optional<int> RunOnCurrent(const Request& request, CurrentOutput output,

@@ -19,3 +19,7 @@ std::optional<int> RunOnCurrent(const Request& request, CurrentOutput output,
 // --set-station NAME refused where NAME names a current station: the clock follows tide
 // stations only. Nothing when NAME names none.
 std::optional<int> RefuseFollowingCurrent(const Request& request, QTextStream& err);
+
+// --table --month and --pdf refused where --station names a current station: the tide book
+// is of tide stations only. Nothing when it names none.
+std::optional<int> RefuseCurrentBook(const Request& request, QTextStream& err);

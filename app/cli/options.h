@@ -4,6 +4,7 @@
 #include "app/core/levelwindow.h"
 #include "tides/stationsearch.h"
 
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ enum class Mode {
     SetHighTide,
     Table,
     Calendar,
+    Book,
     Stations,
     SetStation,
     Near,
@@ -40,7 +42,7 @@ struct Request {
     std::optional<QString> halfOfDay; // --ampm as given
     std::int16_t amPm = 0;
     QString place;
-    QString renderPath;        // --render's or --plot's file
+    QString renderPath;        // --render's, --plot's or --pdf's file
     std::optional<QSize> size; // the picture's default when none
     bool icon = false;
     // Real stations: --station, --harmonics, --stations' text, --table or --stations with
@@ -68,6 +70,9 @@ struct Request {
     tides::GeoPoint near;
     int count = 10;
     std::optional<HeightUnits> units;
+    // The tide book: --month's first month and --months.
+    std::optional<QDate> month;
+    std::optional<int> months;
     // --currents: --stations and --near list current stations.
     bool currents = false;
 };

@@ -1146,8 +1146,9 @@ int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRe
             }
             const TideChart chart = MakeCurrentChart(
                 days, moment, request.moment ? QStringLiteral("Predicted") : QStringLiteral("Now"));
-            if (const QString error = drawing->plot(*request.plotPath,
-                                                    request.size.value_or(QSize(1000, 400)), chart);
+            if (const QString error =
+                    drawing->plot(*request.plotPath, request.size.value_or(QSize(1000, 400)), chart,
+                                  CurrentDaysCaption(days));
                 !error.isEmpty()) {
                 err << "ebbmark: " << EscapedText(error) << '\n';
                 return kExitFailed;

@@ -65,6 +65,17 @@ QString sunText(const TideDays& days, CTime from, CTime to, bool arrows)
     return up ? QStringLiteral("Sun up all day") : QStringLiteral("Sun down all day");
 }
 
+// The place, what the curve shows and the days, as the caption over a chart.
+QString daysCaption(const TideDays& days, const QString& what)
+{
+    const qint64 count = qint64(days.midnights.size()) - 1;
+    QString span = TideShortDayText(days.firstDay);
+    if (count > 1) {
+        span += QStringLiteral(" to ") + TideShortDayText(days.firstDay.addDays(count - 1));
+    }
+    return days.place + QStringLiteral(" \u00b7 ") + what + QStringLiteral(" \u00b7 ") + span;
+}
+
 } // namespace
 
 TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
@@ -128,6 +139,23 @@ TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
         chart.markerLabel = markerLabel;
     }
     return chart;
+}
+
+QString TideDaysCaption(const TideDays& days, const std::string& datum)
+{
+    const QString heights =
+        days.simpleModel ? QStringLiteral("the one-tide model, levels as a fraction of the range")
+                         : QStringLiteral("heights in %1 above %2")
+                               .arg(HeightUnitsName(days.units),
+                                    datum.empty() ? QStringLiteral("the station's chart datum")
+                                                  : QString::fromStdString(datum));
+    return daysCaption(days, heights);
+}
+
+QString CurrentDaysCaption(const CurrentDays& days)
+{
+    return daysCaption(days.days,
+                       QStringLiteral("speeds in knots, flood above the zero line and ebb below"));
 }
 
 TideChart MakeCurrentChart(const CurrentDays& days, std::optional<CTime> marker,

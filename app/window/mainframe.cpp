@@ -11,6 +11,7 @@
 #include "app/window/commandkeys.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/tidewindow.h"
+#include "app/window/windowplacement.h"
 
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
@@ -381,6 +382,14 @@ void CMainFrame::OnTides()
             [this] { return m_settings.units; });
         m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // First beside the clock, not over it; its frame taken to be as wide as the clock's.
+        if (const QScreen* shown = screen()) {
+            const QSize frame = frameGeometry().size() - geometry().size();
+            const QRect place = PlaceBeside(frameGeometry(), m_pTideWindow->size() + frame,
+                                            shown->availableGeometry());
+            m_pTideWindow->resize(place.size() - frame);
+            m_pTideWindow->move(place.topLeft());
+        }
     }
     m_pTideWindow->show();
     m_pTideWindow->raise();

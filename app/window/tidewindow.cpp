@@ -9,6 +9,7 @@
 
 #include "display/tidechart.h"
 #include "display/tidechartview.h"
+#include "display/tidemonthview.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "tides/coefficient.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -63,13 +65,14 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_showCurrents->hide();
     keys->addWidget(m_showCurrents);
     keys->addStretch();
+    keys->addWidget(PrintButton());
     keys->addWidget(dayLabel);
     keys->addWidget(m_dayChoice);
     layout->addLayout(keys);
 
     m_chart = new TideChartView(this);
     m_chart->setAccessibleName(tr("Tide curve"));
-    layout->addWidget(m_chart, 3);
+    layout->addWidget(MonthViewBeside(m_chart), 3);
     m_caption = NewOutsideTextLabel(this);
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -164,6 +167,9 @@ void TideWindow::Refresh()
     const QString markerLabel = theTideClock.m_bUseNow ? tr("Now") : tr("Predicted");
     m_showTides->setVisible(m_current.has_value());
     m_showCurrents->setVisible(!m_current && m_chooseCurrent);
+    // The month and its printing are the tide book's, of tide stations only.
+    m_views->setTabEnabled(m_views->indexOf(m_month), !m_current);
+    m_print->setEnabled(!m_current);
     m_levelControls->setVisible(!m_current);
     if (m_current) {
         m_windows.clear();
@@ -215,6 +221,7 @@ void TideWindow::Refresh()
         tr("The water level from %1 for %n day(s); its highs and lows: ", nullptr, m_dayCount)
             .arg(TideDayText(m_days.firstDay)) +
         TideTableText(m_rows).replace(u'\t', u' ').replace(u'\n', QStringLiteral("; ")));
+    RefreshMonth();
 }
 
 void TideWindow::FillTable(const QStringList& header)
@@ -246,6 +253,7 @@ void TideWindow::ShowCurrent(const tides::CurrentStation& station)
 {
     m_current = station;
     m_dayOffset = 0;
+    ShowMonth(false);
     m_table->setAccessibleName(tr("Slack water and maxima"));
     m_chart->setAccessibleName(tr("Current curve"));
     Refresh();
@@ -383,19 +391,20 @@ void TideWindow::ShowAlmanac(const tides::Station* station)
 
 void TideWindow::ShowPreviousDay()
 {
-    --m_dayOffset;
+    --(ShowingMonth() ? m_monthOffset : m_dayOffset);
     Refresh();
 }
 
 void TideWindow::ShowNextDay()
 {
-    ++m_dayOffset;
+    ++(ShowingMonth() ? m_monthOffset : m_dayOffset);
     Refresh();
 }
 
 void TideWindow::ShowToday()
 {
     m_dayOffset = 0;
+    m_monthOffset = 0;
     Refresh();
 }
 

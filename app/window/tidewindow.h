@@ -13,9 +13,12 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 class TideChartView;
+class TideMonthView;
 struct TideChart;
 
 namespace tides
@@ -60,6 +63,13 @@ public:
     TideChartView* Chart() const { return m_chart; }
     QTableWidget* Table() const { return m_table; }
     QLabel* Caption() const { return m_caption; }
+    // The month view beside the curve: the tide book's month of the moment, a page that
+    // Print... prints; the day keys move it by a month while it is shown.
+    TideMonthView* MonthView() const { return m_month; }
+    void ShowMonth(bool month);
+    bool ShowingMonth() const;
+    // The month view's page on `printer`, on the locale's paper.
+    void PrintMonthOn(QPrinter& printer) const;
     // The table's selected rows as text, as Copy puts them on the clipboard.
     QString SelectedText() const;
     bool IsRefreshing() const { return m_refreshTimer.isActive(); }
@@ -79,6 +89,11 @@ private:
     // The present moment, or the one predicted for while the clock is in prediction mode.
     CTime Moment() const;
     void CopySelection() const;
+    // The curve and the month view as tabs, and the button that prints the month.
+    QWidget* MonthViewBeside(TideChartView* chart);
+    QWidget* PrintButton();
+    void RefreshMonth();
+    void PrintMonth();
     // What the level controls ask for; none while they ask for no windows.
     std::optional<LevelWindowRequest> WindowRequest() const;
     // The windows of the days shown into the chart, and the almanac's text.
@@ -101,6 +116,10 @@ private:
     TideChartView* m_chart = nullptr;
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;
+    QTabWidget* m_views = nullptr;
+    TideMonthView* m_month = nullptr;
+    QPushButton* m_print = nullptr;
+    int m_monthOffset = 0; // from the moment's own month
     QBasicTimer m_refreshTimer;
     QWidget* m_levelControls = nullptr; // Water's row, hidden for a current
     QComboBox* m_windowSide = nullptr;

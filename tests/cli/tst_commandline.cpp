@@ -184,6 +184,31 @@ void TestCommandLine::refusals_data()
                                << false;
     QTest::newRow("calendar without a file name")
         << QStringList{"--ical", ""} << 2 << "--ical" << false;
+    QTest::newRow("month not YEAR-MONTH")
+        << QStringList{"--table", "--month", "2027-13"} << 2
+        << "--month must be YEAR-MONTH such as 2027-01, not '2027-13'" << false;
+    QTest::newRow("month of a day")
+        << QStringList{"--table", "--month", "2027-01-05"} << 2 << "--month must be" << false;
+    QTest::newRow("month before the clock's years")
+        << QStringList{"--table", "--month", "1601-02"} << 2
+        << "--month must lie in the years 1970 to 2059, not '1601-02'" << false;
+    QTest::newRow("month after the clock's years")
+        << QStringList{"--pdf", "b.pdf", "--month", "2060-01"} << 2 << "1970 to 2059" << false;
+    QTest::newRow("thirteen months") << QStringList{"--pdf", "b.pdf", "--months", "13"} << 2
+                                     << "--months must be a whole number from 1 to 12" << false;
+    QTest::newRow("month as JSON")
+        << QStringList{"--table", "--json", "--month", "2027-01"} << 2
+        << "--month and --json cannot be used together: a month is printed as a grid of days"
+        << false;
+    QTest::newRow("month with level windows")
+        << QStringList{"--table", "--month", "2027-01", "--below", "1"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
+    QTest::newRow("months with the moon")
+        << QStringList{"--table", "--months", "2", "--moon"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
+    QTest::newRow("month of a calendar") << QStringList{"--ical", "t.ics", "--month", "2027-01"}
+                                         << 2 << "--month goes only with --table or --pdf" << false;
+    QTest::newRow("book without a file name") << QStringList{"--pdf", ""} << 2 << "--pdf" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
     QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--time" << false;
@@ -881,14 +906,19 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
     QVERIFY(!QFile::exists(path));
 
-    const PictureDrawing drawing{[](const CTideClock&, const QString& to, QSize size, bool icon) {
-                                     lastDrawing = {to, size, icon};
-                                     return QString();
-                                 },
-                                 [](const QString& to, QSize size, const TideChart&) {
-                                     lastDrawing = {to, size, false};
-                                     return QString();
-                                 }};
+    const PictureDrawing drawing{
+        [](const CTideClock&, const QString& to, QSize size, bool icon) {
+            lastDrawing = {to, size, icon};
+            return QString();
+        },
+        [](const QString& to, QSize size, const TideChart&, const QString&) {
+            lastDrawing = {to, size, false};
+            return QString();
+        },
+        [](const QString& to, const TideBook&) {
+            lastDrawing = {to, QSize(), false};
+            return QString();
+        }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);
     QCOMPARE(lastDrawing.size, QSize(875, 570));

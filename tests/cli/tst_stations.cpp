@@ -210,6 +210,13 @@ void TestStations::refusals_data()
         << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 2
         << "names a current station, and the clock follows tide stations only; see currents "
            "with --stations TEXT --currents";
+    QTest::newRow("current station's month")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--table", "--month",
+                       "2027-01"}
+        << 2 << "names a current station, and the tide book is of tide stations only";
+    QTest::newRow("current station's tide book")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--pdf", "book.pdf"} << 2
+        << "names a current station, and the tide book is of tide stations only";
     QTest::newRow("currents without a listing")
         << QStringList{"--table", "--currents"} << 2 << "--currents goes only with";
     QTest::newRow("station to follow from another file")

@@ -64,6 +64,7 @@ private slots:
     void simpleModelHasFractionsAndItsCaption();
     void nightsAndMoonOnTheChart();
     void polarNightHasNoSunrise();
+    void captionNamesPlaceDatumAndDays();
 };
 
 void TestTideDays::curveIsThePredictorsLevel_data()
@@ -335,6 +336,30 @@ void TestTideDays::polarNightHasNoSunrise()
         QCOMPARE(chart.days[0].sun, sun);
         QCOMPARE(chart.nights.size(), std::size_t(sun.contains("down") ? 1 : 0));
     }
+}
+
+void TestTideDays::captionNamesPlaceDatumAndDays()
+{
+    const ZoneGuard zone("UTC");
+    const tides::Station station = openStation(kSanFrancisco);
+    const ModelClock clock(CTime(0));
+    const TideDays week =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 3, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(week, station.info().datum),
+             QString("San Francisco, San Francisco Bay, California \u00b7 heights in feet above "
+                     "Mean Lower Low Water \u00b7 Mon 12-21 to Wed 12-23"));
+    const TideDays day = ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(day, {}),
+             QString("Deep Run \u00b7 the one-tide model, levels as a fraction of the range "
+                     "\u00b7 Mon 12-21"));
+    const tides::Catalogue catalogue;
+    const tides::CurrentStation current =
+        catalogue.current(catalogue.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)").station);
+    const QString flow = CurrentDaysCaption(ComputeCurrentDays(current, QDate(2026, 12, 21), 2));
+    QVERIFY2(flow.startsWith("Deception Pass (Narrows)"), qPrintable(flow));
+    QVERIFY2(flow.endsWith(" \u00b7 speeds in knots, flood above the zero line and ebb below "
+                           "\u00b7 Mon 12-21 to Tue 12-22"),
+             qPrintable(flow));
 }
 
 QTEST_GUILESS_MAIN(TestTideDays)

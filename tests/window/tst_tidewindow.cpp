@@ -5,14 +5,18 @@
 #include "app/window/tidealerts.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
+#include "display/tidemonthview.h"
 #include "tides/harmonics.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 using namespace windowtest;
@@ -64,6 +68,7 @@ private slots:
     void keysPageThroughTheDays_data();
     void keysPageThroughTheDays();
     void showsOneThreeOrSevenDays();
+    void monthViewPagesByMonthAndPrints();
     void copiesTheSelectedRows();
     void followsTheStationAndThePrediction();
     void refreshesOnlyWhileShown();
@@ -148,6 +153,48 @@ void TestTideWindow::keysPageThroughTheDays()
     }
     QCOMPARE(window->Days().firstDay, firstDay);
     QCOMPARE(window->Table()->item(0, 0)->text(), TideDayText(firstDay));
+}
+
+void TestTideWindow::monthViewPagesByMonthAndPrints()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    // Nothing is computed for the month until it is shown.
+    QVERIFY(window->MonthView()->book().months.empty());
+    window->ShowMonth(true);
+    const auto shownMonth = [window] {
+        const TideBook& book = window->MonthView()->book();
+        return book.months.size() == 1 ? book.months.front().first : QDate();
+    };
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    QCOMPARE(window->MonthView()->today(), QDate(1995, 6, 1));
+    const TideBookMonth& june = window->MonthView()->book().months.front();
+    QCOMPARE(june.days.size(), std::size_t(30));
+    // The month's first day holds the curve's first day's highs and lows.
+    QCOMPARE(june.days.front().entries.size(), window->Days().events.size());
+    // The month takes the table's room; the day keys move it by a month, Home back to the
+    // moment's; the curve stays.
+    QVERIFY(!window->Table()->isVisible());
+    QTest::keyClick(window->MonthView(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(shownMonth(), QDate(1995, 7, 1));
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
+    QCOMPARE(shownMonth(), QDate(1995, 5, 1));
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
+    QTest::keyClick(window->MonthView(), Qt::Key_Home);
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    // Print... paints the page the view shows; a PDF printer stands in for the real one.
+    QTemporaryDir directory;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(directory.filePath("june.pdf"));
+    window->PrintMonthOn(printer);
+    QFile pdf(directory.filePath("june.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")),
+             1);
 }
 
 void TestTideWindow::showsOneThreeOrSevenDays()
@@ -436,6 +483,14 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
     }
     QVERIFY(floodAbove && ebbBelow);
     QVERIFY(window->Caption()->text().contains("speeds in knots"));
+    // The month and its printing are the tide book's, of tides only.
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        print = button->text() == "P&rint..." ? button : print;
+    }
+    QVERIFY(print && !print->isEnabled());
+    const auto* views = window->findChild<QTabWidget*>();
+    QVERIFY(views && !views->isTabEnabled(views->indexOf(window->MonthView())));
     // A current's speeds have no level windows, nor the tides' almanac.
     const QCheckBox* daylightOnly = window->findChild<QCheckBox*>();
     QVERIFY(daylightOnly && !daylightOnly->isVisible());
@@ -460,8 +515,12 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
         currents = button->text() == "&Currents" ? button : currents;
     }
     QVERIFY(currents && currents->isVisible());
+    QVERIFY(print->isEnabled());
+    window->ShowMonth(true);
+    QVERIFY(window->ShowingMonth());
     currents->click();
     QVERIFY(window->Current());
+    QVERIFY(!window->ShowingMonth());
     QCOMPARE(window->Current()->info().name, lookup.station.name);
 
     // Reminders before slack water go with that current station.
