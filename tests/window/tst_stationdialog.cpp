@@ -902,7 +902,15 @@ void TestStationDialog::mapAndFavouritesOnCurrents()
     QCOMPARE(dialog.model()->rowCount(), 1);
     const tides::StationInfo current = dialog.model()->stationAt(0);
     Named<QLineEdit>(&dialog, "Search")->clear();
-    QVERIFY(dialog.model()->rowCount() > 1);
+    // Another current selected first, away from the one to click.
+    QTreeView* list = Named<QTreeView>(&dialog, "Current stations");
+    for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+        if (dialog.model()->stationAt(row).latitude != current.latitude) {
+            list->setCurrentIndex(dialog.model()->index(row, 0));
+            break;
+        }
+    }
+    QVERIFY(dialog.selectedStation()->latitude != current.latitude);
     const QPointF middle(map->width() / 2.0, map->height() / 2.0);
     map->zoomAt(middle, 8000.0 / map->pixelsPerDegree());
     map->panBy(middle - Projected(*map, current) + QPointF(30, -20));
