@@ -235,7 +235,7 @@ void CStationDlg::buildControls(bool following)
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setAutoDefault(false);
     QPushButton* addWorld =
-        buttons->addButton(tr("Add &world stations..."), QDialogButtonBox::ActionRole);
+        buttons->addButton(tr("A&dd world stations..."), QDialogButtonBox::ActionRole);
     addWorld->setAutoDefault(false);
     connect(addWorld, &QPushButton::clicked, this, &CStationDlg::addWorldStations);
     layout->addWidget(buttons);
@@ -376,7 +376,7 @@ void CStationDlg::setShowsCurrents(bool currents)
     m_list->setAccessibleName(currents ? tr("Current stations") : tr("Tide stations"));
     m_preview->setAccessibleName(currents ? tr("Next slack and maximum") : tr("Next tides"));
     // The window follows tide stations only; a current opens in the tide window.
-    m_follow->setText(currents ? tr("Show &currents") : tr("&Follow"));
+    m_follow->setText(currents ? tr("Show c&urrents") : tr("&Follow"));
     selectAfterChange(currents ? std::nullopt : m_followed);
 }
 

@@ -421,7 +421,20 @@ void TestStationDialog::keyboardAndScreenReaders()
              (QStringList{"Search", "Near", "Use my &location", "Followed stat&ion",
                           "Map of the stations", "Tide stations", "Heights in", "Show",
                           "Favourites &only", "☆ Add to fa&vourites", "Next tides", "&Follow",
-                          "S&top following", "Add &world stations...", "Cancel"}));
+                          "S&top following", "A&dd world stations...", "Cancel"}));
+    // Each Alt key reaches one control.
+    QStringList keys;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const auto* label = qobject_cast<QLabel*>(widget);
+        const QString text = button ? button->text() : label ? label->text() : QString();
+        const qsizetype amp = text.indexOf(u'&');
+        if (widget->isVisible() && amp >= 0 && amp + 1 < text.size()) {
+            const QString key = text.mid(amp + 1, 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(text));
+            keys << key;
+        }
+    }
 
     QLineEdit* search = Named<QLineEdit>(&dialog, "Search");
     QTest::keyClicks(search, QStringLiteral("harbor boston"));
@@ -782,7 +795,7 @@ void TestStationDialog::worldStationsAdded()
             });
             AnswerButton(box, "&Download and add")->click();
         });
-        AnswerButton(modal, "Add &world stations...")->click();
+        AnswerButton(modal, "A&dd world stations...")->click();
     });
     QVERIFY(Choose("&Station..."));
     QTRY_COMPARE(m_modals->Pending(), qsizetype(0));
@@ -842,7 +855,7 @@ void TestStationDialog::worldStationsNotAdded()
     }
     QElapsedTimer took;
     took.start();
-    AnswerButton(&dialog, "Add &world stations...")->click();
+    AnswerButton(&dialog, "A&dd world stations...")->click();
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(dialog.locationStatus(), status);
     QVERIFY(dialog.isVisible());
@@ -865,7 +878,7 @@ void TestStationDialog::currentStationsShownApart()
     QVERIFY2(preview.contains("Next slack water: ") && preview.contains("Next maximum: Max ") &&
                  preview.contains(" kn "),
              qPrintable(preview));
-    QPushButton* show = ButtonReading(&dialog, "Show &currents");
+    QPushButton* show = ButtonReading(&dialog, "Show c&urrents");
     QVERIFY(show && show->isEnabled());
     show->click();
     QCOMPARE(dialog.choice(), CStationDlg::Choice::ShowCurrent);
