@@ -89,7 +89,7 @@ std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, 
     for (const QJsonValue& station : read.value(u"stations").toArray()) {
         taken = taken && take({{QStringLiteral("station"), station}});
     }
-    taken = taken && take({{QStringLiteral("currents"), read.value(u"currents")}});
+    taken = taken && take({{QStringLiteral("end"), true}});
     return taken ? importer.finish(error) : std::nullopt;
 }
 
