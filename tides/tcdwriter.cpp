@@ -152,7 +152,12 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
     copyText(record.station_id, sizeof record.station_id, station.stationId);
     record.date_imported = station.dateImported;
     char meters[] = "meters";
-    record.level_units = static_cast<NV_U_BYTE>(find_level_units(meters));
+    char knots[] = "knots";
+    record.level_units = static_cast<NV_U_BYTE>(find_level_units(station.current ? knots : meters));
+    // libtcd's "no direction".
+    const auto direction = [](int degrees) { return degrees >= 0 ? degrees : 361; };
+    record.max_direction = direction(station.floodDirection);
+    record.min_direction = direction(station.ebbDirection);
     if (station.reference < 0) {
         record.header.record_type = REFERENCE_STATION;
         record.header.reference_station = -1;
@@ -175,8 +180,11 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
         record.min_level_multiply = static_cast<NV_FLOAT32>(station.lowMultiply);
         record.max_level_add = static_cast<NV_FLOAT32>(station.highAdd);
         record.min_level_add = static_cast<NV_FLOAT32>(station.lowAdd);
-        record.flood_begins = NULLSLACKOFFSET;
-        record.ebb_begins = NULLSLACKOFFSET;
+        const auto slack = [](const std::optional<int>& minutes) {
+            return minutes ? hoursMinutes(*minutes) : NULLSLACKOFFSET;
+        };
+        record.flood_begins = slack(station.slackBeforeFloodMinutes);
+        record.ebb_begins = slack(station.slackBeforeEbbMinutes);
     }
     return add_tide_record(&record, &header);
 }
@@ -202,6 +210,11 @@ std::string whyUnwritable(const StationRecord& station, std::size_t constituents
     if (station.dateImported != 0 && !isTcdDate(station.dateImported)) {
         return "its date of import is not a date";
     }
+    for (const int degrees : {station.floodDirection, station.ebbDirection}) {
+        if (degrees < -1 || degrees >= 360) {
+            return "its flood or ebb direction is out of range";
+        }
+    }
     if (station.reference >= 0) {
         if (station.reference > TcdLimits::kReferenceIndex) {
             return "its reference lies further into the file than a record can name";
@@ -210,9 +223,16 @@ std::string whyUnwritable(const StationRecord& station, std::size_t constituents
             std::abs(station.lowMinutes) > TcdLimits::kOffsetMinutes) {
             return "its time offsets are out of range";
         }
+        for (const std::optional<int>& slack :
+             {station.slackBeforeFloodMinutes, station.slackBeforeEbbMinutes}) {
+            if (slack && std::abs(*slack) > TcdLimits::kOffsetMinutes) {
+                return "its slack offsets are out of range";
+            }
+        }
         for (const double ratio : {station.highMultiply, station.lowMultiply}) {
             if (!(ratio >= TcdLimits::kSmallestRatio && ratio <= TcdLimits::kLargestRatio)) {
-                return "its height ratios are out of range";
+                return station.current ? "its speed ratios are out of range"
+                                       : "its height ratios are out of range";
             }
         }
         if (!finiteWithin(station.highAdd, TcdLimits::kLargestAdd) ||

@@ -59,6 +59,14 @@ struct StationRecord {
     double lowMultiply = 1;
     double highAdd = 0;
     double lowAdd = 0;
+    // A current station: speeds in knots, its datum offset the mean flow; maximum flood and
+    // ebb take the places of high and low water. Directions in degrees true, -1 for none; a
+    // slack offset (minutes) is none where the station omits it, which is not a zero one.
+    bool current = false;
+    int floodDirection = -1;
+    int ebbDirection = -1;
+    std::optional<int> slackBeforeFloodMinutes;
+    std::optional<int> slackBeforeEbbMinutes;
 };
 
 // The expansion field of a record whose tables hold between mid-years.

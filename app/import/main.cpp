@@ -345,11 +345,9 @@ bool writeFiles(const StationImport& content)
     const std::size_t written = content.records.size();
     std::size_t readBack = 0;
     try {
-        // Its tide stations counted, not copied: a million of them would double the memory.
+        // Its tide and current stations counted, not copied.
         const tides::Harmonics file(path.toStdString());
-        readBack = static_cast<std::size_t>(
-            std::count_if(file.records().begin(), file.records().end(),
-                          [](const tides::Harmonics::Record& record) { return record.tide; }));
+        readBack = file.records().size();
     } catch (const tides::HarmonicsError& error) {
         err() << "ebbmark-import-stations: " << error.what() << '\n';
     }

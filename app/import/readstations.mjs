@@ -1,8 +1,8 @@
-// Reads the tide stations of an installed @neaps/tide-database through its own JavaScript
+// Reads the tide and current stations of an installed @neaps/tide-database through its own JavaScript
 // API, and the constituent tables from @neaps/tide-predictor's astronomy, and writes them for
 // ebbmark-import-stations as JSON lines on standard output, a station at a time: the header,
 // each constituent's tables before the first station that names it, each station, and last
-// the count of current stations.
+// an end line.
 // Usage: node readstations.mjs DATABASE_DIR PREDICTOR_DIR ROOT...
 // Modules load only from within the ROOTs (the copy given and the importer's own cache).
 import { once } from "node:events";
@@ -127,6 +127,7 @@ async function writeTables(names) {
 function readStation(station) {
   return {
     id: station.id,
+    kind: station.kind,
     name: station.name,
     region: station.region ?? "",
     country: station.country ?? "",
@@ -146,15 +147,11 @@ function readStation(station) {
       ({ name, amplitude, phase }) => ({ name, amplitude, phase }),
     ),
     offsets: station.offsets,
+    current: station.current,
   };
 }
 
-let currents = 0;
 for (const station of database.allStations) {
-  if (station.kind !== "tide") {
-    ++currents;
-    continue;
-  }
   // A station the database cannot give whole is left out, not the whole import.
   let read;
   try {
@@ -165,4 +162,4 @@ for (const station of database.allStations) {
   await writeTables(read.harmonic_constituents?.map(({ name }) => name) ?? []);
   await writeLine({ station: read });
 }
-await writeLine({ currents });
+await writeLine({ end: true });

@@ -138,6 +138,7 @@ struct Source {
     double score = 0;
     std::size_t record = 0; // its record, all but its name and its reference's place
     bool reference = true;
+    bool current = false;
 
     // Its id, full name, source's id, and a subordinate's reference's id.
     void setTexts(const std::array<QString, 4>& parts)
@@ -162,6 +163,13 @@ struct Source {
     QString referenceId() const { return text(3); }
 };
 
+bool isCurrent(const QJsonObject& station)
+{
+    return station.value(u"kind").toString() == u"current";
+}
+
+// A current's name says so, as the harmonics files name theirs, and never takes a tide
+// station's name at the same place.
 QString fullName(const QJsonObject& station)
 {
     QStringList parts;
@@ -170,6 +178,9 @@ QString fullName(const QJsonObject& station)
         if (!part.isEmpty()) {
             parts << part;
         }
+    }
+    if (isCurrent(station) && !parts.isEmpty()) {
+        parts.front() += QStringLiteral(" Current");
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -437,6 +448,11 @@ template <typename Record, typename Field> void eachField(Record& record, const 
     field(record.lowMultiply);
     field(record.highAdd);
     field(record.lowAdd);
+    field(record.current);
+    field(record.floodDirection);
+    field(record.ebbDirection);
+    field(record.slackBeforeFloodMinutes);
+    field(record.slackBeforeEbbMinutes);
 }
 
 QString systemError(const QString& what)
@@ -560,6 +576,12 @@ QString ImportReport::summary() const
                  .arg(references + subordinates)
                  .arg(references)
                  .arg(subordinates);
+    if (currentReferences + currentSubordinates > 0) {
+        lines << QStringLiteral("%1 current stations: %2 reference, %3 subordinate.")
+                     .arg(currentReferences + currentSubordinates)
+                     .arg(currentReferences)
+                     .arg(currentSubordinates);
+    }
     QStringList licenceCounts;
     for (const auto& [licence, count] : licences) {
         licenceCounts << QStringLiteral("%1 %2").arg(count).arg(licence);
@@ -570,10 +592,6 @@ QString ImportReport::summary() const
         for (const auto& [reason, count] : leftOutCount) {
             lines << QStringLiteral("  %1 %2").arg(count).arg(reason);
         }
-    }
-    if (currents > 0) {
-        lines << QStringLiteral("Not read: %1 current stations (only tides are predicted).")
-                     .arg(currents);
     }
     for (const QString& remark : remarks) {
         lines << remark;
@@ -666,6 +684,9 @@ struct StationImporter::State {
                        QStringList& remarks);
     bool takeOffsets(const QJsonObject& station, tides::StationRecord& record,
                      QString& referenceId);
+    bool takeCurrent(const QJsonObject& station, tides::StationRecord& record);
+    bool takeCurrentOffsets(const QJsonObject& station, tides::StationRecord& record,
+                            QString& referenceId);
     std::optional<std::size_t> noaaTable(const QString& name);
     // False when the records cannot be kept or read back.
     bool place(const Source& source, std::map<QString, int>& recordOf, TableNames& tables);
@@ -728,7 +749,6 @@ bool StationImporter::take(const QByteArray& line, QString* error)
     } else if (read.contains(u"station")) {
         state.takeStation(read.value(u"station").toObject());
     } else {
-        state.file.report.currents = read.value(u"currents").toInt();
         state.ended = true;
     }
     return true;
@@ -778,10 +798,11 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     }
     Source source;
     source.reference = station.value(u"type").toString() != u"subordinate";
+    source.current = isCurrent(station);
     tides::StationRecord record;
     QStringList remarks;
     QString referenceId;
-    if (!takeZone(station, record, remarks)) {
+    if (!takeZone(station, record, remarks) || (source.current && !takeCurrent(station, record))) {
         return;
     }
     record.latitude = station.value(u"latitude").toDouble(std::nan(""));
@@ -801,6 +822,7 @@ void StationImporter::State::takeStation(const QJsonObject& station)
     record.stationId = utf8(origin.value(u"id").toString());
     record.dateImported = dateImported;
     if (source.reference ? !takeConstants(station, record, remarks)
+        : source.current ? !takeCurrentOffsets(station, record, referenceId)
                          : !takeOffsets(station, record, referenceId)) {
         return;
     }
@@ -916,6 +938,9 @@ bool StationImporter::State::takeConstants(const QJsonObject& station, tides::St
             usedTables[table] = true;
         }
     }
+    if (record.current) {
+        return true;
+    }
     // The harmonic sum is about mean sea level; the file's levels stand on the chart datum.
     const QJsonObject datums = station.value(u"datums").toObject();
     const QString chart = station.value(u"chart_datum").toString();
@@ -1002,6 +1027,62 @@ bool StationImporter::State::takeOffsets(const QJsonObject& station, tides::Stat
     return true;
 }
 
+// A current's directions and mean flow, which the file holds as its datum offset.
+bool StationImporter::State::takeCurrent(const QJsonObject& station, tides::StationRecord& record)
+{
+    const QJsonObject current = station.value(u"current").toObject();
+    if (current.contains(u"derived")) {
+        leaveOut(file.report, station,
+                 QStringLiteral("its current is given by lags from a tide station's highs and "
+                                "lows, which the file cannot hold"));
+        return false;
+    }
+    record.current = true;
+    record.datum = "Unknown";
+    for (const auto& [key, degrees] : {std::pair{u"flood_direction", &record.floodDirection},
+                                       std::pair{u"ebb_direction", &record.ebbDirection}}) {
+        const QJsonValue value = current.value(QStringView(key));
+        if (value.isUndefined()) {
+            continue;
+        }
+        const double read = value.toDouble(-1);
+        if (!(read >= 0 && read <= 360)) {
+            leaveOut(file.report, station,
+                     QStringLiteral("its flood or ebb direction is out of range"));
+            return false;
+        }
+        *degrees = static_cast<int>(std::lround(read)) % 360;
+    }
+    record.datumOffset = current.value(u"mean_flow").toDouble(0);
+    return true;
+}
+
+// A subordinate current's offsets: maximum flood and ebb in the places of high and low water,
+// and the slacks', each omitted where the database gives none.
+bool StationImporter::State::takeCurrentOffsets(const QJsonObject& station,
+                                                tides::StationRecord& record, QString& referenceId)
+{
+    const QJsonObject offsets = station.value(u"current").toObject().value(u"offsets").toObject();
+    for (const char* key : {"flood_time", "ebb_time"}) {
+        if (!offsets.value(QLatin1String(key)).isDouble()) {
+            leaveOut(file.report, station, QStringLiteral("its offsets are missing"));
+            return false;
+        }
+    }
+    referenceId = offsets.value(u"reference").toString();
+    record.highMinutes = minutesOf(offsets.value(u"flood_time").toDouble());
+    record.lowMinutes = minutesOf(offsets.value(u"ebb_time").toDouble());
+    record.highMultiply = offsets.value(u"flood_speed_ratio").toDouble(1);
+    record.lowMultiply = offsets.value(u"ebb_speed_ratio").toDouble(1);
+    const auto slack = [&](const char* key) -> std::optional<int> {
+        const QJsonValue value = offsets.value(QLatin1String(key));
+        return value.isDouble() ? std::optional(minutesOf(value.toDouble())) : std::nullopt;
+    };
+    record.slackBeforeFloodMinutes = slack("slack_before_flood");
+    record.slackBeforeEbbMinutes = slack("slack_before_ebb");
+    return true;
+}
+
 // Gives the station its name, its constants or its reference's place, and its place in the
 // file when the file can hold it.
 bool StationImporter::State::place(const Source& source, std::map<QString, int>& recordOf,
@@ -1042,7 +1123,11 @@ bool StationImporter::State::place(const Source& source, std::map<QString, int>&
         return true;
     }
     recordOf[source.id()] = static_cast<int>(file.records.size());
-    ++(source.reference ? file.report.references : file.report.subordinates);
+    if (source.current) {
+        ++(source.reference ? file.report.currentReferences : file.report.currentSubordinates);
+    } else {
+        ++(source.reference ? file.report.references : file.report.subordinates);
+    }
     ++file.report.licences[printable(*source.licence)];
     file.ids << source.id();
     return file.records.append(record);

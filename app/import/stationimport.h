@@ -51,7 +51,8 @@ struct ImportReport {
     std::map<QString, int> leftOutCount; // reason -> stations left out
     QStringList leftOut;                 // "id (name): reason", one per station left out
     QStringList remarks;                 // what changed in stations that were written
-    int currents = 0;                    // current stations, never written
+    int currentReferences = 0;
+    int currentSubordinates = 0;
 
     QString summary() const;
 };

@@ -89,7 +89,7 @@ std::optional<StationImport> importFrom(const QJsonObject& read, bool freeOnly, 
     for (const QJsonValue& station : read.value(u"stations").toArray()) {
         taken = taken && take({{QStringLiteral("station"), station}});
     }
-    taken = taken && take({{QStringLiteral("currents"), read.value(u"currents")}});
+    taken = taken && take({{QStringLiteral("end"), true}});
     return taken ? importer.finish(error) : std::nullopt;
 }
 
@@ -160,6 +160,8 @@ private slots:
     void installsPinnedWithoutScripts_data();
     void installsPinnedWithoutScripts();
     void sharedCacheRefused();
+    void currents_data();
+    void currents();
 
 private:
     QTemporaryDir m_dir;
@@ -1138,6 +1140,110 @@ void TestImport::sharedCacheRefused()
     QVERIFY2(run.err.contains(cache + QStringLiteral(" is not a directory of your own")),
              qPrintable(run.err));
     QVERIFY(QDir(cache).isEmpty());
+}
+
+void TestImport::currents_data()
+{
+    QTest::addColumn<bool>("slackBeforeEbbOmitted");
+    QTest::newRow("both slack offsets") << false;
+    QTest::newRow("the slack before ebb omitted") << true;
+}
+
+// The database's current stations in the file as the harmonics files hold theirs: knots, the
+// flood and ebb directions, the mean flow, a subordinate's offsets with its slacks'; listed and
+// predicted by the program.
+void TestImport::currents()
+{
+    QFETCH(bool, slackBeforeEbbOmitted);
+    QJsonObject read = m_read;
+    QJsonArray stations = read.value(u"stations").toArray();
+    for (const QJsonValue& current :
+         readJson(QStringLiteral("currents.json")).value(u"stations").toArray()) {
+        stations.append(current);
+    }
+    read[QStringLiteral("stations")] = stations;
+    if (slackBeforeEbbOmitted) {
+        changeStation(read, QStringLiteral("noaa/ACT1591"), [](QJsonObject& station) {
+            QJsonObject current = station.value(u"current").toObject();
+            QJsonObject offsets = current.value(u"offsets").toObject();
+            offsets.remove(u"slack_before_ebb");
+            current[QStringLiteral("offsets")] = offsets;
+            station[QStringLiteral("current")] = current;
+        });
+    }
+    QString error;
+    const std::optional<StationImport> content = importFrom(read, false, &error);
+    QVERIFY2(content, qPrintable(error));
+    QCOMPARE(content->report.currentReferences, 1);
+    QCOMPARE(content->report.currentSubordinates, 1);
+    const QString leftOut = content->report.leftOut.join(u'\n');
+    QVERIFY2(leftOut.contains(u"chs-active-pass (Active Pass Current, British Columbia, Canada): "
+                              u"it gives no harmonic constituents"),
+             qPrintable(leftOut));
+    QVERIFY2(leftOut.contains(u"chs-malibu-rapids (Malibu Rapids Current, British Columbia, "
+                              u"Canada): its current is given by lags"),
+             qPrintable(leftOut));
+
+    const std::optional<tides::StationRecord> reference =
+        recordOf(*content, QStringLiteral("noaa/ACT1616"));
+    QVERIFY(reference);
+    QVERIFY(reference->current);
+    QCOMPARE(reference->name,
+             "Pollock Rip Channel (Butler Hole) Current, Massachusetts, United States");
+    QCOMPARE(reference->floodDirection, 37);
+    QCOMPARE(reference->ebbDirection, 217);
+    QCOMPARE(qRound(reference->datumOffset * 100), 15);
+    QVERIFY(!reference->constants.empty());
+    const std::optional<tides::StationRecord> subordinate =
+        recordOf(*content, QStringLiteral("noaa/ACT1591"));
+    QVERIFY(subordinate);
+    QVERIFY(subordinate->current);
+    QCOMPARE(subordinate->reference,
+             static_cast<int>(content->ids.indexOf(QStringLiteral("noaa/ACT1616"))));
+    QCOMPARE(subordinate->highMinutes, 63);
+    QCOMPARE(subordinate->lowMinutes, 74);
+    QCOMPARE(qRound(subordinate->highMultiply * 10), 9);
+    QCOMPARE(subordinate->slackBeforeFloodMinutes, std::optional(83));
+    QCOMPARE(subordinate->slackBeforeEbbMinutes,
+             slackBeforeEbbOmitted ? std::nullopt : std::optional(77));
+    QCOMPARE(subordinate->floodDirection, 80);
+
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("ebbmark/harmonics"))));
+    const QString path = data.filePath(QStringLiteral("ebbmark/harmonics/") + content->fileName());
+    const std::string problem = tides::writeTcd(path.toStdString(), content->firstYear,
+                                                content->constituents, content->nextRecord());
+    QVERIFY2(problem.empty(), problem.c_str());
+    const auto run = [&](const QStringList& arguments) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), data.filePath(QStringLiteral("c")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), data.filePath(QStringLiteral("k")));
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EBBMARK_EXECUTABLE), arguments);
+        program.waitForFinished(60000);
+        return QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+    };
+    const QString listed = run({QStringLiteral("--stations"), QStringLiteral("Old Man Shoal"),
+                                QStringLiteral("--currents")});
+    QVERIFY2(listed.contains(u"Old Man Shoal Current, Massachusetts, United States\t") &&
+                 listed.contains(u"current, offsets from Pollock Rip Channel (Butler Hole) "
+                                 u"Current, Massachusetts, United States") &&
+                 listed.contains(path),
+             qPrintable(listed));
+    const QString table = run(
+        {QStringLiteral("--station"),
+         QStringLiteral("Pollock Rip Channel (Butler Hole) Current, Massachusetts, United States"),
+         QStringLiteral("--table"), QStringLiteral("--days"), QStringLiteral("1"),
+         QStringLiteral("--date"), QStringLiteral("2027-03-01"), QStringLiteral("--time"),
+         QStringLiteral("00:00")});
+    QVERIFY2(table.contains(u"knots, flood 037°, ebb 217° true") && table.contains(u"Max flood") &&
+                 table.contains(u"Max ebb") && table.contains(u"Slack, ebb begins") &&
+                 table.contains(u"217°"),
+             qPrintable(table));
 }
 
 QTEST_GUILESS_MAIN(TestImport)
