@@ -1,5 +1,5 @@
-// ebbmark-import-stations: writes the tide stations of the world database into one harmonics
-// file the program reads. Node.js reads the database through its own JavaScript API; the
+// ebbmark-import-stations: writes the tide and current stations of the world database into one
+// harmonics file the program reads. Node.js reads the database through its own JavaScript API; the
 // file is written with libtcd.
 
 #include "app/import/stationimport.h"
@@ -383,8 +383,9 @@ std::variant<Options, int> parseOptions()
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes the tide stations of %1 (npm) into one harmonics file in "
-                       "$XDG_DATA_HOME/ebbmark/harmonics/, named after the database's version.")
+        QStringLiteral("Writes the tide and current stations of %1 (npm) into one harmonics "
+                       "file in $XDG_DATA_HOME/ebbmark/harmonics/, named after the database's "
+                       "version.")
             .arg(kDatabase));
     parser.addHelpOption();
     parser.addVersionOption();
