@@ -39,6 +39,9 @@ QString entryText(const TideBookEntry& entry)
     if (!entry.height.isEmpty()) {
         text += u' ' + entry.height;
     }
+    if (!entry.coefficient.isEmpty()) {
+        text += QStringLiteral(" c") + entry.coefficient;
+    }
     return text;
 }
 
@@ -119,8 +122,14 @@ void paintDay(QPainter& painter, const TideBookDay& day, const QRectF& cell, dou
     painter.setFont(bold);
     painter.setPen(kInk);
     const QFontMetricsF boldMetrics(bold, painter.device());
-    painter.drawText(QPointF(cell.left() + pad, top + boldMetrics.ascent()),
-                     QString::number(day.date.day()));
+    const QString number = QString::number(day.date.day());
+    painter.drawText(QPointF(cell.left() + pad, top + boldMetrics.ascent()), number);
+    if (!day.period.isEmpty()) {
+        painter.setFont(plain);
+        painter.drawText(QPointF(cell.left() + pad + boldMetrics.horizontalAdvance(number + u' '),
+                                 top + boldMetrics.ascent()),
+                         day.period);
+    }
     if (!day.moons.empty()) {
         const TideBookDay::Moon& moon = day.moons.front();
         const QString text = moonGlyph(moon.quarter) + u' ' + moon.time;
@@ -212,6 +221,19 @@ void paintPage(QPainter& painter, const TideBook& book, const TideBookMonth& mon
     } else {
         legend << QStringLiteral("Moon: \u25cf new, \u25d0 first quarter, \u25cb full, \u25d1 last "
                                  "quarter, at its time.");
+    }
+    const bool coefficients =
+        std::any_of(month.days.begin(), month.days.end(), [](const TideBookDay& day) {
+            return std::any_of(
+                day.entries.begin(), day.entries.end(),
+                [](const TideBookEntry& entry) { return !entry.coefficient.isEmpty(); });
+        });
+    if (coefficients) {
+        legend << QStringLiteral("c95: the French tide coefficient of the high water, from 20 "
+                                 "(smallest neap tide) to 120 (largest spring tide).");
+    }
+    if (station) {
+        legend << QStringLiteral("Spring, Neap: the day a spring or neap tide peaks.");
     }
     for (const QString& change : month.clockChanges) {
         legend << change + u'.';

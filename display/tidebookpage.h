@@ -21,7 +21,8 @@ class QRectF;
 struct TideBookEntry {
     bool high = true;
     QString time;
-    QString height; // empty on the one-tide model
+    QString height;      // empty on the one-tide model
+    QString coefficient; // a high's French coefficient, e.g. "95"; empty elsewhere
 };
 
 struct TideBookDay {
@@ -35,6 +36,7 @@ struct TideBookDay {
         QString label;
     };
     std::vector<Moon> moons;
+    QString period; // "Spring" or "Neap" on the day a spring or neap tide peaks; else empty
 };
 
 struct TideBookMonth {

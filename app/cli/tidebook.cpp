@@ -7,8 +7,10 @@
 #include "app/core/tideformat.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
+#include "tides/coefficient.h"
 #include "tides/harmonics.h"
 #include "tides/texts.h"
+#include "tides/tideperiods.h"
 
 #include <QLocale>
 
@@ -80,9 +82,19 @@ QStringList clockChanges(const TideDays& days)
     return changes;
 }
 
-TideBookMonth bookMonth(const TideDays& days)
+QString periodText(tides::TidePeriod period)
+{
+    return period == tides::TidePeriod::Spring ? QStringLiteral("Spring") : QStringLiteral("Neap");
+}
+
+TideBookMonth bookMonth(const TideDays& days, const tides::Station* station)
 {
     const TideChart chart = MakeTideChart(days, std::nullopt, {});
+    // As --table gives them: the coefficient in France, spring and neap tides at a station.
+    const bool france = station && tides::InFrance(station->info().timeZone);
+    const std::vector<tides::TidePeriodMark> periods =
+        station ? tides::TidePeriodMarks(*station, ToInstant(days.start()), ToInstant(days.end()))
+                : std::vector<tides::TidePeriodMark>{};
     TideBookMonth month;
     month.first = days.firstDay;
     month.name = TideMonthName(days.firstDay);
@@ -95,8 +107,11 @@ TideBookMonth bookMonth(const TideDays& days)
         day.sun = chart.days[i].sunShort;
         for (const TideChart::Mark& mark : chart.marks) {
             if (mark.at >= from && mark.at < to) {
+                const CTime time = days.start() + CTimeSpan(std::int64_t(mark.at));
                 day.entries.push_back(
-                    {mark.high, mark.time, days.simpleModel ? QString() : mark.height});
+                    {mark.high, mark.time, days.simpleModel ? QString() : mark.height,
+                     france && mark.high ? QString::number(tides::TideCoefficient(ToInstant(time)))
+                                         : QString()});
             }
         }
         for (const TideChart::Moon& moon : chart.moons) {
@@ -104,6 +119,11 @@ TideBookMonth bookMonth(const TideDays& days)
                 const CTime time = days.start() + CTimeSpan(std::int64_t(moon.at));
                 day.moons.push_back(
                     {moon.quarter, TideTimeText(TideLocalTime(time, days.zone)), moon.label});
+            }
+        }
+        for (const tides::TidePeriodMark& period : periods) {
+            if (DayOf(ToCTime(period.time), days.zone) == day.date) {
+                day.period = periodText(period.period);
             }
         }
         month.days.push_back(std::move(day));
@@ -121,6 +141,7 @@ QString figure(const TideBookEntry& entry)
 struct EntryWidths {
     qsizetype time = 0;
     qsizetype height = 0;
+    qsizetype coefficient = 0;
 };
 
 QString entryText(const TideBookEntry& entry, const EntryWidths& widths)
@@ -130,7 +151,21 @@ QString entryText(const TideBookEntry& entry, const EntryWidths& widths)
     if (widths.height > 0) {
         text += u' ' + figure(entry).rightJustified(widths.height);
     }
+    // "c95" after a high; a low leaves the room blank so that the columns stay in line.
+    if (widths.coefficient > 0) {
+        text += (entry.coefficient.isEmpty() ? QString() : QStringLiteral(" c") + entry.coefficient)
+                    .leftJustified(2 + widths.coefficient);
+    }
     return text;
+}
+
+// A low's blank coefficient leaves no spaces at the end of a line.
+QString endOfLine(QString line)
+{
+    while (line.endsWith(u' ')) {
+        line.chop(1);
+    }
+    return line + u'\n';
 }
 
 } // namespace
@@ -147,7 +182,7 @@ TideBook MakeTideBook(const CTideClock& clock, const tides::Station* station, QD
             book.place = shown(days.place.toStdString());
             book.zone = QString::fromUtf8(days.zone.id());
         }
-        book.months.push_back(bookMonth(days));
+        book.months.push_back(bookMonth(days, station));
     }
     if (station) {
         const tides::StationInfo& info = station->info();
@@ -193,12 +228,14 @@ QString TideBookText(const TideBook& book)
             for (const TideBookEntry& entry : day.entries) {
                 widths.time = std::max(widths.time, entry.time.size());
                 widths.height = std::max(widths.height, figure(entry).size());
+                widths.coefficient = std::max(widths.coefficient, entry.coefficient.size());
             }
         }
     }
     static constexpr qsizetype kDayWidth = 6; // "Mon 01"
     static constexpr qsizetype kGap = 2;
-    const qsizetype entryWidth = 2 + widths.time + (widths.height > 0 ? 1 + widths.height : 0);
+    const qsizetype entryWidth = 2 + widths.time + (widths.height > 0 ? 1 + widths.height : 0) +
+                                 (widths.coefficient > 0 ? 2 + widths.coefficient : 0);
     const qsizetype perLine = std::max<qsizetype>(1, (kColumns - kDayWidth) / (kGap + entryWidth));
     QString text;
     for (const TideBookMonth& month : book.months) {
@@ -208,6 +245,9 @@ QString TideBookText(const TideBook& book)
         text += ListedText(book.place) + u'\n';
         text += month.name + QStringLiteral("; times in ") + EscapedText(book.zone) + u'\n' +
                 EscapedText(book.heights) + u'\n';
+        if (widths.coefficient > 0) {
+            text += QStringLiteral("c: the French tide coefficient of the high water\n");
+        }
         for (const QString& change : month.clockChanges) {
             text += EscapedText(change) + u'\n';
         }
@@ -215,12 +255,20 @@ QString TideBookText(const TideBook& book)
             QString line = QLocale::c().toString(day.date, QStringLiteral("ddd dd"));
             for (std::size_t i = 0; i < day.entries.size(); ++i) {
                 if (i > 0 && qsizetype(i) % perLine == 0) {
-                    text += line + u'\n';
+                    text += endOfLine(line);
                     line = QString(kDayWidth, u' ');
                 }
                 line += QString(kGap, u' ') + entryText(day.entries[i], widths);
             }
-            text += line + u'\n';
+            if (!day.period.isEmpty()) {
+                const QString period = QString(kGap, u' ') + day.period;
+                if (line.size() + period.size() > kColumns) {
+                    text += endOfLine(line);
+                    line = QString(kDayWidth, u' ');
+                }
+                line += period;
+            }
+            text += endOfLine(line);
         }
     }
     return text;

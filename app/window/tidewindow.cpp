@@ -42,9 +42,9 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     auto* layout = new QVBoxLayout(this);
 
     auto* keys = new QHBoxLayout;
-    auto* previous = new QPushButton(tr("&Previous day"), this);
+    auto* previous = m_previous = new QPushButton(tr("&Previous day"), this);
     auto* today = new QPushButton(tr("T&oday"), this);
-    auto* next = new QPushButton(tr("&Next day"), this);
+    auto* next = m_next = new QPushButton(tr("&Next day"), this);
     m_dayChoice = new QComboBox(this);
     for (const int days : kDayChoices) {
         m_dayChoice->addItem(days == 1 ? tr("1 day") : tr("%1 days").arg(days), days);

@@ -119,6 +119,8 @@ private:
     QTabWidget* m_views = nullptr;
     TideMonthView* m_month = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_previous = nullptr; // by a day, or by a month in the month view
+    QPushButton* m_next = nullptr;
     int m_monthOffset = 0; // from the moment's own month
     QBasicTimer m_refreshTimer;
     QWidget* m_levelControls = nullptr; // Water's row, hidden for a current

@@ -28,6 +28,8 @@ QWidget* TideWindow::MonthViewBeside(TideChartView* chart)
     connect(m_views, &QTabWidget::currentChanged, this, [this] {
         m_caption->setVisible(!ShowingMonth());
         m_table->setVisible(!ShowingMonth());
+        m_previous->setText(ShowingMonth() ? tr("&Previous month") : tr("&Previous day"));
+        m_next->setText(ShowingMonth() ? tr("&Next month") : tr("&Next day"));
         RefreshMonth();
     });
     return m_views;

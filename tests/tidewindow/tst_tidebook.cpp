@@ -1,4 +1,5 @@
 #include "support/commandrun.h"
+#include "tides/tcdfixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,6 +63,7 @@ private slots:
     void monthGridHoldsEveryEvent_data();
     void monthGridHoldsEveryEvent();
     void pdfHoldsEveryEventAMonthAPage();
+    void frenchStationGivesCoefficientsAndSprings();
     void paperOfTheLocale_data();
     void paperOfTheLocale();
     void refusedOutputPath_data();
@@ -210,6 +212,100 @@ void TestTideBook::pdfHoldsEveryEventAMonthAPage()
         for (const JsonEvent& event : monthEvents(month)) {
             QVERIFY2(holds(shown, event, " m"), qPrintable(event.entry));
         }
+    }
+}
+
+// The grid and the page give each high's coefficient and the spring and neap tides' days as
+// --table --json does, at a station in France.
+void TestTideBook::frenchStationGivesCoefficientsAndSprings()
+{
+    QTemporaryDir data;
+    const QString harmonics = data.filePath("brest.tcd");
+    TcdFixtureTexts texts;
+    texts.name = "Brest, France";
+    texts.zone = ":Europe/Paris";
+    QVERIFY(writeTcdFixture(harmonics.toStdString(), texts));
+    const auto brest = [&](QStringList arguments, bool picture = false) {
+        return run(arguments << "--station"
+                             << "Brest, France"
+                             << "--units"
+                             << "metres",
+                   picture, [&](QProcess& process) {
+                       QProcessEnvironment environment = process.processEnvironment();
+                       environment.insert("HFILE_PATH", harmonics);
+                       environment.insert("XDG_CACHE_HOME", data.filePath("cache"));
+                       environment.insert("XDG_DATA_HOME", data.filePath("data"));
+                       process.setProcessEnvironment(environment);
+                   });
+    };
+    const CommandRun table = brest({"--table", "--json", "--date", "1/1/2027", "--time", "12:00",
+                                    "--ampm", "AM", "--days", "31"});
+    QCOMPARE(table.status, 0);
+    const QJsonDocument json = QJsonDocument::fromJson(table.out.toUtf8());
+    const auto local = [](const QJsonValue& value) {
+        const QDateTime time = QDateTime::fromString(value["time"].toString(), Qt::ISODate);
+        return time.toOffsetFromUtc(time.offsetFromUtc());
+    };
+    // A high's time, height and coefficient: "H 5:27 AM 6.41 c95" (" m" after the height on
+    // the page).
+    QStringList highs;
+    for (const QJsonValue& value : json["events"].toArray()) {
+        if (value["type"].toString() == "high" && local(value).date().month() == 1) {
+            QVERIFY(value["coefficient"].isDouble());
+            highs << QRegularExpression::escape("H " + local(value).time().toString("h:mm AP")) +
+                         "( -?\\d+\\.\\d\\d)( m)? c" +
+                         QString::number(value["coefficient"].toInt()) + "\\b";
+        }
+    }
+    QVERIFY(highs.size() > 50);
+    QMap<QDate, QString> periods;
+    for (const QJsonValue& value : json["tides"].toArray()) {
+        if (local(value).date().month() == 1) {
+            periods[local(value).date()] = value["type"].toString() == "spring" ? "Spring" : "Neap";
+        }
+    }
+    QVERIFY(periods.values().contains("Spring"));
+
+    const CommandRun grid = brest({"--table", "--month", "2027-01"});
+    QCOMPARE(grid.status, 0);
+    QCOMPARE(grid.err, QString());
+    const QStringList lines = grid.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains("c: the French tide coefficient of the high water"));
+    for (const QString& line : lines) {
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+        // A low has no coefficient.
+        QVERIFY2(!line.contains(QRegularExpression("L +\\S+ \\S+ +\\S+ +c\\d")), qPrintable(line));
+    }
+    for (const QString& high : std::as_const(highs)) {
+        QVERIFY2(collapsed(grid.out).contains(QRegularExpression(high)), qPrintable(high));
+    }
+    for (auto day = periods.cbegin(); day != periods.cend(); ++day) {
+        const QString name = QLocale::c().toString(day.key(), "ddd dd");
+        const qsizetype at = grid.out.indexOf("\n" + name);
+        const qsizetype end = grid.out.indexOf(QRegularExpression("\n\\S"), at + 1);
+        QVERIFY2(grid.out.mid(at, end - at).contains(day.value()), qPrintable(name));
+        QCOMPARE(grid.out.count(day.value()), periods.values().count(day.value()));
+    }
+
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) {
+        QSKIP("pdftotext (poppler-utils, tools/bootstrap test) reads the text back");
+    }
+    const QString pdf = file("brest.pdf");
+    QCOMPARE(brest({"--pdf", pdf, "--month", "2027-01"}, true).status, 0);
+    QProcess text;
+    text.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished());
+    const QString shown = collapsed(QString::fromUtf8(text.readAllStandardOutput()));
+    QVERIFY(shown.contains("c95: the French tide coefficient of the high water"));
+    QVERIFY(shown.contains("Spring, Neap: the day a spring or neap tide peaks."));
+    for (const QString& high : std::as_const(highs)) {
+        QVERIFY2(shown.contains(QRegularExpression(high)), qPrintable(high));
+    }
+    for (const QString period : {"Spring", "Neap"}) {
+        // Once in the legend besides each day's.
+        QCOMPARE(shown.count(QRegularExpression("\\b" + period + "\\b")),
+                 periods.values().count(period) + 1);
     }
 }
 

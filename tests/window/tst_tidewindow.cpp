@@ -8,6 +8,7 @@
 #include "display/tidemonthview.h"
 #include "tides/harmonics.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -163,7 +164,21 @@ void TestTideWindow::monthViewPagesByMonthAndPrints()
     QVERIFY(window);
     // Nothing is computed for the month until it is shown.
     QVERIFY(window->MonthView()->book().months.empty());
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        previous = button->text() == "&Previous day" ? button : previous;
+        next = button->text() == "&Next day" ? button : next;
+    }
+    QVERIFY(previous && next);
     window->ShowMonth(true);
+    // The day buttons say what they do there, to the eye and to a screen reader.
+    for (const auto& [button, text] :
+         {std::pair(previous, "Previous month"), std::pair(next, "Next month")}) {
+        QCOMPARE(QString(button->text()).remove(u'&'), QString(text));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                 QString(text));
+    }
     const auto shownMonth = [window] {
         const TideBook& book = window->MonthView()->book();
         return book.months.size() == 1 ? book.months.front().first : QDate();
@@ -185,6 +200,14 @@ void TestTideWindow::monthViewPagesByMonthAndPrints()
     QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
     QTest::keyClick(window->MonthView(), Qt::Key_Home);
     QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    next->click();
+    QCOMPARE(shownMonth(), QDate(1995, 7, 1));
+    previous->click();
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    window->ShowMonth(false);
+    QCOMPARE(previous->text(), QString("&Previous day"));
+    QCOMPARE(next->text(), QString("&Next day"));
+    window->ShowMonth(true);
     // Print... paints the page the view shows; a PDF printer stands in for the real one.
     QTemporaryDir directory;
     QPrinter printer(QPrinter::HighResolution);
