@@ -7,9 +7,17 @@ PREFIX ?= /usr/local
 
 .PHONY: build run test install package clean
 
+# Which of tools/bootstrap's sets of packages a target needs: running needs no test tools,
+# so a build for running alone leaves the tests out of a build directory made for it.
+PACKAGE_SET = run
+TESTING = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+test: PACKAGE_SET = test
+test: TESTING = -DBUILD_TESTING=ON
+package: PACKAGE_SET = package
+
 build:
-	tools/bootstrap
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	tools/bootstrap $(PACKAGE_SET)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TESTING) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -39,7 +47,7 @@ SANITIZE_ENV = \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp
 
 test-sanitize:
-	tools/bootstrap
+	tools/bootstrap test
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBBMARK_WERROR=ON \
 		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_MODULE_LINKER_FLAGS="$(SANITIZE_FLAGS)" $(CMAKE_FLAGS)
@@ -54,7 +62,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_entry fuzz_profile fuzz_cli fuzz_harmonics
 
 fuzz:
-	tools/bootstrap
+	tools/bootstrap fuzz
 	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DEBBMARK_WERROR=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
@@ -72,7 +80,7 @@ BENCH_TARGETS = ebbmark ebbmark_bench ebbmark_bare_window ebbmark_window_probe \
 	ebbmark_bare_command ebbmark_command_probe ebbmark-import-stations
 
 bench:
-	tools/bootstrap
+	tools/bootstrap bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBBMARK_BENCHMARKS=ON \
 		$(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target $(BENCH_TARGETS)

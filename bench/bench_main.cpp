@@ -28,9 +28,13 @@ constexpr double kUnusedHarmonicsNs = 1e3;
 constexpr double kFilterKeystrokeNs = 5e6;
 constexpr double kNearestTwentyNs = 2e6;
 constexpr double kStationDialogNs = 150e6;
+constexpr double kStationMapPaintNs = 8e6;
+constexpr double kStationMapStepNs = 16e6;
 // The tide window's goals.
 constexpr double kTideChartWeekNs = 3e6;
 constexpr double kTideWindowOpenNs = 150e6;
+constexpr double kTideBookYearNs = 1e9;
+constexpr double kTideMonthPaintNs = 16e6;
 
 // Keeps the median time of every benchmark, by name and arguments, while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -100,10 +104,14 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
             benchsetup::PrintRow(out, entry.goal, benchsetup::Duration(ns));
         }
     }
+    // A current's slacks lie between its maxima: found after them, at most as long again.
+    const double currentYearNs = 2 * medians.MedianNs("StationYearTable/");
     const GoalRow stations[] = {
         {"StationLevel/", "station level: at most 2 us", kStationLevelNs},
         {"StationYearTable/", "a year's highs and lows of a station: at most 20 ms",
          kStationYearNs},
+        {"CurrentYearTable/", "a year's slacks and maxima of a current: at most 2x the tides'",
+         currentYearNs},
         {"StationsListing/", "--stations over the whole file: at most 50 ms of process time",
          kStationsListingNs},
         {"HarmonicsUnused/", "harmonics file not used yet: nothing read, at most 1 us",
@@ -113,8 +121,23 @@ void printModelRows(std::FILE* out, const MedianReporter& medians)
          kTideChartWeekNs},
         {"TideWindowOpenAndPaint/", "tide window opened and painted, 7 days: at most 150 ms",
          kTideWindowOpenNs},
+        {"TideBookYearPdf/", "tide book of 12 months computed and written as PDF: at most 1 s",
+         kTideBookYearNs},
+        {"TideMonthViewPaint/", "tide window's month view painted at 900 x 640: at most 16 ms",
+         kTideMonthPaintNs},
+        {"CurrentWindowOpenAndPaint/",
+         "tide window opened on a current and painted, 7 days: at most 150 ms", kTideWindowOpenNs},
     };
     printGoalRows(out, medians, stations);
+    // Against the year's highs and lows it is built on, measured in the same run.
+    const double year = medians.MedianNs("StationYearTable/");
+    const double windows = medians.MedianNs("StationYearLevelWindows/");
+    if (year > 0 && windows > 0) {
+        benchsetup::PrintRow(out,
+                             "a year's level windows in daylight: at most 2x its highs and lows",
+                             benchsetup::Duration(windows), windows / (2 * year),
+                             windows <= 2 * year ? "yes" : "no");
+    }
 }
 
 void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
@@ -124,6 +147,18 @@ void printStationChoiceRows(std::FILE* out, const MedianReporter& medians)
          kFilterKeystrokeNs},
         {"StationFilterKeystroke/10", "  the same over ten times the stations (no goal)", 0},
         {"NearestStations", "the 20 nearest stations: at most 2 ms", kNearestTwentyNs},
+        {"StationMapPaint/1", "station map at 800 x 500, every station: at most 8 ms",
+         kStationMapPaintNs},
+        {"StationMapPaint/10", "  the same over ten times the stations: at most 8 ms",
+         kStationMapPaintNs},
+        {"StationMapStep/1/0", "station map panned a step and painted: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/10/0", "  the same over ten times the stations: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/1/1", "station map zoomed a step and painted: at most 16 ms",
+         kStationMapStepNs},
+        {"StationMapStep/10/1", "  the same over ten times the stations: at most 16 ms",
+         kStationMapStepNs},
         {"StationDialogOpen/", "Station dialog open and filled, file read: at most 150 ms",
          kStationDialogNs},
     };

@@ -1,13 +1,16 @@
 // Choosing a station: the list filtered on each keystroke, the 20 nearest stations, and the
-// Station dialog opened and filled with the harmonics file read, all in process.
+// Station dialog opened and filled with the harmonics file read, all in process; the station
+// map painted, panned and zoomed.
 
 #include "app/core/heightunits.h"
 #include "app/dialogs/stationdlg.h"
 #include "app/dialogs/stationlistmodel.h"
+#include "app/dialogs/stationmap.h"
 #include "tides/harmonics.h"
 #include "tides/stationsearch.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +92,39 @@ void StationDialogOpen(benchmark::State& state)
     }
 }
 
+// The map at 800x500 with every station of the catalogue, its land drawn already.
+void StationMapPaint(benchmark::State& state)
+{
+    StationMap map(catalogue(static_cast<int>(state.range(0))));
+    map.resize(800, 500);
+    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
+    map.render(&image);
+    for (auto _ : state) {
+        map.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// One step of a drag, or one of the wheel, and the map painted again with its land.
+void StationMapStep(benchmark::State& state)
+{
+    StationMap map(catalogue(static_cast<int>(state.range(0))));
+    map.resize(800, 500);
+    map.zoomAt({400, 250}, 4);
+    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            map.panBy({step % 20 < 10 ? 12.0 : -12.0, 5});
+        } else {
+            map.zoomAt({300, 200}, step % 10 < 5 ? 1.5 : 1 / 1.5);
+        }
+        map.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        ++step;
+    }
+}
+
 void measured(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kNanosecond);
@@ -98,4 +134,14 @@ void measured(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(StationFilterKeystroke)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
 BENCHMARK(NearestStations)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(StationMapPaint)->Arg(1)->Arg(10)->UseRealTime()->MinTime(0.2)->Apply(measured);
+// Arguments: copies of the file; 0 a pan, 1 a zoom.
+BENCHMARK(StationMapStep)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->UseRealTime()
+    ->MinTime(0.2)
+    ->Apply(measured);
 BENCHMARK(StationDialogOpen)->UseRealTime()->Iterations(10)->Apply(measured);

@@ -1,7 +1,9 @@
-// Real stations: one level, a year's highs and lows, the harmonics file before and at its
-// first use, and --stations over the whole file as a process of its own.
+// Real stations: one level, a year's highs and lows and level windows in daylight (and of a
+// current station its slacks and maxima, at most twice a year of tides), the harmonics file
+// before and at its first use, and --stations over the whole file as a process of its own.
 
 #include "tides/harmonics.h"
+#include "tides/levelwindows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,35 @@ void StationYearTable(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(station.extremes(start, start + std::chrono::days{365}));
         // Another window each time: the station keeps the last one's highs and lows.
+        start += std::chrono::hours{1};
+    }
+}
+
+// When the water is below 1 m in daylight, over a year: the highs and lows, the crossings
+// between them, the year's sunrises and sunsets and their common parts.
+void StationYearLevelWindows(benchmark::State& state)
+{
+    const tides::Station& station = sanFrancisco();
+    const tides::StationInfo& info = station.info();
+    tides::Instant start = kStart;
+    for (auto _ : state) {
+        const tides::Instant end = start + std::chrono::days{365};
+        benchmark::DoNotOptimize(tides::CommonSpans(
+            tides::LevelWindows(station, 1.0, tides::LevelSide::Below, start, end),
+            tides::DaylightSpans(info.latitude, info.longitude, start, end)));
+        start += std::chrono::hours{1};
+    }
+}
+
+// Deception Pass, the strongest current of its sound and the users' first example.
+void CurrentYearTable(benchmark::State& state)
+{
+    static const tides::Catalogue catalogue({std::string(tides::Harmonics::kDefaultPath)});
+    static const tides::CurrentStation station =
+        catalogue.current(catalogue.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)").station);
+    tides::Instant start = kStart;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(station.events(start, start + std::chrono::days{365}));
         start += std::chrono::hours{1};
     }
 }
@@ -109,6 +140,8 @@ void measured(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(StationLevel)->UseRealTime()->MinTime(0.2)->Apply(measured);
 BENCHMARK(StationYearTable)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(StationYearLevelWindows)->UseRealTime()->MinTime(0.2)->Apply(measured);
+BENCHMARK(CurrentYearTable)->UseRealTime()->MinTime(0.2)->Apply(measured);
 BENCHMARK(HarmonicsUnused)->UseRealTime()->MinTime(0.2)->Apply(measured);
 BENCHMARK(HarmonicsFirstStation)->UseRealTime()->Iterations(10)->Apply(measured);
 BENCHMARK(StationsListing)->UseManualTime()->Iterations(10)->Apply(measured);

@@ -6,14 +6,15 @@
 
 ClockTextList ClockTexts(const CTideClock& clock)
 {
+    const CalendarZoneScope zone(clock.Zone());
     return {{
         {312, 25, UpperCasePlace(clock.m_strPlace)},
         {320, 130, "High Tide:"},
-        {600, 130, FormatTimeOfDay(clock.m_timeNextHigh)},
+        {600, 130, FormatTimeOfDayInZone(NearestMinute(clock.m_timeNextHigh))},
         {555, 312, FormatDate(clock.m_timeTarget)},
-        {555, 365, FormatTimeOfDay(clock.m_timeTarget)},
+        {555, 365, FormatTimeOfDayInZone(clock.m_timeTarget)},
         {320, 508, "Low Tide:"},
-        {600, 508, FormatTimeOfDay(clock.m_timeNextLow)},
+        {600, 508, FormatTimeOfDayInZone(NearestMinute(clock.m_timeNextLow))},
     }};
 }
 

@@ -32,7 +32,8 @@ using ClockTextList = std::array<ClockText, kClockTextCount>;
 // The clock view's texts for the record as it stands: the place in capitals, "High Tide:"
 // and the next high tide's time, the target's date and time, "Low Tide:" and the next low
 // tide's time. The picture, the command line's texts and the screen readers' description all
-// read this one list.
+// read this one list. Times are told in the record's zone (a followed station's), each with
+// that zone's name where it is not the desktop's ("3:36 PM CET").
 ClockTextList ClockTexts(const CTideClock& clock);
 
 // "Rising" or "Falling": what the picture's arrow shows.

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -60,14 +62,23 @@ QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize si
     return writePng(path, icon ? RenderMinimisedPicture(clock, size) : clockImage(clock, size));
 }
 
-QString RenderTideChartPicture(const QString& path, QSize size, const TideChart& chart)
+QString RenderTideChartPicture(const QString& path, QSize size, const TideChart& chart,
+                               const QString& caption)
 {
     if (QString problem = sizeProblem(size); !problem.isEmpty()) {
         return problem;
     }
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintTideChart(painter, image.rect(), chart, QGuiApplication::palette());
+    const QPalette palette = QGuiApplication::palette();
+    // The caption on the chart's own ground, cut short at the right where it is too long.
+    const int line = painter.fontMetrics().height() + 4;
+    const QRect captionArea(0, 0, size.width(), std::min(line, size.height()));
+    painter.fillRect(captionArea, palette.color(QPalette::Base));
+    painter.setPen(palette.color(QPalette::Text));
+    painter.drawText(captionArea.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(caption, Qt::ElideRight, size.width() - 12));
+    PaintTideChart(painter, image.rect().adjusted(0, captionArea.height(), 0, 0), chart, palette);
     painter.end();
     return writePng(path, image);
 }

@@ -13,7 +13,8 @@ struct TideChart;
 [[nodiscard]] QString RenderTidePicture(const CTideClock& clock, const QString& path, QSize size,
                                         bool icon);
 
-// Renders a tide chart of `size` into a PNG file with the application's palette, under the
-// same file rules and with the same result as RenderTidePicture.
+// Renders a tide chart of `size` under its caption (a line naming the place, the datum and the
+// days) into a PNG file with the application's palette, under the same file rules and with the
+// same result as RenderTidePicture.
 [[nodiscard]] QString RenderTideChartPicture(const QString& path, QSize size,
-                                             const TideChart& chart);
+                                             const TideChart& chart, const QString& caption);

@@ -26,6 +26,8 @@ struct Colours {
     QColor marker;
     QColor moonLit;
     QColor moonDark;
+    QColor window;
+    QColor windowLine;
 };
 
 QColor mixed(const QColor& ground, const QColor& paint, double share)
@@ -50,6 +52,10 @@ Colours coloursOf(const QPalette& palette)
     colours.marker = dark ? QColor(255, 120, 90) : QColor(200, 30, 30);
     colours.moonLit = QColor(250, 230, 140);
     colours.moonDark = dark ? QColor(40, 40, 50) : QColor(70, 70, 80);
+    // Amber, apart from the water's blue and the night's.
+    colours.windowLine = dark ? QColor(255, 200, 80) : QColor(200, 120, 0);
+    colours.window = colours.windowLine;
+    colours.window.setAlpha(dark ? 70 : 60);
     return colours;
 }
 
@@ -118,58 +124,73 @@ void drawMoon(QPainter& painter, QPointF centre, double radius, TideChart::Quart
     }
 }
 
-// Where the chart's parts lie in an area: the levels' range, the band of days above the plot.
-struct Frame {
+// Where the chart's parts lie in an area, and the levels its curve spans from bottom to top.
+struct ChartLayout {
     double low = 0;
-    double high = 0;
-    int left = 0;
-    QRect band;
+    double high = 1;
+    int left = 0; // of the plot, after the level figures
+    QRect band;   // days, sun and moon above the plot
     QRect plot;
-    bool drawn = false; // room enough for the plot
-
-    double x(const TideChart& chart, double at) const
-    {
-        return plot.left() + at / chart.length * plot.width();
-    }
+    // The curve keeps two lines above and below for the marks' texts.
+    double curveTop = 0;
+    double curveBottom = 0;
+    bool fits = false;
 };
 
-Frame frameOf(const QFontMetrics& metrics, const QRect& area, const TideChart& chart)
+ChartLayout layoutOf(const QRect& area, const TideChart& chart, const QFontMetrics& metrics)
 {
     const int line = metrics.height();
-    Frame frame;
-    frame.high = chart.datumZero ? 0.0 : 1.0;
+    ChartLayout layout;
+    layout.high = chart.datumZero ? 0.0 : 1.0;
     for (const QPointF& point : chart.curve) {
-        frame.low = std::min(frame.low, point.y());
-        frame.high = std::max(frame.high, point.y());
+        layout.low = std::min(layout.low, point.y());
+        layout.high = std::max(layout.high, point.y());
     }
-    if (frame.high - frame.low < 1e-9) {
-        frame.high = frame.low + 1;
+    if (layout.high - layout.low < 1e-9) {
+        layout.high = layout.low + 1;
     }
     const QString widest =
-        QString::number(-std::max(std::abs(frame.low), std::abs(frame.high)), 'f', 1);
-    frame.left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
-    frame.band = QRect(frame.left, area.top() + kPad, area.right() - kPad - frame.left, 3 * line);
-    frame.plot = QRect(frame.left, frame.band.bottom() + kPad, frame.band.width(),
-                       area.bottom() - kPad - line - frame.band.bottom() - 2 * kPad);
-    frame.drawn = frame.plot.width() >= 10 && frame.plot.height() >= 4 * line && chart.length > 0;
-    return frame;
+        QString::number(-std::max(std::abs(layout.low), std::abs(layout.high)), 'f', 1);
+    layout.left = area.left() + metrics.horizontalAdvance(widest) + 2 * kPad;
+    layout.band =
+        QRect(layout.left, area.top() + kPad, area.right() - kPad - layout.left, 3 * line);
+    layout.plot = QRect(layout.left, layout.band.bottom() + kPad, layout.band.width(),
+                        area.bottom() - kPad - line - layout.band.bottom() - 2 * kPad);
+    layout.fits = layout.plot.width() >= 10 && layout.plot.height() >= 4 * line && chart.length > 0;
+    layout.curveTop = layout.plot.top() + 2.0 * line + kPad;
+    layout.curveBottom = layout.plot.bottom() - 2.0 * line - kPad;
+    return layout;
 }
 
-// The marker's line and its label, when it falls on the plot.
-std::optional<std::pair<QLineF, QRectF>> markerShapes(const QFontMetrics& metrics,
-                                                      const Frame& frame, const TideChart& chart)
+// The marker's line and its label, when it falls on the plot: right of the line, or left of it
+// near the picture's right edge.
+std::optional<std::pair<QLineF, QRectF>>
+markerShapes(const QFontMetrics& metrics, const ChartLayout& layout, const TideChart& chart)
 {
-    if (!frame.drawn || !chart.marker || *chart.marker < 0 || *chart.marker > chart.length) {
+    if (!layout.fits || !chart.marker || *chart.marker < 0 || *chart.marker > chart.length) {
         return std::nullopt;
     }
-    const double at = frame.x(chart, *chart.marker);
-    const QLineF line(at, frame.plot.top(), at, frame.plot.bottom());
-    const QRectF label(at + 3, frame.plot.top(), metrics.horizontalAdvance(chart.markerLabel) + 4,
-                       metrics.height());
+    const QRect& plot = layout.plot;
+    const double at = plot.left() + *chart.marker / chart.length * plot.width();
+    const QLineF line(at, plot.top(), at, plot.bottom());
+    const int width = metrics.horizontalAdvance(chart.markerLabel) + 4;
+    const double labelLeft = at + 3 + width <= plot.right() ? at + 3 : at - 3 - width;
+    const QRectF label(labelLeft, plot.top(), width, metrics.height());
     return std::pair{line, label};
 }
 
 } // namespace
+
+std::optional<double> TideChartLevelAt(const QRect& area, const TideChart& chart,
+                                       const QFontMetrics& metrics, QPointF point)
+{
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    if (!layout.fits || !layout.plot.contains(point.toPoint())) {
+        return std::nullopt;
+    }
+    const double share = (layout.curveBottom - point.y()) / (layout.curveBottom - layout.curveTop);
+    return layout.low + share * (layout.high - layout.low);
+}
 
 void PaintTideChart(QPainter& painter, const QRect& area, const TideChart& chart,
                     const QPalette& palette)
@@ -182,7 +203,7 @@ void PaintTideChartMarker(QPainter& painter, const QRect& area, const TideChart&
                           const QPalette& palette)
 {
     const QFontMetrics metrics = painter.fontMetrics();
-    const auto shapes = markerShapes(metrics, frameOf(metrics, area, chart), chart);
+    const auto shapes = markerShapes(metrics, layoutOf(area, chart, metrics), chart);
     if (!shapes) {
         return;
     }
@@ -200,7 +221,7 @@ void PaintTideChartMarker(QPainter& painter, const QRect& area, const TideChart&
 
 QRect TideChartMarkerArea(const QFontMetrics& metrics, const QRect& area, const TideChart& chart)
 {
-    const auto shapes = markerShapes(metrics, frameOf(metrics, area, chart), chart);
+    const auto shapes = markerShapes(metrics, layoutOf(area, chart, metrics), chart);
     if (!shapes) {
         return {};
     }
@@ -219,21 +240,20 @@ void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const Tid
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height();
 
-    const Frame frame = frameOf(metrics, area, chart);
-    const double low = frame.low;
-    const double high = frame.high;
+    const ChartLayout layout = layoutOf(area, chart, metrics);
+    const double low = layout.low;
+    const double high = layout.high;
     const double step = gridStep(high - low, 6);
-    const int left = frame.left;
-    const QRect& band = frame.band;
-    const QRect& plot = frame.plot;
-    if (!frame.drawn) {
+    const int left = layout.left;
+    const QRect band = layout.band;
+    const QRect plot = layout.plot;
+    if (!layout.fits) {
         painter.restore();
         return;
     }
-    // The curve keeps two lines above and below for the marks' texts.
-    const double curveTop = plot.top() + 2.0 * line + kPad;
-    const double curveBottom = plot.bottom() - 2.0 * line - kPad;
-    const auto x = [&](double at) { return frame.x(chart, at); };
+    const double curveTop = layout.curveTop;
+    const double curveBottom = layout.curveBottom;
+    const auto x = [&](double at) { return plot.left() + at / chart.length * plot.width(); };
     const auto y = [&](double level) {
         return curveBottom - (level - low) / (high - low) * (curveBottom - curveTop);
     };
@@ -269,6 +289,15 @@ void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const Tid
         painter.setRenderHint(QPainter::Antialiasing, true);
     }
 
+    // Level windows over the water and the night, translucent, so both show through.
+    for (const auto& [from, to] : chart.windows) {
+        const double start = std::max(x(from), double(plot.left()));
+        const double end = std::min(x(to), double(plot.right()));
+        if (end > start) {
+            painter.fillRect(QRectF(start, plot.top(), end - start, plot.height()), colours.window);
+        }
+    }
+
     // Level grid with its figures on the left. Straight lines along the pixels need no
     // antialiasing, which would cost more than all the rest of the chart.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -287,6 +316,13 @@ void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const Tid
         zero.setStyle(Qt::DashLine);
         painter.setPen(zero);
         painter.drawLine(QPointF(plot.left(), y(0)), QPointF(plot.right(), y(0)));
+    }
+    // The windows' level over the grid.
+    if (chart.windowLevel) {
+        QPen dashed(colours.windowLine, 2, Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawLine(QPointF(plot.left(), y(*chart.windowLevel)),
+                         QPointF(plot.right(), y(*chart.windowLevel)));
     }
 
     // Days: a line at each midnight, the day's name, its sun and its moon above the plot.
@@ -311,9 +347,17 @@ void PaintTideChartWithoutMarker(QPainter& painter, const QRect& area, const Tid
         const QPointF centre(x(moon.at), band.top() + 2.5 * line);
         drawMoon(painter, centre, radius, moon.quarter, colours);
         painter.setPen(colours.text);
+        // After the symbol, or before it where the picture ends first; left out where neither
+        // side has room (the table keeps the time).
         const int width = metrics.horizontalAdvance(moon.label);
-        const double textLeft = std::min(centre.x() + radius + 3, double(band.right() - width));
-        painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1), moon.label);
+        double textLeft = centre.x() + radius + 3;
+        if (textLeft + width > band.right()) {
+            textLeft = centre.x() - radius - 3 - width;
+        }
+        if (textLeft >= band.left()) {
+            painter.drawText(QPointF(textLeft, centre.y() + metrics.ascent() / 2.0 - 1),
+                             moon.label);
+        }
     }
     // Times of day along the bottom, each where it leaves room for the one before.
     painter.setRenderHint(QPainter::Antialiasing, false);

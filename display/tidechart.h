@@ -28,6 +28,10 @@ struct TideChart {
     };
     std::vector<Mark> marks;
     std::vector<std::pair<double, double>> nights;
+    // When the water is below (above) a level, from and to in seconds: shaded over the curve,
+    // the level drawn dashed across.
+    std::vector<std::pair<double, double>> windows;
+    std::optional<double> windowLevel;
     struct Day {
         double at = 0;
         QString label;    // e.g. "Mon 12-21"
@@ -59,3 +63,8 @@ void PaintTideChartMarker(QPainter& painter, const QRect& area, const TideChart&
                           const QPalette& palette);
 // What the marker covers in `area` with the painter's font, empty without a marker.
 QRect TideChartMarkerArea(const QFontMetrics& metrics, const QRect& area, const TideChart& chart);
+
+// The level at a point of a chart painted into `area` with these font metrics, in the chart's
+// unit; none outside its plot.
+std::optional<double> TideChartLevelAt(const QRect& area, const TideChart& chart,
+                                       const QFontMetrics& metrics, QPointF point);

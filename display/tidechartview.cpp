@@ -1,6 +1,7 @@
 #include "tidechartview.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -56,4 +57,30 @@ void TideChartView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
     PaintTideChartMarker(painter, rect(), m_chart, palette());
+}
+
+void TideChartView::mousePressEvent(QMouseEvent* event)
+{
+    if (!dragLevel(*event)) {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void TideChartView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragLevel(*event)) {
+        QWidget::mouseMoveEvent(event);
+    }
+}
+
+bool TideChartView::dragLevel(const QMouseEvent& event)
+{
+    if (!(event.buttons() & Qt::LeftButton) || !m_chart.windowLevel) {
+        return false;
+    }
+    if (const std::optional<double> level =
+            TideChartLevelAt(rect(), m_chart, fontMetrics(), event.position())) {
+        emit levelDragged(*level);
+    }
+    return true;
 }

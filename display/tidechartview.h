@@ -20,11 +20,21 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The level dragged to with the left button, in the chart's unit, while the chart has a
+    // level for its windows.
+    void levelDragged(double level);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Whether the event drags the windows' level.
+    bool dragLevel(const QMouseEvent& event);
+
     TideChart m_chart;
     QPixmap m_picture;
 };

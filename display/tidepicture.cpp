@@ -3,7 +3,6 @@
 #include "beach.h"
 #include "model/tideclock.h"
 #include "platform/qtdc.h"
-#include "platform/textcase.h"
 #include "tideclockdraw.h"
 
 #include <QPaintDevice>
@@ -116,12 +115,6 @@ void fillBackground(const CTideClock& clock, QPainter& painter, const CDC& dc, Q
 }
 
 } // namespace
-
-void UpdateTideClock(CTideClock& clock)
-{
-    clock.Update();
-    clock.m_strPlace = UpperCasePlace(clock.m_strPlace);
-}
 
 bool StandsOnGround(const CTideClock& clock, POINT point)
 {

@@ -12,18 +12,13 @@ class QPalette;
 
 // The tide picture: the drawing space of 875 x 570 logical units stretched over a client
 // area of `client` device units, x and y separately. The clock view, the window icon and the
-// command line's rendering all draw through these.
+// command line's rendering all draw through these, and only read the record.
 
 // Whether `point` of the drawing space lies on the sand or on `clock`'s water as last placed
 // at its water line: ground whose colours no theme changes, unlike the view's background behind
 // the rest. Once the tide is predicted, right of and below such a point lies only more of that
 // ground, down to the frame, so a text whose top left corner stands on it stands on it whole.
 bool StandsOnGround(const CTideClock& clock, POINT point);
-
-// Brings `clock` up to date for showing: predicts afresh and keeps the place in capitals, as
-// the picture, the minimised title and the Set High Tide dialog show it. The refresh tick,
-// the start and each command call it; the pictures below only read the record.
-void UpdateTideClock(CTideClock& clock);
 
 // The clock view's picture: water and arrow, sand and frame, then the texts.
 void DrawClockPicture(const CTideClock& clock, CDC* pDC, QSize client);

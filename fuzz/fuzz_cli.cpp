@@ -13,6 +13,7 @@
 // lines ending in Rising or Falling, and a table or a list of stations is whole lines.
 
 #include "app/cli/commandline.h"
+#include "app/picture/tidebookpdf.h"
 #include "display/render.h"
 #include "platform/ctime.h"
 #include "platform/profile.h"
@@ -42,7 +43,7 @@ namespace
 {
 
 // Pictures are drawn in this process, as the picture library draws them.
-constexpr PictureDrawing kDrawing{&RenderTidePicture, &RenderTideChartPicture};
+constexpr PictureDrawing kDrawing{&RenderTidePicture, &RenderTideChartPicture, &WriteTideBookPdf};
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString picturePath;

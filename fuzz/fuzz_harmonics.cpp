@@ -45,6 +45,10 @@ void readAsAnswers(std::string_view bytes)
         tides::decodeConstants(bytes);
     } catch (const tides::HarmonicsError&) {
     }
+    try {
+        tides::decodeCurrent(bytes);
+    } catch (const tides::HarmonicsError&) {
+    }
 }
 
 void readAsCatalogueIndex(std::string_view bytes)

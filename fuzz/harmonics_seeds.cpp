@@ -41,10 +41,15 @@ int main(int, char** argv)
     m2.equilibrium = {0, 0};
     constants.constituents.push_back(m2);
     std::ofstream(dir + "/answer-constants", std::ios::binary) << tides::encodeConstants(constants);
+    tides::CurrentConstants current;
+    current.harmonic = constants;
+    current.floodDirection = 45;
+    current.slackBeforeFlood = std::chrono::minutes{20};
+    std::ofstream(dir + "/answer-current", std::ios::binary) << tides::encodeCurrent(current);
     const tides::Harmonics small(dir + "/small-file", tides::StationCache(std::string()));
     std::vector<tides::CatalogueRecord> records;
     for (const tides::Harmonics::Record& record : small.records()) {
-        records.push_back({0, record.entry, record.folded, record.tide, true});
+        records.push_back({0, record.entry, record.folded, record.tide, true, {}});
     }
     tides::CatalogueFile file;
     std::tie(file.firstYear, file.lastYear) = small.years();

@@ -269,6 +269,12 @@ bool CTideClock::ReadTypedTime(BOOL bPredict, CalendarFields* fields) const
     return valid;
 }
 
+const CalendarZone& CTideClock::Zone() const
+{
+    const CalendarZone* zone = m_pSource ? m_pSource->Zone() : nullptr;
+    return zone ? *zone : CurrentCalendarZone();
+}
+
 BOOL CTideClock::SetEntryTimes(BOOL bPredict, bool orderRule)
 {
     m_bOrderError = FALSE;
@@ -279,6 +285,8 @@ BOOL CTideClock::SetEntryTimes(BOOL bPredict, bool orderRule)
     if (!ReadTypedTime(bPredict, &typed)) {
         return FALSE;
     }
+    // A target is read where its tide is told; a reference where the settings file keeps it.
+    const CalendarZoneScope zone(bPredict ? Zone() : CurrentCalendarZone());
     const CTime time(typed.year, typed.month, typed.day, typed.hour, typed.minute, 0);
     CTime& replaced = bPredict ? m_timeTarget : m_timeHigh;
     m_timeSaved = replaced;

@@ -25,6 +25,8 @@ public:
     // m_timeNextLow, m_bRising and the water line for the record's target; false when the
     // source has no prediction for it.
     virtual bool Predict(CTideClock& clock) const = 0;
+    // The calendar the source's times are told in; null for the zone in use.
+    virtual const CalendarZone* Zone() const { return nullptr; }
 };
 
 // Everything the program knows about the tide: the typed reference and prediction entries,
@@ -51,6 +53,9 @@ public:
     // The local calendar time of the typed reference (FALSE) or prediction (TRUE) as SetTimes
     // reads it; false when that entry is invalid.
     bool ReadTypedTime(BOOL bPredict, CalendarFields* fields) const;
+    // The calendar the prediction's times are read and shown in: the source's zone, else the
+    // zone in use. The reference is always read in the zone in use.
+    const CalendarZone& Zone() const;
     // Predicts for the target, before the reference as well as after it; FALSE, with only
     // the target written, when the source has no prediction for it or no calendar reaches it.
     BOOL Compute();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -138,6 +139,13 @@ const ClockFormat& CurrentClockFormat()
     return currentFormat;
 }
 
+CTime NearestMinute(CTime time)
+{
+    const std::int64_t seconds = time.GetTime();
+    const std::int64_t minutes = seconds >= 0 ? (seconds + 30) / 60 : -((-seconds + 29) / 60);
+    return CTime(minutes * 60);
+}
+
 std::string FormatTimeOfDay(CTime time)
 {
     return FormatTimeOfDay(time, currentFormat);
@@ -146,6 +154,31 @@ std::string FormatTimeOfDay(CTime time)
 std::string FormatDate(CTime time, bool padded)
 {
     return FormatDate(time, currentFormat, padded);
+}
+
+std::string ForeignZoneName(CTime time)
+{
+    std::tm shown{};
+    std::tm desktop{};
+    if (!time.GetLocalTm(&shown) || !LocalCalendarZone().Fields(time.GetTime(), &desktop) ||
+        shown.tm_gmtoff == desktop.tm_gmtoff) {
+        return {};
+    }
+    if (shown.tm_zone && *shown.tm_zone) {
+        return shown.tm_zone;
+    }
+    // Offsets stay within a day, so the hours have at most two digits.
+    const int minutes = static_cast<int>(std::labs(shown.tm_gmtoff) / 60 % (24 * 60));
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d%02d", shown.tm_gmtoff < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+std::string FormatTimeOfDayInZone(CTime time)
+{
+    const std::string zone = ForeignZoneName(time);
+    return zone.empty() ? FormatTimeOfDay(time) : FormatTimeOfDay(time) + ' ' + zone;
 }
 
 std::string FormatTimeOfDay(CTime time, const ClockFormat& format)

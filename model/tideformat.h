@@ -26,11 +26,21 @@ struct ClockFormat {
 void SetClockFormat(const ClockFormat& format);
 const ClockFormat& CurrentClockFormat();
 
-// A time of day in the current format: "9:45 AM", or "9:45" and "17:05" on the 24-hour clock;
+// The one minute every high and low water is shown and written at, in every view and file:
+// the nearest, as published tables give them (7:25:30 is 7:26, 7:25:29 is 7:25).
+CTime NearestMinute(CTime time);
+
+// A time of day in the current format: "9:45 AM", or "09:45" and "17:05" on the 24-hour clock;
 // two-digit minutes, no seconds. A date: "3-7-1993" (four-digit years; `padded` gives the day
 // and month two digits, for columns). Empty where the time has no local calendar fields.
 std::string FormatTimeOfDay(CTime time);
 std::string FormatDate(CTime time, bool padded = false);
+// The abbreviation of the calendar zone in use at `time` ("CET"; "+0530" where the zone has
+// none), where its offset from UTC then differs from the desktop's own zone's; else empty. A
+// time told in another zone than the desktop's says so with it.
+std::string ForeignZoneName(CTime time);
+// FormatTimeOfDay with that name after it where there is one: "3:36 PM CET".
+std::string FormatTimeOfDayInZone(CTime time);
 // The same in a given format, for a preview of one not yet chosen.
 std::string FormatTimeOfDay(CTime time, const ClockFormat& format);
 std::string FormatDate(CTime time, const ClockFormat& format, bool padded = false);

@@ -39,6 +39,11 @@ const CalendarZone& CurrentCalendarZone()
     return *calendarZone;
 }
 
+const CalendarZone& LocalCalendarZone()
+{
+    return localZone;
+}
+
 CalendarZoneScope::CalendarZoneScope(const CalendarZone& zone) : m_previous(calendarZone)
 {
     calendarZone = &zone;

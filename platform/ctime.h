@@ -41,6 +41,8 @@ public:
 
 // The calendar zone in use.
 const CalendarZone& CurrentCalendarZone();
+// The process's own local zone (the desktop's), whatever zone is in use.
+const CalendarZone& LocalCalendarZone();
 
 // While it lives, every CTime calendar conversion is made in `zone` (not owned), without
 // touching the process's environment; the zone before it comes back at its end.

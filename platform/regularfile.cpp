@@ -370,11 +370,75 @@ bool IsMarkedReadOnly(const QString& path)
            (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::optional<QString> NotRegularFileProblem(const QString& path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return NotRegular(info.st_mode);
+}
+
 std::optional<QString> ResolveOutputPath(const QString& path, QString* problem)
 {
-    std::optional<Place> place = OpenPlace(path, problem);
-    return place ? std::optional<QString>(place->path()) : std::nullopt;
+    const std::optional<Place> place = OpenPlace(path, problem);
+    if (!place) {
+        return std::nullopt;
+    }
+    struct stat entry {
+    };
+    const bool exists =
+        ::fstatat(place->directory(), place->name().constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(entry.st_mode)) {
+        *problem = NotRegular(entry.st_mode);
+        return std::nullopt;
+    }
+    return place->path();
 }
+
+namespace
+{
+
+// Why the file at the place may not be replaced, if it may not: `old` is what stands there.
+std::optional<QString> UnreplaceableProblem(const Place& place, bool* exists, struct stat* old)
+{
+    *exists = ::fstatat(place.directory(), place.name().constData(), old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!*exists && errno != ENOENT) {
+        return SystemError(errno);
+    }
+    if (*exists && !S_ISREG(old->st_mode)) {
+        return NotRegular(old->st_mode);
+    }
+    if (*exists && (old->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return QStringLiteral("marked read-only");
+    }
+    return std::nullopt;
+}
+
+// The new file takes the owner, group and mode of the one it replaces, or says why not.
+std::optional<QString> KeepOwnerAndMode(int fd, const struct stat& old)
+{
+    struct stat created {
+    };
+    if (::fstat(fd, &created) != 0) {
+        return SystemError(errno);
+    }
+    // Owner first: changing it may clear the set-id bits that the mode then restores.
+    if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return QStringLiteral("cannot keep its owner and group (user %1, group %2): %3")
+            .arg(old.st_uid)
+            .arg(old.st_gid)
+            .arg(SystemError(errno));
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        return SystemError(errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* problem)
 {
@@ -387,20 +451,11 @@ bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* p
         return false;
     }
     const int directory = place->directory();
+    bool exists = false;
     struct stat old {
     };
-    const bool exists =
-        ::fstatat(directory, place->name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) {
-        *problem = SystemError(errno);
-        return false;
-    }
-    if (exists && !S_ISREG(old.st_mode)) {
-        *problem = NotRegular(old.st_mode);
-        return false;
-    }
-    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        *problem = QStringLiteral("marked read-only");
+    if (const std::optional<QString> refused = UnreplaceableProblem(*place, &exists, &old)) {
+        *problem = *refused;
         return false;
     }
     RemoveStaleTemporaries(*place);
@@ -424,22 +479,8 @@ bool ReplaceRegularFile(const QString& path, QByteArrayView contents, QString* p
         return false;
     };
     if (exists) {
-        struct stat created {
-        };
-        if (::fstat(fd, &created) != 0) {
-            return failOpen(SystemError(errno));
-        }
-        // Owner first: changing it may clear the set-id bits that the mode then restores.
-        if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            return failOpen(
-                QStringLiteral("cannot keep its owner and group (user %1, group %2): %3")
-                    .arg(old.st_uid)
-                    .arg(old.st_gid)
-                    .arg(SystemError(errno)));
-        }
-        if (::fchmod(fd, old.st_mode & 07777) != 0) {
-            return failOpen(SystemError(errno));
+        if (std::optional<QString> notKept = KeepOwnerAndMode(fd, old)) {
+            return failOpen(std::move(*notKept));
         }
     }
     if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {

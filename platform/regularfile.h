@@ -28,11 +28,16 @@ std::optional<QString> ResolveSymbolicLinks(const QString& path);
 // replaced, even by the administrator. The mode bits tell, not what this process may do.
 bool IsMarkedReadOnly(const QString& path);
 
+// Why what `path` names, its links followed, is not a regular file; nothing for a regular
+// file or for nothing there. Asked before anything is made beside it (a lock, a new file).
+std::optional<QString> NotRegularFileProblem(const QString& path);
+
 // Where a file to be replaced lies: the end of `path`'s symbolic links, each followed only
 // where the kernel's protection of shared directories would follow it (the link belongs to
 // this user or to its directory's owner, or the directory is not both sticky and
 // world-writable), and never to a file that does not exist; nothing, with `problem`, when a
-// link may not be followed.
+// link may not be followed or its end is not a regular file, so that nothing is made beside
+// a device, a pipe or a directory before it is refused.
 std::optional<QString> ResolveOutputPath(const QString& path, QString* problem);
 
 // Replaces the file at the end of `path`'s symbolic links, followed as ResolveOutputPath

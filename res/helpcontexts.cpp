@@ -1,22 +1,17 @@
 #include "helpcontexts.h"
 
+#include "commands.h"
 #include "resource.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace
 {
 
-constexpr HelpTopic helpTopics[] = {
-    {kHelpContextCommand + ID_SET_HIGH_TIDE, "set-high-tide"},
-    {kHelpContextCommand + ID_PREDICT, "predict"},
-    {kHelpContextCommand + ID_RESET, "reset"},
-    {kHelpContextCommand + ID_STATION, "station-dialog"},
-    {kHelpContextCommand + ID_TIDES, "tides"},
-    {kHelpContextCommand + ID_HELP_INDEX, kHelpIndexAnchor},
-    {kHelpContextCommand + ID_HELP_USING, "using-help"},
-    {kHelpContextCommand + ID_APP_ABOUT, "about"},
-    {kHelpContextCommand + ID_PREFERENCES, "preferences"},
+// The topics of the windows and the message boxes; the commands' come from their rows.
+constexpr HelpTopic otherTopics[] = {
     {kHelpContextResource + IDR_MAINFRAME, "window"},
     {kHelpContextResource + IDD_ABOUTBOX, "about"},
     {kHelpContextResource + IDD_SET_HIGH_TIDE, "set-high-tide"},
@@ -32,6 +27,30 @@ constexpr HelpTopic helpTopics[] = {
     {kHelpContextPrompt + AFX_IDP_FAILED_TO_LAUNCH_HELP, "problems"},
     {kHelpContextPrompt + AFX_IDP_FAILED_TO_WRITE_FILE, "problems"},
 };
+
+constexpr std::size_t CountCommandTopics()
+{
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(kCommands), std::end(kCommands),
+                      [](const Command& command) { return !command.helpAnchor.empty(); }));
+}
+
+constexpr auto MakeHelpTopics()
+{
+    std::array<HelpTopic, CountCommandTopics() + std::size(otherTopics)> topics{};
+    std::size_t count = 0;
+    for (const Command& command : kCommands) {
+        if (!command.helpAnchor.empty()) {
+            topics[count++] = {kHelpContextCommand + command.id, command.helpAnchor};
+        }
+    }
+    for (const HelpTopic& topic : otherTopics) {
+        topics[count++] = topic;
+    }
+    return topics;
+}
+
+constexpr auto helpTopics = MakeHelpTopics();
 
 } // namespace
 

@@ -9,10 +9,6 @@
 // end of the bar, and that character is not shown.
 inline constexpr char kMenuRightJustify = '\b';
 
-// The item that opens the Preferences dialog. It stands on both bars, after their commands and
-// before Help, as a choice that holds in either mode.
-inline constexpr std::string_view kPreferencesItemText = "Pre&ferences...";
-
 enum class MenuItemKind { Command, Popup, Separator };
 
 struct MenuItem {
@@ -22,7 +18,8 @@ struct MenuItem {
     std::span<const MenuItem> items = {}; // Popups only
 };
 
-// The bar of menu id in order, empty for an id that has no menu.
+// The bar of menu id in order, empty for an id that has no menu; made from the rows of
+// res/commands.h.
 std::span<const MenuItem> LoadMenu(int id);
 
 // Accelerator flag bits as the table stores them.
@@ -40,5 +37,6 @@ struct Accelerator {
     std::uint16_t command;
 };
 
-// The entries of accelerator table id in order, empty for an id that has none.
+// The entries of accelerator table id in order, empty for an id that has none; the keys of
+// the rows of res/commands.h.
 std::span<const Accelerator> LoadAccelerators(int id);

@@ -13,6 +13,7 @@ inline constexpr int ID_TIDES = 121;
 inline constexpr int ID_RESET = 32772;
 inline constexpr int ID_PREFERENCES = 32773;
 inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_HELP_INDEX = 57666;
 inline constexpr int ID_HELP_USING = 57667;
 inline constexpr int ID_CONTEXT_HELP = 57668;

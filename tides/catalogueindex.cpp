@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <queue>
 #include <unordered_map>
@@ -18,13 +19,15 @@ namespace tides
 namespace
 {
 
-// Changes with the layout below, so an index of another version is never read as this one's.
-constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-3\n";
+// Changes with the layout below and with how its texts are cleaned (shownText), so an index of
+// another version is never read as this one's.
+constexpr std::string_view kMagic = "EBBMARK-CATALOGUE-5\n";
 
 constexpr int kEarliestYear = 1;
 constexpr int kLatestYear = 9999;
 constexpr std::size_t kTexts =
-    9; // name, zone, datum, units, agency, number, notes, restriction, source
+    10; // name, zone, datum, units, agency, number, notes, restriction, source, aliases
+constexpr std::size_t kAliasText = 9; // the aliases' names, one a line
 // A record: file, number, kind, reference record, latitude, longitude, each text's start and
 // size in the texts, then a check of all these and the texts.
 constexpr std::size_t kFieldsSize = 4 + 4 + 4 + 4 + 8 + 8 + kTexts * 8;
@@ -141,6 +144,31 @@ bool isShownText(std::string_view text)
     return isPlainText(text) || (isUtf8(text) && shownText(text) == text);
 }
 
+// Names one a line, each as isShownText() wants it.
+bool isShownLines(std::string_view text)
+{
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (!isShownText(text.substr(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string joinedAliases(const CatalogueRecord& record, bool folded, char separator)
+{
+    std::string joined;
+    for (const auto& [name, foldedName] : record.aliases) {
+        if (!joined.empty() || folded) {
+            joined += separator;
+        }
+        joined += folded ? foldedName : name;
+    }
+    return joined;
+}
+
 } // namespace
 
 FileState stateOfFile(const std::string& path)
@@ -203,6 +231,7 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
         append(bytes, at->second);
         append(bytes, static_cast<std::uint32_t>(text.size()));
     };
+    std::deque<std::string> aliasTexts;
     std::string recordBytes;
     std::string shown;
     std::string folded;
@@ -228,9 +257,11 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
         append(recordBytes, entry.latitude);
         append(recordBytes, entry.longitude);
         std::uint64_t check = kCheckStart;
+        // Kept to the end: `placed` looks texts up by views of them.
+        const std::string& aliases = aliasTexts.emplace_back(joinedAliases(record, false, '\n'));
         for (const std::string_view text :
              {entry.name, entry.timeZone, entry.datum, entry.units, entry.agency, entry.stationId,
-              entry.notes, entry.restriction, entry.source}) {
+              entry.notes, entry.restriction, entry.source, std::string_view(aliases)}) {
             place(recordBytes, text);
             check = checkOf(check, text);
         }
@@ -239,8 +270,10 @@ std::string encodeCatalogue(const std::vector<CatalogueFile>& files,
             sorted.push_back(static_cast<std::uint32_t>(sorted.size()));
             append(shown, static_cast<std::uint32_t>(i));
             append(shown, static_cast<std::uint32_t>(folded.size()));
-            // Names hold no line breaks (they are cleaned of controls): one ends each.
+            // Names hold no tabs or line breaks (they are cleaned of controls): a tab goes before
+            // each alias, a line break ends each station.
             folded += record.folded;
+            folded += joinedAliases(record, true, '\t');
             folded += '\n';
         }
     }
@@ -490,13 +523,19 @@ std::uint32_t CatalogueIndex::recordOf(std::size_t station) const
     return record;
 }
 
-std::string_view CatalogueIndex::foldedName(std::size_t station) const
+std::string_view CatalogueIndex::foldedNames(std::size_t station) const
 {
     if (station >= m_shownCount) {
         fail("a station is out of range");
     }
     const auto start = m_shown.number<std::uint32_t>(station * kShownSize + 4, "a station");
     return m_folded.line(start, "a name is out of place");
+}
+
+std::string_view CatalogueIndex::foldedName(std::size_t station) const
+{
+    const std::string_view names = foldedNames(station);
+    return names.substr(0, names.find('\t'));
 }
 
 std::optional<std::size_t> CatalogueIndex::named(std::string_view folded) const
@@ -527,7 +566,7 @@ std::optional<std::size_t> CatalogueIndex::named(std::string_view folded) const
 std::vector<std::size_t> CatalogueIndex::containing(std::string_view folded) const
 {
     std::vector<std::size_t> found;
-    if (folded.find('\n') != std::string_view::npos) {
+    if (folded.find_first_of("\t\n") != std::string_view::npos) {
         return found;
     }
     // Stations in order of where their names start.
@@ -550,7 +589,7 @@ std::vector<std::size_t> CatalogueIndex::containing(std::string_view folded) con
             fail("names are out of order");
         }
         found.push_back(low);
-        from = startOf(low) + foldedName(low).size() + 1;
+        from = startOf(low) + foldedNames(low).size() + 1;
     }
 }
 
@@ -686,18 +725,18 @@ std::optional<std::uint32_t> CatalogueIndex::find(std::uint32_t file, int record
     return std::nullopt;
 }
 
-std::string_view CatalogueIndex::text(std::string_view reference) const
+std::string_view CatalogueIndex::text(std::string_view reference, bool lines) const
 {
     const auto start = numberAt<std::uint32_t>(reference, 0, "a text");
     const auto size = numberAt<std::uint32_t>(reference, 4, "a text");
     const std::string_view text = m_texts.piece(start, size, "a text is out of place");
     // Plain ones are quick to check; the others, notes over lines and names with accents, are
     // checked once.
-    if (!isPlainText(text) && !m_shownTexts.contains({text.data(), text.size()})) {
-        if (!isShownText(text)) {
+    if (!isPlainText(text) && !m_shownTexts.contains({text.data(), text.size(), lines})) {
+        if (!(lines ? isShownLines(text) : isShownText(text))) {
             fail("a text is not as it is shown");
         }
-        m_shownTexts.insert({text.data(), text.size()});
+        m_shownTexts.insert({text.data(), text.size(), lines});
     }
     return text;
 }
@@ -718,8 +757,9 @@ CatalogueIndex::Fields CatalogueIndex::fields(std::uint32_t record) const
     fields.latitude = next<double>(bytes, at, "a record");
     fields.longitude = next<double>(bytes, at, "a record");
     std::uint64_t check = kCheckStart;
-    for (std::string_view& text : fields.texts) {
-        text = this->text(bytes.substr(at, 8));
+    for (std::size_t i = 0; i < kTexts; ++i) {
+        std::string_view& text = fields.texts[i];
+        text = this->text(bytes.substr(at, 8), i == kAliasText);
         check = checkOf(check, text);
         at += 8;
     }
@@ -765,7 +805,11 @@ CatalogueIndex::ShownStation CatalogueIndex::shown(std::size_t station) const
     const Fields fields = this->fields(shown.record);
     shown.tide = (fields.kind & kTide) != 0;
     shown.info = infoOf(shown.record, fields);
-    if (foldedText(shown.info.name) != foldedName(station)) {
+    std::string names = foldedText(shown.info.name);
+    for (const std::string& alias : shown.info.aliases) {
+        names += '\t' + foldedText(alias);
+    }
+    if (names != foldedNames(station)) {
         fail("a station is not shown under its own name");
     }
     return shown;
@@ -792,6 +836,12 @@ StationInfo CatalogueIndex::infoOf(std::uint32_t record, const Fields& fields) c
     info.notes = fields.texts[6];
     info.restriction = fields.texts[7];
     info.source = fields.texts[8];
+    for (std::size_t start = 0; start < fields.texts[kAliasText].size();) {
+        const std::string_view aliases = fields.texts[kAliasText];
+        const std::size_t end = std::min(aliases.find('\n', start), aliases.size());
+        info.aliases.emplace_back(aliases.substr(start, end - start));
+        start = end + 1;
+    }
     info.file = m_paths[fields.file];
     info.firstYear = m_files[fields.file].firstYear;
     info.lastYear = m_files[fields.file].lastYear;

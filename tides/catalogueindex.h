@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct CatalogueRecord {
     std::string_view folded; // its name folded for lookups
     bool tide = false;       // a tide station with constants to predict from
     bool shown = false;
+    // Names of the same station in later files, left out for it: each name and its folded form.
+    std::vector<std::pair<std::string_view, std::string_view>> aliases;
 };
 
 // The index's bytes; `records` in the order of their files and, within one, of their numbers.
@@ -88,7 +91,7 @@ public:
     ShownStation shown(std::size_t station) const;
     // The first station whose folded name is `folded`.
     std::optional<std::size_t> named(std::string_view folded) const;
-    // The stations whose folded names contain `folded`, in order.
+    // The stations whose folded names or aliases contain `folded`, in order.
     std::vector<std::size_t> containing(std::string_view folded) const;
 
     // The shown tide stations nearest to a place by the distance to where they stand (a
@@ -151,7 +154,10 @@ private:
     StationInfo infoOf(std::uint32_t record, const Fields& fields) const;
     std::uint32_t recordOf(std::size_t station) const;
     std::string_view foldedName(std::size_t station) const;
-    std::string_view text(std::string_view reference) const;
+    // Its folded name, then each folded alias after a tab.
+    std::string_view foldedNames(std::size_t station) const;
+    // A text the record refers to; `lines` for names one a line.
+    std::string_view text(std::string_view reference, bool lines) const;
 
     std::vector<std::string> m_paths;
     std::vector<CatalogueFile> m_files;
@@ -163,7 +169,7 @@ private:
     Section m_records, m_shown, m_sorted, m_texts, m_folded, m_cells, m_places;
     // The texts beyond plain ASCII found as they are shown, by where their bytes lie in
     // memory: notes are shared by thousands of records.
-    mutable std::set<std::pair<const char*, std::size_t>> m_shownTexts;
+    mutable std::set<std::tuple<const char*, std::size_t, bool>> m_shownTexts;
 };
 
 } // namespace tides

@@ -3,6 +3,7 @@
 #include "tides/readerprocess.h"
 #include "tides/referencemodel.h"
 #include "tides/stationrecords.h"
+#include "tides/stationsearch.h"
 #include "tides/subordinatemodel.h"
 #include "tides/tcdreader.h"
 #include "tides/texts.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tides
@@ -73,10 +75,23 @@ std::vector<StationInfo> matching(const std::vector<const Harmonics::Record*>& r
     return found;
 }
 
-// Without a station of that very name: the one tide station whose name contains it, else
-// the first station that is not a tide one.
-void decide(StationLookup& lookup, std::optional<StationInfo> other)
+// Without a station of that very name: the one tide station whose name contains it, else the
+// one harmonic record of the place named, else the first station that is not a tide one.
+void decide(StationLookup& lookup, std::optional<StationInfo> other, std::string_view name)
 {
+    std::optional<std::size_t> samePlace;
+    std::size_t harmonicsOfPlace = 0;
+    for (std::size_t i = 0; i < lookup.matches.size(); ++i) {
+        const PlaceMatch match = placeMatch(lookup.matches[i], name);
+        if (lookup.matches[i].reference &&
+            (match == PlaceMatch::Same || match == PlaceMatch::Name)) {
+            samePlace = i;
+            ++harmonicsOfPlace;
+        }
+    }
+    if (harmonicsOfPlace == 1 && lookup.matches.size() > 1) {
+        lookup.matches = {std::move(lookup.matches[*samePlace])};
+    }
     if (lookup.matches.size() == 1) {
         lookup.station = lookup.matches.front();
         lookup.outcome = StationLookup::Outcome::Found;
@@ -114,7 +129,7 @@ StationLookup lookUp(const std::vector<const Harmonics::Record*>& records, std::
             other = record->info();
         }
     }
-    decide(lookup, std::move(other));
+    decide(lookup, std::move(other), name);
     return lookup;
 }
 
@@ -171,6 +186,44 @@ Station stationFromFile(const FileKey& indexed, const StationCache& cache, const
     }
     return Station(std::make_shared<SubordinateModel>(own, referenceModel(*reference, constants),
                                                       constants.offsets));
+}
+
+// A tide station, or (with `currents`) a current station.
+bool isOfKind(const CatalogueIndex::ShownStation& shown, bool currents)
+{
+    return currents ? !shown.tide && isCurrentUnit(shown.info.units) : shown.tide;
+}
+
+// A current station's prediction from its file, which must still be as it was indexed.
+CurrentStation currentFromFile(const FileKey& indexed, const StationCache& cache,
+                               const StationInfo& own)
+{
+    const std::string& path = indexed.path;
+    if (keyOfFile(path) != indexed) {
+        throw HarmonicsError("the harmonics file " + path + " changed while it was in use");
+    }
+    CurrentConstants constants;
+    std::string answer;
+    try {
+        answerFor(
+            indexed, cache, "current-" + std::to_string(own.record),
+            [path, number = own.record] { return readCurrentAnswer(path, number); },
+            [&](const std::string& answer) {
+                constants = decodeCurrent(answer);
+                const StationConstants& sum = constants.harmonic;
+                const int referenceRecord = own.reference ? own.record : own.referenceRecord;
+                if (sum.record != own.record || sum.name != own.name ||
+                    sum.referenceRecord != referenceRecord || sum.subordinate == own.reference ||
+                    sum.firstYear != own.firstYear) {
+                    throw HarmonicsError("the reader's answer is not usable: it is for another "
+                                         "station");
+                }
+            },
+            answer);
+    } catch (const HarmonicsError& error) {
+        throw HarmonicsError("cannot read " + own.name + " in " + path + ": " + error.what());
+    }
+    return CurrentStation(own, constants);
 }
 
 } // namespace
@@ -346,6 +399,27 @@ std::string licenceOf(const StationInfo& station)
     return {};
 }
 
+Provenance provenanceOf(const StationInfo& station)
+{
+    Provenance provenance;
+    // Debian's file, and the importer after it, name NOAA by its National Ocean Service.
+    provenance.provider = station.agency == "NOS" ? "NOAA" : station.agency;
+    provenance.stationId = station.stationId;
+    provenance.gaugeAnalysis = station.agency.starts_with("TICON");
+    return provenance;
+}
+
+std::string nameAnswering(const StationInfo& station, std::string_view asked)
+{
+    const std::string folded = foldedText(asked);
+    for (const std::string& alias : station.aliases) {
+        if (foldedText(alias) == folded) {
+            return alias;
+        }
+    }
+    return station.name;
+}
+
 struct Catalogue::Merged {
     std::vector<FileState> files; // as they were when the index was read or made
     std::optional<CacheFile> cached;
@@ -353,48 +427,65 @@ struct Catalogue::Merged {
     std::optional<CatalogueIndex> index;
 };
 
+namespace
+{
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+}
+
+// Each part of a list separated by colons, empty ones left out.
+template <typename Each> void split(std::string_view list, const Each& each)
+{
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (end > start) {
+            each(std::string(list.substr(start, end - start)));
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> Catalogue::harmonicsFolders()
+{
+    std::vector<std::string> folders;
+    const auto add = [&](const std::string& dataDirectory) {
+        if (!dataDirectory.empty() && dataDirectory.front() == '/') {
+            folders.push_back(dataDirectory + "/ebbmark/harmonics");
+        }
+    };
+    std::string dataHome = environment("XDG_DATA_HOME");
+    if (dataHome.empty() && !environment("HOME").empty()) {
+        dataHome = environment("HOME") + "/.local/share";
+    }
+    add(dataHome);
+    std::string dataDirectories = environment("XDG_DATA_DIRS");
+    if (dataDirectories.empty()) {
+        dataDirectories = "/usr/local/share:/usr/share";
+    }
+    split(dataDirectories, add);
+    return folders;
+}
+
 std::vector<std::string> Catalogue::installedFiles()
 {
     std::vector<std::string> files;
-    const auto split = [](std::string_view list, const auto& each) {
-        for (std::size_t start = 0; start <= list.size();) {
-            const std::size_t end = std::min(list.find(':', start), list.size());
-            if (end > start) {
-                each(std::string(list.substr(start, end - start)));
-            }
-            start = end + 1;
-        }
-    };
-    const auto environment = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
     split(environment("HFILE_PATH"), [&](const std::string& path) { files.push_back(path); });
-    const auto harmonicsIn = [&](const std::string& dataDirectory) {
-        if (dataDirectory.empty() || dataDirectory.front() != '/') {
-            return;
-        }
+    for (const std::string& folder : harmonicsFolders()) {
         std::vector<std::string> found;
         std::error_code error;
-        for (const auto& item :
-             std::filesystem::directory_iterator(dataDirectory + "/ebbmark/harmonics", error)) {
+        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
             if (item.path().extension() == ".tcd") {
                 found.push_back(item.path().string());
             }
         }
         std::sort(found.begin(), found.end());
         files.insert(files.end(), found.begin(), found.end());
-    };
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty() && !environment("HOME").empty()) {
-        dataHome = environment("HOME") + "/.local/share";
     }
-    harmonicsIn(dataHome);
-    std::string dataDirectories = environment("XDG_DATA_DIRS");
-    if (dataDirectories.empty()) {
-        dataDirectories = "/usr/local/share:/usr/share";
-    }
-    split(dataDirectories, harmonicsIn);
     files.emplace_back(Harmonics::kDefaultPath);
     // A file named twice is read once, where it first comes.
     std::vector<std::string> unique;
@@ -470,7 +561,8 @@ std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> state
         }
     };
     std::unordered_set<std::string_view> names;
-    std::unordered_set<Number, NumberHash> numbers;
+    // Each number shown, with the record kept for it.
+    std::unordered_map<Number, std::size_t, NumberHash> numbers;
     std::vector<CatalogueFile> files;
     std::vector<CatalogueRecord> kept;
     bool lasting = true;
@@ -508,15 +600,24 @@ std::unique_ptr<Catalogue::Merged> Catalogue::built(std::vector<FileState> state
         }
         for (std::size_t i = 0; i < records->size(); ++i) {
             const Harmonics::Record& record = (*records)[i];
+            const Number itsNumber{record.entry->agency, record.entry->stationId};
             if (shown[i]) {
                 names.insert(record.folded);
-                if (!record.entry->agency.empty() && !record.entry->stationId.empty()) {
-                    numbers.insert({record.entry->agency, record.entry->stationId});
+                if (!itsNumber.first.empty() && !itsNumber.second.empty()) {
+                    numbers.try_emplace(itsNumber, kept.size());
                 }
+            } else if (record.tide && !names.contains(record.folded)) {
+                // An earlier file's record of the same station answers to this name too.
+                kept[numbers.at(itsNumber)].aliases.emplace_back(record.entry->name, record.folded);
+                names.insert(record.folded);
             }
             if (shown[i] || needed[i]) {
-                kept.push_back({static_cast<std::uint32_t>(number), record.entry, record.folded,
-                                record.tide, shown[i]});
+                kept.push_back({static_cast<std::uint32_t>(number),
+                                record.entry,
+                                record.folded,
+                                record.tide,
+                                shown[i],
+                                {}});
             }
         }
     }
@@ -546,7 +647,7 @@ template <typename Use> auto Catalogue::withIndex(const Use& use) const
     }
 }
 
-std::vector<StationInfo> Catalogue::stations(std::string_view text) const
+std::vector<StationInfo> Catalogue::listed(std::string_view text, bool currents) const
 {
     const std::string folded = foldedText(text);
     return withIndex([&](const Merged& merged) {
@@ -554,7 +655,7 @@ std::vector<StationInfo> Catalogue::stations(std::string_view text) const
         std::vector<StationInfo> found;
         const auto add = [&](std::size_t station) {
             CatalogueIndex::ShownStation shown = index.shown(station);
-            if (shown.tide) {
+            if (isOfKind(shown, currents)) {
                 found.push_back(std::move(shown.info));
             }
         };
@@ -605,7 +706,7 @@ std::vector<StationInfo> Catalogue::nearest(GeoPoint place, std::size_t count) c
     });
 }
 
-StationLookup Catalogue::find(std::string_view name) const
+StationLookup Catalogue::lookUp(std::string_view name, bool currents) const
 {
     const std::string folded = foldedText(name);
     if (folded.empty()) {
@@ -616,23 +717,70 @@ StationLookup Catalogue::find(std::string_view name) const
         StationLookup lookup;
         if (const std::optional<std::size_t> station = index.named(folded)) {
             CatalogueIndex::ShownStation shown = index.shown(*station);
+            lookup.outcome = isOfKind(shown, currents) ? StationLookup::Outcome::Found
+                                                       : StationLookup::Outcome::NotTide;
             lookup.station = std::move(shown.info);
-            lookup.outcome =
-                shown.tide ? StationLookup::Outcome::Found : StationLookup::Outcome::NotTide;
             return lookup;
         }
         std::optional<StationInfo> other;
         for (const std::size_t station : index.containing(folded)) {
             CatalogueIndex::ShownStation shown = index.shown(station);
-            if (shown.tide) {
+            // Another file's name of it, in full: it is the one.
+            if (std::any_of(
+                    shown.info.aliases.begin(), shown.info.aliases.end(),
+                    [&](const std::string& alias) { return foldedText(alias) == folded; })) {
+                lookup.outcome = isOfKind(shown, currents) ? StationLookup::Outcome::Found
+                                                           : StationLookup::Outcome::NotTide;
+                lookup.station = std::move(shown.info);
+                lookup.matches.clear();
+                return lookup;
+            }
+            if (isOfKind(shown, currents)) {
                 lookup.matches.push_back(std::move(shown.info));
             } else if (!other) {
                 other = std::move(shown.info);
             }
         }
-        decide(lookup, std::move(other));
+        decide(lookup, std::move(other), name);
         return lookup;
     });
+}
+
+StationLookup Catalogue::find(const StationKey& key) const
+{
+    StationLookup lookup;
+    if (key.empty()) {
+        return lookup;
+    }
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        // A file may give one number to a harmonic record and to its "(sub)" twin: the
+        // harmonic one is taken.
+        for (std::size_t station = 0; station < index.size(); ++station) {
+            CatalogueIndex::ShownStation shown = index.shown(station);
+            if (!shown.tide || keyOf(shown.info) != key) {
+                continue;
+            }
+            const bool better =
+                lookup.outcome != StationLookup::Outcome::Found || !lookup.station.reference;
+            if (better) {
+                lookup.station = std::move(shown.info);
+                lookup.outcome = StationLookup::Outcome::Found;
+            }
+        }
+        return lookup;
+    });
+}
+
+StationLookup Catalogue::findFollowed(std::string_view name, const StationKey& key) const
+{
+    StationLookup byName = find(name);
+    if (key.empty() ||
+        (byName.outcome == StationLookup::Outcome::Found && keyOf(byName.station) == key)) {
+        return byName;
+    }
+    StationLookup byKey = find(key);
+    return byKey.outcome == StationLookup::Outcome::Found ? byKey : byName;
 }
 
 Station Catalogue::station(const StationInfo& info) const
@@ -660,6 +808,50 @@ Station Catalogue::station(const StationInfo& info) const
             reference = index.info(index.referenceOf(*record));
         }
         return stationFromFile(*state.key, m_cache, *own, reference);
+    });
+}
+
+std::vector<StationInfo> Catalogue::stations(std::string_view text) const
+{
+    return listed(text, false);
+}
+
+StationLookup Catalogue::find(std::string_view name) const
+{
+    return lookUp(name, false);
+}
+
+std::vector<StationInfo> Catalogue::currents(std::string_view text) const
+{
+    return listed(text, true);
+}
+
+StationLookup Catalogue::findCurrent(std::string_view name) const
+{
+    return lookUp(name, true);
+}
+
+CurrentStation Catalogue::current(const StationInfo& info) const
+{
+    const auto file = std::find_if(m_files.begin(), m_files.end(),
+                                   [&](const auto& file) { return file->path() == info.file; });
+    if (file == m_files.end()) {
+        throw HarmonicsError("no station " + info.name + " in the harmonics files");
+    }
+    const auto number = static_cast<std::uint32_t>(file - m_files.begin());
+    return withIndex([&](const Merged& merged) {
+        const CatalogueIndex& index = *merged.index;
+        const std::optional<std::uint32_t> record = index.find(number, info.record);
+        const FileState& state = merged.files[number];
+        const std::optional<StationInfo> own =
+            record ? std::optional(index.info(*record)) : std::nullopt;
+        if (!own || !state.key || own->name != info.name) {
+            throw HarmonicsError("no station " + info.name + " in " + info.file);
+        }
+        if (index.tide(*record) || !isCurrentUnit(own->units)) {
+            throw HarmonicsError(info.name + " is not a current station");
+        }
+        return currentFromFile(*state.key, m_cache, *own);
     });
 }
 

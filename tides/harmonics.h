@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tides/catalogueindex.h"
+#include "tides/current.h"
 #include "tides/station.h"
 #include "tides/stationcache.h"
 
@@ -82,6 +83,17 @@ private:
 // "License: ..." on a line of its own or between semicolons.
 std::string licenceOf(const StationInfo& station);
 
+// Who gave a station's constants, and of what kind they are.
+struct Provenance {
+    std::string provider;       // e.g. "NOAA", "TICON-4"
+    std::string stationId;      // the provider's id of the station
+    bool gaugeAnalysis = false; // an analysis of gauge records, not an agency's own constants
+};
+Provenance provenanceOf(const StationInfo& station);
+
+// The name by which `asked` finds the station, its own or an alias, in full; else its own.
+std::string nameAnswering(const StationInfo& station, std::string_view asked);
+
 // Every harmonics file there is, read one after another: a station found in several (by name,
 // or by its agency's number) comes from the first. A file that cannot be used is left out, and
 // problems() says why; the others still serve.
@@ -92,6 +104,8 @@ public:
     // $XDG_DATA_HOME/ebbmark/harmonics/, then in each $XDG_DATA_DIRS entry's
     // ebbmark/harmonics/, then Debian's file.
     static std::vector<std::string> installedFiles();
+    // The folders whose *.tcd files installedFiles() takes, whether they exist or not.
+    static std::vector<std::string> harmonicsFolders();
 
     explicit Catalogue(std::vector<std::string> paths = installedFiles(),
                        StationCache cache = StationCache());
@@ -99,13 +113,27 @@ public:
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
+    // The stations whose name or alias contains text in any letter case.
     std::vector<StationInfo> stations(std::string_view text = {}) const;
+    // A station's full name or alias in any letter case, a text found in one name only, or
+    // the place (the name before its first comma) of one harmonic record only.
     StationLookup find(std::string_view name) const;
+    // The tide station of that agency's number (of several in one file, the harmonic record).
+    StationLookup find(const StationKey& key) const;
+    // A station followed: the one of its key, else the one of its name (the key's station may
+    // go by a new name; a station stored without a key has only its name).
+    StationLookup findFollowed(std::string_view name, const StationKey& key) const;
     // The `count` tide stations nearest to a place, nearest first, in the order a
     // StationCatalogue of stations() gives them.
     std::vector<StationInfo> nearest(GeoPoint place, std::size_t count) const;
     // Throws HarmonicsError when the station's file cannot be used.
     Station station(const StationInfo& info) const;
+
+    // Current stations, found as stations() and find() find tide stations (a lookup's matches
+    // are currents, and NotTide names a station that is no current).
+    std::vector<StationInfo> currents(std::string_view text = {}) const;
+    StationLookup findCurrent(std::string_view name) const;
+    CurrentStation current(const StationInfo& info) const;
 
     // One line for each file that could not be used.
     std::vector<std::string> problems() const;
@@ -128,6 +156,9 @@ private:
     template <typename Use> auto withIndex(const Use& use) const;
     std::vector<std::string> paths() const;
     std::vector<FileState> states() const;
+    // Tide stations, or current stations.
+    std::vector<StationInfo> listed(std::string_view text, bool currents) const;
+    StationLookup lookUp(std::string_view name, bool currents) const;
 
     std::vector<std::unique_ptr<Harmonics>> m_files;
     StationCache m_cache;

@@ -83,6 +83,72 @@ std::string signalName(int signal)
     return description ? std::string(description) : "signal " + std::to_string(signal);
 }
 
+// The child's answer as it comes, until it closes it; `failure` says why it was cut off.
+std::string answerFrom(int fd, std::chrono::steady_clock::time_point deadline,
+                       const ReaderLimits& limits, std::string& failure)
+{
+    std::string answer;
+    // Read straight into the answer; its pieces come in chunks of this size. (Heap storage for
+    // the answer and the poll set also gives every build the same calls of the C library, with
+    // or without a sanitizer, which the package's checks of fortified calls rely on.)
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<pollfd> waiting{{fd, POLLIN, 0}};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            failure = "its reader took longer than " +
+                      (limits.timeout.count() % 1000 == 0
+                           ? std::to_string(limits.timeout.count() / 1000) + " s"
+                           : std::to_string(limits.timeout.count()) + " ms");
+            return answer;
+        }
+        const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+        if (ready <= 0) {
+            continue;
+        }
+        const std::size_t before = answer.size();
+        answer.resize(before + kChunk);
+        const ssize_t size = ::read(fd, answer.data() + before, kChunk);
+        const int error = errno;
+        answer.resize(before + static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        if (size < 0 && error == EINTR) {
+            continue;
+        }
+        if (size <= 0) {
+            return answer;
+        }
+        if (answer.size() > limits.answerBytes) {
+            failure = "its reader's answer is too long";
+            return answer;
+        }
+    }
+}
+
+// The child's status once it ended: a child that closed its answer may still run, and has
+// until the deadline to end; one that fails is stopped.
+int endOf(pid_t child, std::chrono::steady_clock::time_point deadline, std::string& failure)
+{
+    int status = 0;
+    while (failure.empty()) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failure = "its reader did not end";
+            break;
+        }
+        usleep(1000);
+    }
+    if (!failure.empty()) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 std::string answerOfReader(const std::function<std::string()>& read, const ReaderLimits& limits)
@@ -104,66 +170,11 @@ std::string answerOfReader(const std::function<std::string()>& read, const Reade
     }
     ::close(ends[1]);
 
-    std::string answer;
-    std::string failure;
     const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
-    // Read straight into the answer; its pieces come in chunks of this size. (Heap storage for
-    // the answer and the poll set also gives every build the same calls of the C library, with
-    // or without a sanitizer, which the package's checks of fortified calls rely on.)
-    constexpr std::size_t kChunk = 64 * 1024;
-    std::vector<pollfd> waiting{{ends[0], POLLIN, 0}};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            failure = "its reader took longer than " +
-                      (limits.timeout.count() % 1000 == 0
-                           ? std::to_string(limits.timeout.count() / 1000) + " s"
-                           : std::to_string(limits.timeout.count()) + " ms");
-            break;
-        }
-        const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            continue;
-        }
-        const std::size_t before = answer.size();
-        answer.resize(before + kChunk);
-        const ssize_t size = ::read(ends[0], answer.data() + before, kChunk);
-        const int error = errno;
-        answer.resize(before + static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
-        if (size < 0 && error == EINTR) {
-            continue;
-        }
-        if (size <= 0) {
-            break;
-        }
-        if (answer.size() > limits.answerBytes) {
-            failure = "its reader's answer is too long";
-            break;
-        }
-    }
+    std::string failure;
+    std::string answer = answerFrom(ends[0], deadline, limits, failure);
     ::close(ends[0]);
-    // A child that closed its answer may still run: it has until the deadline to end.
-    int status = 0;
-    while (failure.empty()) {
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR)) {
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            failure = "its reader did not end";
-            break;
-        }
-        usleep(1000);
-    }
-    if (!failure.empty()) {
-        kill(child, SIGKILL);
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    const int status = endOf(child, deadline, failure);
     if (!failure.empty()) {
         throw HarmonicsError(failure);
     }

@@ -63,6 +63,11 @@ std::size_t bytesOfCharacters(std::string_view text, std::size_t count)
 
 } // namespace
 
+StationKey keyOf(const StationInfo& station)
+{
+    return {station.agency, station.stationId};
+}
+
 std::string placeOfStation(std::string_view name)
 {
     const std::string_view beforeComma = name.substr(0, name.find(','));

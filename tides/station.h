@@ -41,7 +41,20 @@ struct StationInfo {
     int firstYear = 0;         // the years the file's tables cover
     int lastYear = -1;
     std::string source; // who gave the constants, e.g. "CO-OPS Metadata API"
+    // Other files' names of this very station (the same agency and number), left out of the
+    // catalogue for it: they still find it.
+    std::vector<std::string> aliases;
 };
+
+// What a station is known by whatever it is called: its agency and that agency's number.
+struct StationKey {
+    std::string agency; // e.g. "NOS"
+    std::string id;     // e.g. "9414290"
+    bool empty() const { return agency.empty() || id.empty(); }
+    bool operator==(const StationKey&) const = default;
+};
+
+StationKey keyOf(const StationInfo& station);
 
 struct Extreme {
     Instant time;

@@ -158,7 +158,9 @@ std::optional<CacheFile> StationCache::open(const std::string& name, std::string
     if (directory < 0) {
         return std::nullopt;
     }
-    const int descriptor = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: a named pipe put where a cache file goes would hang the open.
+    const int descriptor = ::openat(directory, name.c_str(),
+                                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     ::close(directory);
     if (descriptor < 0) {
         return std::nullopt;
@@ -187,6 +189,15 @@ void StationCache::store(const std::string& name, std::string_view header,
 {
     const int directory = openDirectory(true);
     if (directory < 0) {
+        return;
+    }
+    // Only a regular file is replaced: anything else there is left alone, and nothing is
+    // made beside it.
+    struct stat existing {
+    };
+    if (::fstatat(directory, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(existing.st_mode)) {
+        ::close(directory);
         return;
     }
     // Made beside the file it replaces, by this program alone (O_EXCL), for the user alone.

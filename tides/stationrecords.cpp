@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <numbers>
 
 namespace tides
 {
@@ -13,7 +15,7 @@ namespace
 {
 
 constexpr std::string_view kMagic = "EBBMARK-TCD-2\n";
-enum class Kind : char { Index = 'I', Constants = 'C', Refusal = 'R' };
+enum class Kind : char { Index = 'I', Constants = 'C', Current = 'K', Tables = 'T', Refusal = 'R' };
 
 // Bounds no real file comes near; a field beyond them marks the answer as bad.
 constexpr std::uint32_t kMostRecords = 1'000'000;
@@ -242,9 +244,11 @@ IndexView decodeIndex(std::string_view bytes)
     return index;
 }
 
-std::string encodeConstants(const StationConstants& constants)
+namespace
 {
-    Writer out(Kind::Constants);
+
+void writeConstants(Writer& out, const StationConstants& constants)
+{
     out.number<std::int32_t>(constants.record);
     out.text(constants.name);
     out.number<std::int32_t>(constants.referenceRecord);
@@ -274,12 +278,10 @@ std::string encodeConstants(const StationConstants& constants)
         out.number(offsets.lowMultiply);
         out.number(offsets.lowAdd);
     }
-    return out.take();
 }
 
-StationConstants decodeConstants(std::string_view bytes)
+StationConstants readConstants(Reader& in)
 {
-    Reader in = readerOf(bytes, Kind::Constants);
     StationConstants constants;
     constants.record = in.within<std::int32_t>("the record number", 0, kMostRecords);
     constants.name = in.text("the station's name");
@@ -332,8 +334,115 @@ StationConstants decodeConstants(std::string_view bytes)
     } else if (constants.referenceRecord != constants.record) {
         Reader::fail("a reference station's constants are another's");
     }
+    return constants;
+}
+
+constexpr std::int64_t kNoSlackOffset = std::numeric_limits<std::int64_t>::min();
+
+void writeSlack(Writer& out, const std::optional<std::chrono::seconds>& offset)
+{
+    out.number<std::int64_t>(offset ? offset->count() : kNoSlackOffset);
+}
+
+std::optional<std::chrono::seconds> readSlack(Reader& in)
+{
+    const auto offset = in.number<std::int64_t>("a slack offset");
+    if (offset == kNoSlackOffset) {
+        return std::nullopt;
+    }
+    if (offset < -kLongestOffset || offset > kLongestOffset) {
+        Reader::fail("a slack offset is out of range");
+    }
+    return std::chrono::seconds{offset};
+}
+
+} // namespace
+
+std::string encodeConstants(const StationConstants& constants)
+{
+    Writer out(Kind::Constants);
+    writeConstants(out, constants);
+    return out.take();
+}
+
+StationConstants decodeConstants(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Constants);
+    StationConstants constants = readConstants(in);
     in.end();
     return constants;
+}
+
+std::string encodeCurrent(const CurrentConstants& constants)
+{
+    Writer out(Kind::Current);
+    writeConstants(out, constants.harmonic);
+    out.number<std::uint8_t>(constants.hydraulic ? 1 : 0);
+    out.number<std::int32_t>(constants.floodDirection);
+    out.number<std::int32_t>(constants.ebbDirection);
+    writeSlack(out, constants.slackBeforeFlood);
+    writeSlack(out, constants.slackBeforeEbb);
+    return out.take();
+}
+
+CurrentConstants decodeCurrent(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Current);
+    CurrentConstants constants;
+    constants.harmonic = readConstants(in);
+    constants.hydraulic = in.within<std::uint8_t>("whether it is hydraulic", 0, 1) == 1;
+    constants.floodDirection = in.within<std::int32_t>("the flood direction", -1, 359);
+    constants.ebbDirection = in.within<std::int32_t>("the ebb direction", -1, 359);
+    constants.slackBeforeFlood = readSlack(in);
+    constants.slackBeforeEbb = readSlack(in);
+    in.end();
+    return constants;
+}
+
+std::string encodeTables(const FileTables& tables)
+{
+    Writer out(Kind::Tables);
+    out.number<std::int32_t>(tables.firstYear);
+    const std::size_t years =
+        tables.constituents.empty() ? 0 : tables.constituents.front().nodeFactor.size();
+    out.number(static_cast<std::uint32_t>(years));
+    out.number(static_cast<std::uint32_t>(tables.constituents.size()));
+    for (const ConstituentTable& constituent : tables.constituents) {
+        out.text(constituent.name);
+        out.number(constituent.speed);
+        for (std::size_t year = 0; year < years; ++year) {
+            out.number(constituent.nodeFactor[year]);
+            out.number(constituent.equilibrium[year]);
+        }
+    }
+    return out.take();
+}
+
+FileTables decodeTables(std::string_view bytes)
+{
+    Reader in = readerOf(bytes, Kind::Tables);
+    FileTables tables;
+    tables.firstYear = in.within<std::int32_t>("the first year", kEarliestYear, kLatestYear);
+    const std::uint32_t years =
+        in.within<std::uint32_t>("the number of years", 1,
+                                 static_cast<std::uint32_t>(kLatestYear - tables.firstYear + 1));
+    const std::uint32_t count =
+        in.count("the number of constituents", kMostConstituents, 12 + years * 8);
+    tables.constituents.resize(count);
+    constexpr double kHighestDegreesPerHour = kHighestSpeed * 3600 * 180 / std::numbers::pi;
+    for (ConstituentTable& constituent : tables.constituents) {
+        constituent.name = in.text("a constituent's name", 64);
+        constituent.speed = in.within("a speed", 0.0, kHighestDegreesPerHour);
+        for (std::uint32_t year = 0; year < years; ++year) {
+            constituent.nodeFactor.push_back(
+                in.within("a node factor", 0.0F, static_cast<float>(kLargestFactor)));
+            constituent.equilibrium.push_back(in.within("an equilibrium argument",
+                                                        -static_cast<float>(kLargestAngle),
+                                                        static_cast<float>(kLargestAngle)));
+        }
+    }
+    in.end();
+    return tables;
 }
 
 std::string encodeRefusal(std::string_view reason)

@@ -2,8 +2,11 @@
 
 #include "tides/referencemodel.h"
 #include "tides/subordinatemodel.h"
+#include "tides/tcdwriter.h"
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +60,30 @@ struct StationConstants {
     Offsets offsets;
 };
 
+// A current station's constants: speeds in knots along the flood axis, flood positive. For a
+// reference current `harmonic` holds its constituents (in knots², when hydraulic) and its mean
+// flow as the datum (knots); for one given by offsets, its reference's constituents and, in
+// `harmonic.offsets`, the flood's (high) and the ebb's (low) time offsets, speed ratios and
+// additions (knots).
+struct CurrentConstants {
+    StationConstants harmonic;
+    bool hydraulic = false; // the sum is in knots²: the speed is sign·√|sum| plus the mean flow
+    int floodDirection = -1; // degrees true, -1 where the record gives none
+    int ebbDirection = -1;
+    // The slack offsets of a station given by offsets: none where the record omits one.
+    std::optional<std::chrono::seconds> slackBeforeFlood;
+    std::optional<std::chrono::seconds> slackBeforeEbb;
+};
+
+// A file's constituent tables, for writing another file in the same conventions.
+struct FileTables {
+    int firstYear = 0;
+    std::vector<ConstituentTable> constituents;
+};
+
 std::string encodeIndex(const FileIndex& index);
 std::string encodeConstants(const StationConstants& constants);
+std::string encodeCurrent(const CurrentConstants& constants);
 // The reader's answer when the file cannot be read.
 std::string encodeRefusal(std::string_view reason);
 
@@ -68,5 +93,8 @@ std::string encodeRefusal(std::string_view reason);
 // which must outlive them: reading thousands of records copies no text that needs no cleaning.
 IndexView decodeIndex(std::string_view bytes);
 StationConstants decodeConstants(std::string_view bytes);
+CurrentConstants decodeCurrent(std::string_view bytes);
+std::string encodeTables(const FileTables& tables);
+FileTables decodeTables(std::string_view bytes);
 
 } // namespace tides

@@ -64,6 +64,53 @@ std::vector<std::string> words(const std::string& folded)
     return found;
 }
 
+// A text as search words, one blank apart: "boston", "boston boston harbor".
+std::string joinedWords(std::string_view text)
+{
+    std::string joined;
+    for (const std::string& word : words(searchFolded(text))) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+PlaceMatch placeMatchOf(std::string_view name, const std::vector<std::string>& wanted)
+{
+    const std::string place = joinedWords(name.substr(0, name.find(',')));
+    std::string typed;
+    for (const std::string& word : wanted) {
+        typed += (typed.empty() ? "" : " ") + word;
+    }
+    if (typed.empty() || place.empty()) {
+        return PlaceMatch::Other;
+    }
+    if (joinedWords(name) == typed) {
+        return PlaceMatch::Name;
+    }
+    if (place == typed) {
+        return PlaceMatch::Same;
+    }
+    if (place.starts_with(typed)) {
+        return PlaceMatch::Start;
+    }
+    const std::vector<std::string> placeParts = words(place);
+    const bool allTyped =
+        std::all_of(placeParts.begin(), placeParts.end(), [&](const std::string& part) {
+            return std::any_of(wanted.begin(), wanted.end(),
+                               [&](const std::string& word) { return part.starts_with(word); });
+        });
+    return allTyped ? PlaceMatch::Words : PlaceMatch::Other;
+}
+
+PlaceMatch bestPlaceMatch(const StationInfo& station, const std::vector<std::string>& wanted)
+{
+    PlaceMatch best = placeMatchOf(station.name, wanted);
+    for (const std::string& alias : station.aliases) {
+        best = std::min(best, placeMatchOf(alias, wanted));
+    }
+    return best;
+}
+
 std::string_view baseName(std::string_view name)
 {
     if (name.ends_with(kSubSuffix)) {
@@ -209,6 +256,11 @@ std::optional<GeoPoint> parseCoordinates(std::string_view text)
     return GeoPoint{*latitude, *longitude};
 }
 
+PlaceMatch placeMatch(const StationInfo& station, std::string_view query)
+{
+    return bestPlaceMatch(station, words(searchFolded(query)));
+}
+
 std::string searchFolded(std::string_view text)
 {
     std::string folded;
@@ -263,7 +315,11 @@ StationCatalogue::StationCatalogue(std::vector<StationInfo> stations)
     m_folded.reserve(count);
     std::unordered_map<std::string_view, std::size_t> harmonicByName;
     for (std::size_t i = 0; i < count; ++i) {
-        m_folded.push_back(' ' + searchFolded(m_stations[i].name) + ' ');
+        std::string folded = ' ' + searchFolded(m_stations[i].name) + ' ';
+        for (const std::string& alias : m_stations[i].aliases) {
+            folded += searchFolded(alias) + ' ';
+        }
+        m_folded.push_back(std::move(folded));
         if (m_stations[i].reference) {
             harmonicByName.emplace(m_stations[i].name, i);
         }
@@ -347,6 +403,14 @@ std::vector<std::size_t> StationCatalogue::search(std::string_view query,
         }
     }
     order(found, location);
+    if (!wanted.empty()) {
+        std::vector<PlaceMatch> matches(m_stations.size(), PlaceMatch::Other);
+        for (const std::size_t index : found) {
+            matches[index] = bestPlaceMatch(m_stations[index], wanted);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [&](std::size_t a, std::size_t b) { return matches[a] < matches[b]; });
+    }
     return found;
 }
 

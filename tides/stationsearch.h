@@ -45,6 +45,12 @@ struct ListedStation {
 // its "(sub)" twin.
 bool listedBefore(const ListedStation& a, const ListedStation& b);
 
+// How a station's place (its name before the first comma, or an alias's) answers the words
+// typed, best first: its whole name is the words typed, its place is, words that start the
+// place, a place made only of words typed (each starting with one), else none of these.
+enum class PlaceMatch { Name, Same, Start, Words, Other };
+PlaceMatch placeMatch(const StationInfo& station, std::string_view query);
+
 // Every station once, in one list that filters by words and orders by distance or name,
 // fast enough for each keystroke on the world's stations.
 class StationCatalogue
@@ -55,9 +61,10 @@ public:
     const std::vector<StationInfo>& stations() const { return m_stations; }
     const StationInfo& at(std::size_t index) const { return m_stations[index]; }
 
-    // The stations whose name holds every word of query, in any order, letter case and
-    // accents ignored (all for a query of no words); nearest first when a location is given,
-    // else by name. A harmonic record comes right before its "(sub)" twin.
+    // The stations whose name or alias holds every word of query, in any order, letter case
+    // and accents ignored (all for a query of no words); by how their place answers the words
+    // (placeMatch), then nearest first when a location is given, else by name. A harmonic
+    // record comes right before its "(sub)" twin.
     std::vector<std::size_t> search(std::string_view query,
                                     std::optional<GeoPoint> location = std::nullopt) const;
     // The catalogue's indices in order, as search() orders them.

@@ -1,4 +1,5 @@
 #include "tides/tcdreader.h"
+#include "tides/current.h"
 #include "tides/stationrecords.h"
 #include "tides/tcdwriter.h"
 #include "tides/texts.h"
@@ -107,11 +108,11 @@ std::string zoneOf(int tzfile)
     return zone.starts_with(':') ? zone.substr(1) : zone;
 }
 
-// A reference station's own constants, in metres, radians and Greenwich phases.
-void readHarmonics(const TIDE_RECORD& station, StationConstants& constants)
+// A reference station's own constants, in radians and Greenwich phases, its levels times
+// `metres` (1 for a current's knots).
+void readHarmonics(const TIDE_RECORD& station, StationConstants& constants, double metres)
 {
     const DB_HEADER_PUBLIC header = get_tide_db_header();
-    const double metres = metresPerUnit(station.level_units);
     // Epochs are referred to the station's meridian; the sum needs Greenwich phases.
     const double meridianHours =
         static_cast<double>(fromHoursMinutes(station.zone_offset).count()) / 3600;
@@ -211,7 +212,7 @@ std::string readConstantsAnswer(const std::string& path, int record)
     constants.record = record;
     constants.name = fileText(station->header.name, ONELINER_LENGTH);
     if (station->header.record_type == REFERENCE_STATION) {
-        readHarmonics(*station, constants);
+        readHarmonics(*station, constants, metresPerUnit(station->level_units));
         return encodeConstants(constants);
     }
     const double metres = metresPerUnit(station->level_units);
@@ -229,8 +230,84 @@ std::string readConstantsAnswer(const std::string& path, int record)
         return encodeRefusal("libtcd cannot read the reference of record " +
                              std::to_string(record));
     }
-    readHarmonics(*station, constants);
+    readHarmonics(*station, constants, metresPerUnit(station->level_units));
     return encodeConstants(constants);
+}
+
+std::string readCurrentAnswer(const std::string& path, int record)
+{
+    if (!open(path)) {
+        return encodeRefusal("libtcd cannot read it");
+    }
+    auto station = std::make_unique<TIDE_RECORD>();
+    if (record < 0 || read_tide_record(record, station.get()) != record) {
+        return encodeRefusal("libtcd cannot read record " + std::to_string(record));
+    }
+    if (!isCurrentUnit(get_level_units(station->level_units))) {
+        return encodeRefusal("record " + std::to_string(record) + " is not a current station");
+    }
+    CurrentConstants current;
+    StationConstants& constants = current.harmonic;
+    constants.record = record;
+    constants.name = fileText(station->header.name, ONELINER_LENGTH);
+    const auto direction = [](NV_INT32 degrees) {
+        return degrees >= 0 && degrees < 360 ? degrees : -1;
+    };
+    current.floodDirection = direction(station->max_direction);
+    current.ebbDirection = direction(station->min_direction);
+    if (station->header.record_type != REFERENCE_STATION) {
+        // Maximum flood and ebb take the places of high and low water; speeds are added in knots.
+        Offsets& offsets = constants.offsets;
+        constants.subordinate = true;
+        offsets.highTime = fromHoursMinutes(station->max_time_add);
+        offsets.lowTime = fromHoursMinutes(station->min_time_add);
+        offsets.highMultiply = ratioOrOne(station->max_level_multiply);
+        offsets.lowMultiply = ratioOrOne(station->min_level_multiply);
+        offsets.highAdd = station->max_level_add;
+        offsets.lowAdd = station->min_level_add;
+        // An omitted slack offset is not a zero one.
+        const auto slack = [](NV_INT32 encoded) -> std::optional<std::chrono::seconds> {
+            if (encoded == NULLSLACKOFFSET) {
+                return std::nullopt;
+            }
+            return fromHoursMinutes(encoded);
+        };
+        current.slackBeforeFlood = slack(station->flood_begins);
+        current.slackBeforeEbb = slack(station->ebb_begins);
+        const int reference = station->header.reference_station;
+        if (reference < 0 || read_tide_record(reference, station.get()) != reference ||
+            station->header.record_type != REFERENCE_STATION ||
+            !isCurrentUnit(get_level_units(station->level_units))) {
+            return encodeRefusal("libtcd cannot read the reference current of record " +
+                                 std::to_string(record));
+        }
+    }
+    current.hydraulic = std::string_view(get_level_units(station->level_units)) == "knots^2";
+    readHarmonics(*station, constants, 1);
+    return encodeCurrent(current);
+}
+
+std::string readTablesAnswer(const std::string& path)
+{
+    if (!open(path)) {
+        return encodeRefusal("libtcd cannot read it");
+    }
+    const DB_HEADER_PUBLIC header = get_tide_db_header();
+    FileTables tables;
+    tables.firstYear = header.start_year;
+    const auto years = static_cast<std::size_t>(header.number_of_years);
+    for (NV_U_INT32 i = 0; i < header.constituents && i < MAX_CONSTITUENTS; ++i) {
+        const auto index = static_cast<NV_INT32>(i);
+        ConstituentTable constituent;
+        constituent.name = fileText(get_constituent(index), ONELINER_LENGTH);
+        constituent.speed = get_speed(index);
+        const NV_FLOAT32* nodeFactors = get_node_factors(index);
+        const NV_FLOAT32* equilibria = get_equilibriums(index);
+        constituent.nodeFactor.assign(nodeFactors, nodeFactors + years);
+        constituent.equilibrium.assign(equilibria, equilibria + years);
+        tables.constituents.push_back(std::move(constituent));
+    }
+    return encodeTables(tables);
 }
 
 } // namespace tides

@@ -14,5 +14,10 @@ namespace tides
 std::string readIndexAnswer(const std::string& path);
 // The constants of one record (a subordinate station's offsets and its reference's constants).
 std::string readConstantsAnswer(const std::string& path, int record);
+// The constants of one current record, with its reference current's for one given by offsets.
+std::string readCurrentAnswer(const std::string& path, int record);
+// The file's constituent tables: names, speeds and each year's node factor and equilibrium
+// argument (degrees).
+std::string readTablesAnswer(const std::string& path);
 
 } // namespace tides

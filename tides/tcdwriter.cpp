@@ -3,20 +3,19 @@
 #include <tcd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace tides
 {
 
 namespace
 {
-
-// The largest amplitude the file's default encoding holds (19 bits at 1/10000), in metres.
-constexpr double kLargestAmplitude = 52;
 
 // Characters outside ISO 8859-1 become '?'.
 std::string latin1Lossy(std::string_view utf8)
@@ -69,43 +68,24 @@ float degrees360(float degrees)
     return wrapped < 0 ? wrapped + 360.0F : wrapped;
 }
 
+bool finiteWithin(double value, double largest)
+{
+    return std::abs(value) <= largest; // false for NaN
+}
+
 // What makes a record one libtcd would refuse or stop the process on; empty when none.
 std::string problemOf(const StationRecord& station, std::size_t index, std::size_t constituents)
 {
-    const std::string which = "station " + station.name + ": ";
-    if (station.name.empty() || latin1Lossy(station.name).size() > TcdLimits::kName) {
-        return which + "its name is empty or too long";
+    if (std::string why = whyUnwritable(station, constituents); !why.empty()) {
+        return "station " + station.name + ": " + why;
     }
-    if (!(std::abs(station.latitude) <= 90) || !(std::abs(station.longitude) <= 180)) {
-        return which + "its position is out of range";
-    }
-    if (station.timeZone.empty() || station.timeZone.size() + 1 > TcdLimits::kTimeZone) {
-        return which + "its time zone name is empty or too long";
-    }
-    if (latin1Lossy(station.country).size() > TcdLimits::kCountry ||
-        latin1Lossy(station.datum).size() > TcdLimits::kDatum ||
-        latin1Lossy(station.restriction).size() > TcdLimits::kRestriction) {
-        return which + "its country, datum or licence is too long";
-    }
-    if (station.reference >= 0) {
-        if (static_cast<std::size_t>(station.reference) >= index) {
-            return which + "its reference does not come before it";
-        }
-        return {};
-    }
-    if (station.amplitude.size() != constituents || station.phase.size() != constituents) {
-        return which + "it has not one amplitude and phase per constituent";
-    }
-    for (const float amplitude : station.amplitude) {
-        if (!(amplitude >= 0 && amplitude < kLargestAmplitude)) {
-            return which + "an amplitude is out of range";
-        }
+    if (station.reference >= 0 && static_cast<std::size_t>(station.reference) >= index) {
+        return "station " + station.name + ": its reference does not come before it";
     }
     return {};
 }
 
-std::string problemOf(int firstYear, const std::vector<ConstituentTable>& constituents,
-                      const std::vector<StationRecord>& stations)
+std::string problemOf(int firstYear, const std::vector<ConstituentTable>& constituents)
 {
     if (constituents.empty() || constituents.size() > MAX_CONSTITUENTS) {
         return "a file holds 1 to " + std::to_string(MAX_CONSTITUENTS) + " constituents";
@@ -119,23 +99,33 @@ std::string problemOf(int firstYear, const std::vector<ConstituentTable>& consti
     if (firstYear < 1 || years > 1000) {
         return "the years of the tables are out of range";
     }
-    std::vector<std::string> restrictions;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (std::string problem = problemOf(stations[i], i, constituents.size());
-            !problem.empty()) {
-            return problem;
-        }
-        if (std::find(restrictions.begin(), restrictions.end(), stations[i].restriction) ==
-            restrictions.end()) {
-            restrictions.push_back(stations[i].restriction);
-        }
-    }
-    // The default table holds two already.
-    if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
-        return "the stations name too many licences";
-    }
     return {};
 }
+
+// The distinct names the records give each of the file's tables, which hold only so many.
+struct TableNames {
+    std::set<std::string> restrictions;
+    std::set<std::string> zones;
+    std::set<std::string> countries;
+    std::set<std::string> datums;
+
+    std::string take(const StationRecord& station)
+    {
+        restrictions.insert(station.restriction);
+        zones.insert(station.timeZone);
+        countries.insert(station.country);
+        datums.insert(station.datum);
+        // The default table holds two already.
+        if (restrictions.size() + 2 > TcdLimits::kRestrictions) {
+            return "the stations name too many licences";
+        }
+        if (zones.size() > TcdLimits::kTimeZones || countries.size() > TcdLimits::kCountries ||
+            datums.size() > TcdLimits::kDatums) {
+            return "the stations name too many time zones, countries or datums";
+        }
+        return {};
+    }
+};
 
 NV_INT32 tableIndex(NV_INT32 (*findOrAdd)(NV_CHAR*, DB_HEADER_PUBLIC*), std::string_view text,
                     DB_HEADER_PUBLIC& header)
@@ -162,7 +152,12 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
     copyText(record.station_id, sizeof record.station_id, station.stationId);
     record.date_imported = station.dateImported;
     char meters[] = "meters";
-    record.level_units = static_cast<NV_U_BYTE>(find_level_units(meters));
+    char knots[] = "knots";
+    record.level_units = static_cast<NV_U_BYTE>(find_level_units(station.current ? knots : meters));
+    // libtcd's "no direction".
+    const auto direction = [](int degrees) { return degrees >= 0 ? degrees : 361; };
+    record.max_direction = direction(station.floodDirection);
+    record.min_direction = direction(station.ebbDirection);
     if (station.reference < 0) {
         record.header.record_type = REFERENCE_STATION;
         record.header.reference_station = -1;
@@ -172,9 +167,9 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
         if (station.tables == NodalTables::BetweenMidYears) {
             copyText(record.xfields, sizeof record.xfields, kBetweenMidYearsField);
         }
-        for (std::size_t i = 0; i < station.amplitude.size(); ++i) {
-            record.amplitude[i] = station.amplitude[i];
-            record.epoch[i] = station.amplitude[i] > 0 ? degrees360(station.phase[i]) : 0;
+        for (const TableConstant& constant : station.constants) {
+            record.amplitude[constant.table] = constant.amplitude;
+            record.epoch[constant.table] = constant.amplitude > 0 ? degrees360(constant.phase) : 0;
         }
     } else {
         record.header.record_type = SUBORDINATE_STATION;
@@ -185,13 +180,91 @@ bool addRecord(const StationRecord& station, DB_HEADER_PUBLIC& header, TIDE_RECO
         record.min_level_multiply = static_cast<NV_FLOAT32>(station.lowMultiply);
         record.max_level_add = static_cast<NV_FLOAT32>(station.highAdd);
         record.min_level_add = static_cast<NV_FLOAT32>(station.lowAdd);
-        record.flood_begins = NULLSLACKOFFSET;
-        record.ebb_begins = NULLSLACKOFFSET;
+        const auto slack = [](const std::optional<int>& minutes) {
+            return minutes ? hoursMinutes(*minutes) : NULLSLACKOFFSET;
+        };
+        record.flood_begins = slack(station.slackBeforeFloodMinutes);
+        record.ebb_begins = slack(station.slackBeforeEbbMinutes);
     }
     return add_tide_record(&record, &header);
 }
 
 } // namespace
+
+std::string whyUnwritable(const StationRecord& station, std::size_t constituents)
+{
+    if (station.name.empty() || latin1Lossy(station.name).size() > TcdLimits::kName) {
+        return "its name is empty or too long";
+    }
+    if (!finiteWithin(station.latitude, 90) || !finiteWithin(station.longitude, 180)) {
+        return "its position is out of range";
+    }
+    if (station.timeZone.empty() || station.timeZone.size() + 1 > TcdLimits::kTimeZone) {
+        return "its time zone name is empty or too long";
+    }
+    if (latin1Lossy(station.country).size() > TcdLimits::kCountry ||
+        latin1Lossy(station.datum).size() > TcdLimits::kDatum ||
+        latin1Lossy(station.restriction).size() > TcdLimits::kRestriction) {
+        return "its country, datum or licence is too long";
+    }
+    if (station.dateImported != 0 && !isTcdDate(station.dateImported)) {
+        return "its date of import is not a date";
+    }
+    for (const int degrees : {station.floodDirection, station.ebbDirection}) {
+        if (degrees < -1 || degrees >= 360) {
+            return "its flood or ebb direction is out of range";
+        }
+    }
+    if (station.reference >= 0) {
+        if (station.reference > TcdLimits::kReferenceIndex) {
+            return "its reference lies further into the file than a record can name";
+        }
+        if (std::abs(station.highMinutes) > TcdLimits::kOffsetMinutes ||
+            std::abs(station.lowMinutes) > TcdLimits::kOffsetMinutes) {
+            return "its time offsets are out of range";
+        }
+        for (const std::optional<int>& slack :
+             {station.slackBeforeFloodMinutes, station.slackBeforeEbbMinutes}) {
+            if (slack && std::abs(*slack) > TcdLimits::kOffsetMinutes) {
+                return "its slack offsets are out of range";
+            }
+        }
+        for (const double ratio : {station.highMultiply, station.lowMultiply}) {
+            if (!(ratio >= TcdLimits::kSmallestRatio && ratio <= TcdLimits::kLargestRatio)) {
+                return station.current ? "its speed ratios are out of range"
+                                       : "its height ratios are out of range";
+            }
+        }
+        if (!finiteWithin(station.highAdd, TcdLimits::kLargestAdd) ||
+            !finiteWithin(station.lowAdd, TcdLimits::kLargestAdd)) {
+            return "its height offsets are out of range";
+        }
+        return {};
+    }
+    if (!finiteWithin(station.datumOffset, TcdLimits::kLargestDatumOffset)) {
+        return "its datum offset is out of range";
+    }
+    for (std::size_t i = 0; i < station.constants.size(); ++i) {
+        const TableConstant& constant = station.constants[i];
+        if (constant.table >= constituents ||
+            (i > 0 && constant.table <= station.constants[i - 1].table)) {
+            return "its constants name tables the file lacks, or not in order";
+        }
+        if (!(constant.amplitude >= 0 && constant.amplitude < TcdLimits::kLargestAmplitude) ||
+            !std::isfinite(constant.phase)) {
+            return "an amplitude or phase is out of range";
+        }
+    }
+    return {};
+}
+
+bool isTcdDate(unsigned date)
+{
+    const std::chrono::year_month_day day{std::chrono::year(static_cast<int>(date / 10000)),
+                                          std::chrono::month(date / 100 % 100),
+                                          std::chrono::day(date % 100)};
+    return date >= 10000101 && date <= 99991231 && day.ok();
+}
 
 std::optional<std::string> latin1FromUtf8(std::string_view utf8)
 {
@@ -207,10 +280,9 @@ std::optional<std::string> latin1FromUtf8(std::string_view utf8)
 }
 
 std::string writeTcd(const std::string& path, int firstYear,
-                     const std::vector<ConstituentTable>& constituents,
-                     const std::vector<StationRecord>& stations)
+                     const std::vector<ConstituentTable>& constituents, const NextRecord& next)
 {
-    if (std::string problem = problemOf(firstYear, constituents, stations); !problem.empty()) {
+    if (std::string problem = problemOf(firstYear, constituents); !problem.empty()) {
         return problem;
     }
     std::vector<std::string> names;
@@ -246,15 +318,26 @@ std::string writeTcd(const std::string& path, int firstYear,
     DB_HEADER_PUBLIC header = get_tide_db_header();
     // TIDE_RECORD is large; keep it off the stack.
     const auto record = std::make_unique<TIDE_RECORD>();
-    for (const StationRecord& station : stations) {
-        if (!addRecord(station, header, *record)) {
-            close_tide_db();
-            std::remove(path.c_str());
-            return "cannot write the record of " + station.name;
+    TableNames tables;
+    std::string problem;
+    for (std::size_t index = 0; problem.empty(); ++index) {
+        std::optional<StationRecord> station = next(problem);
+        if (!station) {
+            break;
+        }
+        problem = problemOf(*station, index, constituents.size());
+        if (problem.empty()) {
+            problem = tables.take(*station);
+        }
+        if (problem.empty() && !addRecord(*station, header, *record)) {
+            problem = "cannot write the record of " + station->name;
         }
     }
     close_tide_db();
-    return {};
+    if (!problem.empty()) {
+        std::remove(path.c_str());
+    }
+    return problem;
 }
 
 } // namespace tides

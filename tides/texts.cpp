@@ -64,11 +64,17 @@ bool isControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// Marks that move lines or reorder the text around them.
+// Line and paragraph ends and tabs, which part words the way a blank does.
+bool isBreak(char32_t c)
+{
+    return (c >= '\t' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Marks that reorder the text around them.
 bool isLayoutMark(char32_t c)
 {
-    return c == 0x2028 || c == 0x2029 || (c >= 0x200E && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+    return (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
 }
 
 } // namespace
@@ -150,6 +156,8 @@ std::string shownText(std::string_view utf8)
         return std::string(utf8);
     }
     std::string shown;
+    // A break between two words leaves one blank, none at either end.
+    bool brokenHere = false;
     enum class State { Text, Escape, Sequence, String } state = State::Text;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::optional<char32_t> next = nextCharacter(utf8, i);
@@ -188,7 +196,13 @@ std::string shownText(std::string_view utf8)
             state = State::Sequence;
         } else if (c == 0x90 || c == 0x9D || c == 0x9E || c == 0x9F || c == 0x98) {
             state = State::String;
+        } else if (isBreak(c)) {
+            brokenHere = true;
         } else if (!isControl(c) && !isLayoutMark(c)) {
+            if (brokenHere && !shown.empty() && shown.back() != ' ' && c != ' ') {
+                shown += ' ';
+            }
+            brokenHere = false;
             appendUtf8(shown, c);
         }
     }

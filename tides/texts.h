@@ -12,8 +12,9 @@ std::string fileTextToUtf8(std::string_view bytes);
 
 bool isUtf8(std::string_view bytes);
 
-// A text from a file, safe to show on a terminal or in a window: control characters, terminal
-// escape sequences, and line, paragraph and direction marks removed.
+// A text from a file, safe to show on a terminal or in a window, on one line: line breaks and
+// tabs between words become a blank; other control characters, terminal escape sequences and
+// direction marks are removed.
 std::string shownText(std::string_view utf8);
 
 // Printable ASCII only: a text that shownText() leaves as it is.

@@ -12,15 +12,18 @@ const [imported, ebbmark = join(dirname(fileURLToPath(import.meta.url)), "../bui
   process.argv.slice(2);
 // A high or low at least this far from both its neighbours has a well-defined time.
 const CLEAR_METRES = 0.3;
-// The imported name, Debian's name: references, then subordinates of both files.
-const PAIRS = [
-  ["San Francisco (Golden Gate), CA, United States", "San Francisco, San Francisco Bay, California"],
-  ["Boston, MA, United States", "Boston, Boston Harbor, Massachusetts"],
-  ["Seattle, WA, United States", "Seattle, Puget Sound, Washington"],
-  ["Honolulu, HI, United States", "Honolulu, Honolulu Harbor, Oahu Island, Hawaii"],
-  ["New York (The Battery), NY, United States", "The Battery, New York Harbor, New York"],
-  ["Nonopapa, HI, United States", "Nonopapa, Niihau Island, Hawaii"],
-  ["Alameda Creek, CA, United States", "Alameda Creek, San Francisco Bay, California"],
+// Debian's names, which the imported records of the same NOAA stations keep: references,
+// then subordinates of both files.
+const NAMES = [
+  "San Francisco, San Francisco Bay, California",
+  "Boston, Boston Harbor, Massachusetts",
+  "Seattle, Puget Sound, Washington",
+  "Friday Harbor, San Juan Island, San Juan Channel, Washington",
+  "Honolulu, Honolulu Harbor, Oahu Island, Hawaii",
+  "The Battery, New York Harbor, New York",
+  "Annapolis (US Naval Academy), Severn River, Maryland",
+  "Nonopapa, Niihau Island, Hawaii",
+  "Alameda Creek, San Francisco Bay, California",
 ];
 
 function events(file, name) {
@@ -31,8 +34,8 @@ function events(file, name) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
-for (const [ours, debian] of PAIRS) {
-  const mine = events(imported, ours);
+for (const debian of NAMES) {
+  const mine = events(imported, debian);
   const theirs = events(DEBIAN, debian);
   const minutes = [];
   const centimetres = [];

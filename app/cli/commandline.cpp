@@ -1,9 +1,12 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/currentcommand.h"
 #include "app/cli/exitstatus.h"
 #include "app/cli/jsontext.h"
 #include "app/cli/request.h"
 #include "app/cli/stationmodes.h"
+#include "app/cli/tidebook.h"
+#include "app/cli/tidedayschart.h"
 #include "app/core/accepthightide.h"
 #include "app/core/followedstation.h"
 #include "app/core/heightunits.h"
@@ -17,6 +20,7 @@
 #include "model/tideclock.h"
 #include "model/tideformat.h"
 #include "platform/profile.h"
+#include "platform/regularfile.h"
 #include "platform/textcase.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -81,15 +85,18 @@ int storeFailed(const CProfile& profile, QTextStream& err)
 int setStation(const QString& name, HeightUnits units, CProfile& profile, QTextStream& err)
 {
     std::string fullName;
+    tides::StationKey key;
     if (!name.isEmpty()) {
         // Every installed harmonics file, as the window reads them.
         const std::optional<tides::Station> station = OpenStation(QString(), name, units, err);
         if (!station) {
             return kExitStation;
         }
-        fullName = station->info().name;
+        // Under the name typed when it is another file's name of the station, in full.
+        fullName = tides::nameAnswering(station->info(), name.toStdString());
+        key = tides::keyOf(station->info());
     }
-    return StoreStationName(profile, fullName) ? kExitDone : storeFailed(profile, err);
+    return StoreStationName(profile, fullName, key) ? kExitDone : storeFailed(profile, err);
 }
 
 // A typed moment that a change of the zone's offset skips or repeats is taken as the C
@@ -100,6 +107,7 @@ void noteOddLocalTime(const CTideClock& clock, BOOL bPredict, QTextStream& err)
     if (!clock.ReadTypedTime(bPredict, &typed)) {
         return;
     }
+    const CalendarZoneScope calendar(bPredict ? clock.Zone() : CurrentCalendarZone());
     const CTime taken = bPredict ? clock.m_timeTarget : clock.m_timeHigh;
     const LocalTimeFit fit = FitOfLocalTime(typed, taken);
     if (fit == LocalTimeFit::Exact) {
@@ -164,16 +172,17 @@ std::int64_t minutesUntil(CTime from, CTime to)
 
 void writeJson(const CTideClock& clock, QTextStream& out)
 {
+    const CalendarZoneScope zone(clock.Zone());
     const auto x = static_cast<int>(clock.m_dWaterX);
     const auto y = static_cast<int>(clock.m_dWaterY);
     out << "{\n"
         << "  \"place\": " << JsonString(QString::fromUtf8(UpperCasePlace(clock.m_strPlace)))
         << ",\n"
         << "  \"mode\": " << (clock.m_bUseNow ? "\"present\"" : "\"prediction\"") << ",\n"
-        << "  \"reference\": " << JsonLocalTime(clock.m_timeHigh) << ",\n"
+        << "  \"reference\": " << JsonLocalTime(NearestMinute(clock.m_timeHigh)) << ",\n"
         << "  \"target\": " << JsonLocalTime(clock.m_timeTarget) << ",\n"
-        << "  \"next_high\": " << JsonLocalTime(clock.m_timeNextHigh) << ",\n"
-        << "  \"next_low\": " << JsonLocalTime(clock.m_timeNextLow) << ",\n"
+        << "  \"next_high\": " << JsonLocalTime(NearestMinute(clock.m_timeNextHigh)) << ",\n"
+        << "  \"next_low\": " << JsonLocalTime(NearestMinute(clock.m_timeNextLow)) << ",\n"
         << "  \"rising\": " << (clock.m_bRising == 1 ? "true" : "false") << ",\n"
         << "  \"waterline\": {\"x\": " << x << ", \"y\": " << y << "},\n"
         << "  \"level\": " << JsonNumber((kLowWaterY - y) / kWaterTravel) << ",\n"
@@ -234,8 +243,10 @@ int writeTideDays(const Request& request, const tides::Station* station, HeightU
         return withoutPictureLibrary(request, err);
     }
     const QString label = request.hasEntry ? QStringLiteral("Predicted") : QStringLiteral("Now");
-    if (const QString error = drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
-                                            MakeTideChart(days, moment, label));
+    const std::string datum = station ? station->info().datum : std::string();
+    if (const QString error =
+            drawing->plot(request.renderPath, request.size.value_or(kPlotSize),
+                          MakeTideChart(days, moment, label), TideDaysCaption(days, datum));
         !error.isEmpty()) {
         err << "ebbmark: " << EscapedText(error) << '\n';
         return kExitFailed;
@@ -258,9 +269,114 @@ int storeStationHigh(const Request& request, StationSession& station, CProfile& 
     return setHighTide(observed, profile, err);
 }
 
-// The modes over the clock's record: from the settings file, or from --station.
-int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextStream& out,
-                   QTextStream& err)
+// What a mode over the clock's record runs with, once the record is ready.
+struct RecordRun {
+    const Request& request;
+    CProfile& profile;
+    StationSession* station;            // --station's, when given
+    const tides::Station* tableStation; // the station the tables and the plot follow, if any
+    HeightUnits units;
+    const PictureDrawing* drawing;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+using RecordRunner = int (*)(const RecordRun& run);
+
+int printTexts(const RecordRun& run)
+{
+    writeTexts(theTideClock, run.out);
+    return kExitDone;
+}
+
+int printJson(const RecordRun& run)
+{
+    writeJson(theTideClock, run.out);
+    return kExitDone;
+}
+
+int renderPicture(const RecordRun& run)
+{
+    return render(run.request, run.drawing, run.err);
+}
+
+int plotDays(const RecordRun& run)
+{
+    return writeTideDays(run.request, run.tableStation, run.units, run.drawing, run.out, run.err);
+}
+
+// The tide book's months from --month, else from the moment's; none, with the reason on err,
+// when the station's constants do not cover them.
+std::optional<TideBook> tideBookOf(const RecordRun& run)
+{
+    const QDate first =
+        run.request.month.value_or(DayOf(theTideClock.m_timeTarget, TideZone(run.tableStation)));
+    const int months = run.request.months.value_or(1);
+    if (const QString problem = TideBookCoverage(run.tableStation, first, months);
+        !problem.isEmpty()) {
+        run.err << "ebbmark: " << problem << '\n';
+        return std::nullopt;
+    }
+    return MakeTideBook(theTideClock, run.tableStation, first, months, run.units);
+}
+
+// --table --month: the months as a grid of text.
+int writeTideBookText(const RecordRun& run)
+{
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    run.out << TideBookText(*book);
+    return kExitDone;
+}
+
+// --pdf: the file's path is checked before the months are computed.
+int writeTideBookPdf(const RecordRun& run)
+{
+    const QString& path = run.request.renderPath;
+    if (!run.drawing) {
+        return withoutPictureLibrary(run.request, run.err);
+    }
+    if (QString problem; !ResolveOutputPath(path, &problem)) {
+        run.err << "ebbmark: cannot write " << EscapedText(path) << ": " << problem << '\n';
+        return kExitFailed;
+    }
+    const std::optional<TideBook> book = tideBookOf(run);
+    if (!book) {
+        return kExitStation;
+    }
+    if (const QString error = run.drawing->book(path, *book); !error.isEmpty()) {
+        run.err << "ebbmark: " << EscapedText(error) << '\n';
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+// --table (--csv, --json) and --ical.
+int writeTable(const RecordRun& run)
+{
+    const Request& request = run.request;
+    if (request.csv && !request.windowLevel) {
+        return writeTideDays(request, run.tableStation, run.units, run.drawing, run.out, run.err);
+    }
+    return WriteTideTable(theTideClock, run.tableStation,
+                          {request.days, request.json, request.calendarPath, run.units,
+                           request.alarmMinutes, request.windowLevel, request.windowSide,
+                           request.daylight, request.csv, request.moon},
+                          run.out, run.err);
+}
+
+// --set-high-tide --station; without --station the reference is stored before the record is
+// predicted.
+int storeHighTide(const RecordRun& run)
+{
+    return storeStationHigh(run.request, *run.station, run.profile, run.err);
+}
+
+// The modes over the clock's record: from the settings file, or from --station; then `runner`.
+int runOnTheRecord(const Request& request, RecordRunner runner, const PictureDrawing* drawing,
+                   QTextStream& out, QTextStream& err)
 {
     CProfile profile(DefaultProfilePath());
     QString settingsProblem;
@@ -310,31 +426,27 @@ int runOnTheRecord(const Request& request, const PictureDrawing* drawing, QTextS
     const tides::Station* tableStation = station           ? &station->station()
                                          : followedStation ? &followedStation->station()
                                                            : nullptr;
-    switch (request.mode) {
-    case Mode::SetHighTide:
-        return storeStationHigh(request, *station, profile, err);
-    case Mode::Plot:
-        return writeTideDays(request, tableStation, units, drawing, out, err);
-    case Mode::Table:
-    case Mode::Calendar: {
-        if (request.csv) {
-            return writeTideDays(request, tableStation, units, drawing, out, err);
-        }
-        return WriteTideTable(
-            theTideClock, tableStation,
-            {request.days, request.json, request.calendarPath, units, request.alarmMinutes}, out,
-            err);
+    return runner({request, profile, station.get(), tableStation, units, drawing, out, err});
+}
+
+// A mode that a current station answers too, with --station naming one.
+int runOnCurrentOrRecord(const Request& request, CurrentOutput output, RecordRunner runner,
+                         const PictureDrawing* drawing, QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> status = RunOnCurrent(request, output, drawing, out, err)) {
+        return *status;
     }
-    case Mode::Print:
-        writeTexts(theTideClock, out);
-        return kExitDone;
-    case Mode::Json:
-        writeJson(theTideClock, out);
-        return kExitDone;
-    case Mode::Render:
-    default:
-        return render(request, drawing, err);
+    return runOnTheRecord(request, runner, drawing, out, err);
+}
+
+// --table --month and --pdf, of tide stations only.
+int runOnTideBook(const Request& request, RecordRunner runner, const PictureDrawing* drawing,
+                  QTextStream& out, QTextStream& err)
+{
+    if (const std::optional<int> refused = RefuseCurrentBook(request, err)) {
+        return *refused;
     }
+    return runOnTheRecord(request, runner, drawing, out, err);
 }
 
 } // namespace
@@ -343,7 +455,8 @@ bool WantsPicture(const QStringList& arguments)
 {
     Request request;
     return ReadRequest(arguments, &request).isEmpty() &&
-           (request.mode == Mode::Render || request.mode == Mode::Plot);
+           (request.mode == Mode::Render || request.mode == Mode::Plot ||
+            request.mode == Mode::Book);
 }
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -355,6 +468,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         err << "ebbmark: " << EscapedText(problem) << '\n';
         return kExitUsage;
     }
+    // Each mode names what runs it; there is no default, so a new mode has to say.
     switch (request.mode) {
     case Mode::Help:
         out << HelpText();
@@ -362,17 +476,49 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     case Mode::Version:
         return writeVersion(request.verbose, out);
     case Mode::Stations:
+        if (request.currents) {
+            return ListCurrentStations(request.harmonics, request.stationsText, request.json, out,
+                                       err);
+        }
         return ListStations(request.harmonics, request.stationsText, request.json, out, err);
     case Mode::SetStation: {
+        if (const std::optional<int> refused = RefuseFollowingCurrent(request, err)) {
+            return *refused;
+        }
         CProfile profile(DefaultProfilePath());
         return setStation(request.followed, settingsOfTheRun(request, profile).units, profile, err);
     }
     case Mode::Near: {
         const CProfile profile(DefaultProfilePath());
+        const HeightUnits units = settingsOfTheRun(request, profile).units;
+        if (request.currents) {
+            return ListNearestCurrents(request.harmonics, request.near, request.count, request.json,
+                                       units, out, err);
+        }
         return ListNearestStations(request.harmonics, request.near, request.count, request.json,
-                                   settingsOfTheRun(request, profile).units, out, err);
+                                   units, out, err);
     }
-    default:
-        return runOnTheRecord(request, drawing, out, err);
+    case Mode::Print:
+        return runOnTheRecord(request, printTexts, drawing, out, err);
+    case Mode::Json:
+        return runOnTheRecord(request, printJson, drawing, out, err);
+    case Mode::Render:
+        return runOnTheRecord(request, renderPicture, drawing, out, err);
+    case Mode::Plot:
+        return runOnCurrentOrRecord(request, CurrentOutput::Plot, plotDays, drawing, out, err);
+    case Mode::SetHighTide:
+        return runOnTheRecord(request, storeHighTide, drawing, out, err);
+    case Mode::Table:
+        if (request.month || request.months) {
+            return runOnTideBook(request, writeTideBookText, drawing, out, err);
+        }
+        return runOnCurrentOrRecord(request, CurrentOutput::Table, writeTable, drawing, out, err);
+    case Mode::Calendar:
+        return runOnCurrentOrRecord(request, CurrentOutput::Calendar, writeTable, drawing, out,
+                                    err);
+    case Mode::Book:
+        return runOnTideBook(request, writeTideBookPdf, drawing, out, err);
     }
+    // Not reached: each mode has its case above, and the compiler names one left out.
+    return kExitFailed;
 }

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 class CTideClock;
+struct TideBook;
 struct TideChart;
 
 // The drawing the picture modes need, which lives in a library of its own on Qt Gui so that
@@ -14,8 +15,11 @@ struct PictureDrawing {
     // Draws `clock`'s picture (or, with `icon`, its minimised picture) of `size` into the PNG
     // file `path`; the message for the user on failure, empty on success.
     QString (*render)(const CTideClock& clock, const QString& path, QSize size, bool icon);
-    // Draws `chart` of `size` into the PNG file `path`, as `render` does.
-    QString (*plot)(const QString& path, QSize size, const TideChart& chart);
+    // Draws `chart` of `size` under `caption` into the PNG file `path`, as `render` does.
+    QString (*plot)(const QString& path, QSize size, const TideChart& chart,
+                    const QString& caption);
+    // Writes the tide book into the PDF file `path`, a month a page, as `render` does.
+    QString (*book)(const QString& path, const TideBook& book);
 };
 
 // The headless command line: --print, --json, --render, --set-high-tide, --table and --ical

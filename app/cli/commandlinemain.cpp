@@ -1,8 +1,8 @@
 // The program as the executable starts it: the window, a picture or another headless mode.
 
 #include "app/cli/commandline.h"
-#include "app/cli/programlibrary.h"
 #include "app/cli/toolkitoptions.h"
+#include "app/core/programlibrary.h"
 #include "platform/regularfile.h"
 
 #include <QCommandLineParser>

@@ -7,6 +7,7 @@
 #include "res/strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -173,12 +174,56 @@ QString readAlarm(const QString& value, Request& request)
     return {};
 }
 
+QString readMonth(const QString& value, Request& request)
+{
+    const QDate first =
+        QDate::fromString(value + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (value.size() != 7 || !first.isValid()) {
+        return QStringLiteral("--month must be YEAR-MONTH such as 2027-01, not %1")
+            .arg(QuotedText(value));
+    }
+    // The years a date typed for the clock may name.
+    if (first.year() < 1970 || first.year() > 2059) {
+        return QStringLiteral("--month must lie in the years 1970 to 2059, not %1")
+            .arg(QuotedText(value));
+    }
+    request.month = first;
+    return {};
+}
+
+QString readMonths(const QString& value, Request& request)
+{
+    request.months = allDigits(value) && !value.isEmpty() && value.size() <= 2 ? value.toInt() : 0;
+    if (*request.months < 1 || *request.months > 12) {
+        return QStringLiteral("--months must be a whole number from 1 to 12, not %1")
+            .arg(QuotedText(value));
+    }
+    return {};
+}
+
+QString readWindowLevel(const QString& option, const QString& value, Request& request)
+{
+    bool ok = false;
+    const double level = value.toDouble(&ok);
+    // Beyond any tide on Earth in either unit, or in percent of the range.
+    if (!ok || !std::isfinite(level) || std::abs(level) > 1000) {
+        return QStringLiteral("--%1 must be a level such as 1.2 or -0.3, not %2")
+            .arg(option, QuotedText(value));
+    }
+    request.windowLevel = level;
+    return {};
+}
+
 std::vector<OptionSpec> optionTable()
 {
     const QString date = QStringLiteral("date");
     const QString time = QStringLiteral("time");
     const QString ampm = QStringLiteral("ampm");
     const QString setStation = QStringLiteral("set-station");
+    // What --month and --months leave out of the tide book's grid of days.
+    const QStringList notInAMonth = {QStringLiteral("json"),  QStringLiteral("csv"),
+                                     QStringLiteral("days"),  QStringLiteral("below"),
+                                     QStringLiteral("above"), QStringLiteral("moon")};
     return {
         {.names = {QStringLiteral("print")},
          .description = QStringLiteral("Print the clock's texts, one a line."),
@@ -269,6 +314,16 @@ std::vector<OptionSpec> optionTable()
                  request.stationsText = value;
                  return validUtf8(QStringLiteral("stations"), value);
              }},
+        {.names = {QStringLiteral("currents")},
+         .description = QStringLiteral("With --stations or --near, list the current stations "
+                                       "instead: --station NAME of one gives its slack water, "
+                                       "flood and ebb with --table, --ical or --plot."),
+         .goesOnlyWith = {QStringLiteral("stations"), QStringLiteral("near")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.currents = true;
+                 return QString();
+             }},
         {.names = {QStringLiteral("station")},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Predict for a real station: its full name or a text "
@@ -305,6 +360,85 @@ std::vector<OptionSpec> optionTable()
                                        "high and low water, 0 to 1440."),
          .goesOnlyWith = {QStringLiteral("ical")},
          .read = readAlarm},
+        {.names = {QStringLiteral("pdf")},
+         .valueName = QStringLiteral("file"),
+         .description = QStringLiteral("Write the tide book, a month a page, as a PDF file."),
+         .mode = Mode::Book,
+         .read =
+             [](const QString& value, Request& request) {
+                 request.renderPath = value;
+                 return value.isEmpty() ? QStringLiteral("--pdf needs a file name") : QString();
+             }},
+        {.names = {QStringLiteral("month")},
+         .valueName = QStringLiteral("YYYY-MM"),
+         .description = QStringLiteral("With --table or --pdf, the month to begin with (default: "
+                                       "the moment's)."),
+         .cannotGoWith = notInAMonth,
+         .conflictReason = QStringLiteral("a month is printed as a grid of days"),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("pdf")},
+         .read = readMonth},
+        {.names = {QStringLiteral("months")},
+         .valueName = QStringLiteral("N"),
+         .description = QStringLiteral("How many months --table or --pdf gives, 1 to 12 "
+                                       "(default 1)."),
+         .cannotGoWith = notInAMonth,
+         .conflictReason = QStringLiteral("a month is printed as a grid of days"),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("pdf")},
+         .read = readMonths},
+        {.names = {QStringLiteral("below")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is below this "
+                                       "level, in --units above the chart datum (the one-tide "
+                                       "model: a percentage of the range)."),
+         .cannotGoWith = {QStringLiteral("above")},
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Below;
+                 return readWindowLevel(QStringLiteral("below"), value, request);
+             }},
+        {.names = {QStringLiteral("above")},
+         .valueName = QStringLiteral("level"),
+         .description = QStringLiteral("With --table or --ical, when the water is above this "
+                                       "level, as for --below."),
+         .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical")},
+         .read =
+             [](const QString& value, Request& request) {
+                 request.windowSide = tides::LevelSide::Above;
+                 return readWindowLevel(QStringLiteral("above"), value, request);
+             }},
+        {.names = {QStringLiteral("daylight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between sunrise and sunset."),
+         .cannotGoWith = {QStringLiteral("twilight")},
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::Sunlight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("twilight")},
+         .description = QStringLiteral("With --below or --above, only the windows' part "
+                                       "between the start and end of civil twilight."),
+         .goesOnlyWith = {QStringLiteral("below"), QStringLiteral("above")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.daylight = DaylightRule::CivilTwilight;
+                 return QString();
+             }},
+        {.names = {QStringLiteral("moon")},
+         .description = QStringLiteral("With --table at a station, the moonrises and moonsets "
+                                       "and the spring and neap tides among the highs and "
+                                       "lows."),
+         .cannotGoWith = {QStringLiteral("json"), QStringLiteral("csv")},
+         .conflictReason = QStringLiteral("--json always has them, the CSV table no room for "
+                                          "them"),
+         .goesOnlyWith = {QStringLiteral("table")},
+         .read =
+             [](const QString&, Request& request) {
+                 request.moon = true;
+                 return QString();
+             }},
         {.names = {setStation},
          .valueName = QStringLiteral("name"),
          .description = QStringLiteral("Have the window follow a tide station, named as for "
@@ -332,7 +466,8 @@ std::vector<OptionSpec> optionTable()
                                        "command (default: the setting Units, else the "
                                        "locale's)."),
          .goesOnlyWith = {QStringLiteral("table"), QStringLiteral("ical"), QStringLiteral("near"),
-                          QStringLiteral("plot"), QStringLiteral("station"), setStation},
+                          QStringLiteral("plot"), QStringLiteral("pdf"), QStringLiteral("station"),
+                          setStation},
          .read = readUnits},
         {.names = {QStringLiteral("harmonics")},
          .valueName = QStringLiteral("file"),
@@ -408,17 +543,23 @@ QString CommandLineSynopsis()
                "      reminder MINUTES before each to the calendar\n"
                "  --table --csv [--days N] | --plot FILE.png [--days N] [--size WxH]\n"
                "      the tide window's table or curve of N days from the moment's midnight\n"
+               "  --table --month YYYY-MM [--months N] | --pdf FILE.pdf [--month YYYY-MM] "
+               "[--months N]\n"
+               "      the tide book: N months from that month, as a grid or a month a page\n"
+               "  --table | --ical FILE.ics  --below|--above LEVEL [--daylight|--twilight]\n"
+               "      when the water is below (above) LEVEL, in daylight or civil twilight\n"
                "Real stations:\n"
                "  --stations [TEXT] [--json]   the tide stations whose name contains TEXT\n"
                "  --near LAT,LON [--count N] [--json]   the tide stations nearest to a place\n"
-               "  --station NAME with --print, --json, --render, --plot, --table or --ical\n"
+               "  --stations [TEXT] --currents | --near LAT,LON --currents   current stations\n"
+               "  --station NAME with --print, --json, --render, --plot, --table, --ical or --pdf\n"
                "      predict for that station, in its time zone, instead of the stored "
                "reference\n"
                "  --set-high-tide --station NAME [--date D --time T [--ampm AM|PM]]\n"
                "      store the station's latest high water before the moment as the reference\n"
                "  --set-station NAME | \"\"\n"
                "      have the window follow that station, or (\"\") stop following one\n"
-               "  --units feet|metres   heights and distances of --table, --ical, --plot and "
+               "  --units feet|metres   heights and distances of --table, --ical, --plot, --pdf, "
                "--near\n") +
            exitStatusParagraph();
 }

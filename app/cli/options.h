@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/levelwindow.h"
 #include "tides/stationsearch.h"
 
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@ enum class Mode {
     SetHighTide,
     Table,
     Calendar,
+    Book,
     Stations,
     SetStation,
     Near,
@@ -39,7 +42,7 @@ struct Request {
     std::optional<QString> halfOfDay; // --ampm as given
     std::int16_t amPm = 0;
     QString place;
-    QString renderPath;        // --render's or --plot's file
+    QString renderPath;        // --render's, --plot's or --pdf's file
     std::optional<QSize> size; // the picture's default when none
     bool icon = false;
     // Real stations: --station, --harmonics, --stations' text, --table or --stations with
@@ -54,6 +57,12 @@ struct Request {
     QString calendarPath;
     // --alarm: in the calendar, a reminder this many minutes before each event.
     std::optional<int> alarmMinutes;
+    // --below or --above: the level as given (in --units; a percentage of the range for the
+    // one-tide model), and --daylight or --twilight.
+    std::optional<double> windowLevel;
+    tides::LevelSide windowSide = tides::LevelSide::Below;
+    DaylightRule daylight = DaylightRule::Any;
+    bool moon = false; // --moon
     // --set-station's name; empty to stop following a station.
     QString followed;
     bool verbose = false;
@@ -61,6 +70,11 @@ struct Request {
     tides::GeoPoint near;
     int count = 10;
     std::optional<HeightUnits> units;
+    // The tide book: --month's first month and --months.
+    std::optional<QDate> month;
+    std::optional<int> months;
+    // --currents: --stations and --near list current stations.
+    bool currents = false;
 };
 
 // Reads an option's value (empty for a switch) into the request, whose mode is known by

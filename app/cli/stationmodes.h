@@ -2,11 +2,13 @@
 
 #include "app/core/accepthightide.h"
 #include "app/core/heightunits.h"
+#include "app/core/levelwindow.h"
 #include "app/core/stationsource.h"
 #include "app/core/stationzone.h"
 #include "tides/harmonics.h"
 #include "tides/stationsearch.h"
 
+#include <QSize>
 #include <QString>
 #include <QTextStream>
 
@@ -15,6 +17,7 @@
 #include <string>
 
 class CTideClock;
+struct PictureDrawing;
 
 // The harmonics files a command reads: the one --harmonics names, or (for an empty path) every
 // installed one.
@@ -79,9 +82,51 @@ struct TideTableRequest {
     HeightUnits units = HeightUnits::Metres; // of the text and the calendar; JSON keeps metres
     // --alarm: in the calendar, a reminder this many minutes before each event.
     std::optional<int> alarmMinutes;
+    // --below or --above's level as given (in `units`; a percentage of the range for the
+    // one-tide model): the windows then, in place of or beside the highs and lows.
+    std::optional<double> windowLevel;
+    tides::LevelSide windowSide = tides::LevelSide::Below;
+    DaylightRule daylight = DaylightRule::Any;
+    bool csv = false;  // the windows as CSV
+    bool moon = false; // the text has the moon's rises and sets, springs and neaps
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,
 // from the station when there is one, else from the clock's one-tide model.
 int WriteTideTable(const CTideClock& clock, const tides::Station* station,
                    const TideTableRequest& request, QTextStream& out, QTextStream& err);
+
+// --stations and --near with --currents: the current stations, as the tide stations are
+// listed, with their kind and the depth their name gives.
+int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool json,
+                        QTextStream& out, QTextStream& err);
+int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
+                        HeightUnits units, QTextStream& out, QTextStream& err);
+
+// The current station `name` names. Neither a station nor a failure when the name is a tide
+// station's (or only tide stations share it) or no current's: the tide commands answer it.
+// A failure, said on err, when its file cannot be used; `several` when current stations only
+// hold it, which with `listSeveral` are listed on err as --station lists them.
+struct CurrentLookup {
+    std::optional<tides::CurrentStation> station;
+    bool several = false;
+    bool failed = false;
+};
+CurrentLookup FindCurrentStation(const QString& harmonicsPath, const QString& name,
+                                 HeightUnits units, bool listSeveral, QTextStream& err);
+
+struct CurrentTableRequest {
+    std::optional<CTime> moment; // from now when none
+    int days = 7;
+    bool daysGiven = false;
+    bool json = false;
+    bool csv = false;                    // whole days from the moment's midnight, as CSV
+    std::optional<QString> calendarPath; // --ical
+    std::optional<QString> plotPath;     // --plot: the speed curve of whole days
+    std::optional<QSize> size;
+    std::optional<int> alarmMinutes;
+};
+
+// --table, --ical and --plot of a current station: its slacks and maxima, times in its zone.
+int WriteCurrentTable(const tides::CurrentStation& station, const CurrentTableRequest& request,
+                      const PictureDrawing* drawing, QTextStream& out, QTextStream& err);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The reminders before high and low water, and whether the indicator stays in the status area:
-// part of the preferences (app/core/preferences), keys RemindHigh, RemindLow, RemindMinutes
-// and KeepInStatusArea of their section (app/core/settings).
+// part of the preferences (app/core/preferences), keys RemindHigh, RemindLow, RemindMinutes,
+// KeepInStatusArea and RemindSlack of their section (app/core/settings).
 struct AlertSettings {
     static constexpr int kMinMinutes = 5;
     static constexpr int kMaxMinutes = 240;
@@ -12,6 +12,8 @@ struct AlertSettings {
     bool beforeLow = false;
     int minutes = kDefaultMinutes; // how long before the tide, kMinMinutes to kMaxMinutes
     bool keepInStatusArea = false;
+    // Before slack water at the current station the tide window showed last, as many minutes.
+    bool beforeSlack = false;
 
     bool any() const { return beforeHigh || beforeLow; }
     bool operator==(const AlertSettings&) const = default;

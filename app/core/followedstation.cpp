@@ -40,7 +40,8 @@ TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock)
 {
     TideRecordLoad load;
     SetReference(clock, settings.tide.reference);
-    const std::string& name = settings.tide.station;
+    const StoredStation& stored = settings.tide.station;
+    const std::string& name = stored.name;
     clock.m_pSource = nullptr;
     if (name.empty()) {
         // Nothing of the harmonics files is touched for the one-tide model.
@@ -54,7 +55,7 @@ TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock)
     std::unique_ptr<StationTideSource> station;
     try {
         const tides::Catalogue catalogue;
-        const tides::StationLookup lookup = catalogue.find(name);
+        const tides::StationLookup lookup = catalogue.findFollowed(name, stored.key);
         logUnusableFiles(catalogue);
         if (lookup.outcome != tides::StationLookup::Outcome::Found) {
             return unused(UnusableStationText(lookup, QString::fromStdString(name)));
@@ -70,8 +71,16 @@ TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock)
         return unused(quotedName + QStringLiteral(" cannot be used now: ") +
                       QString::fromStdString(station->station().yearsCovered()));
     }
+    const tides::StationInfo& info = station->station().info();
+    load.followedName = tides::nameAnswering(info, name);
+    if (tides::foldedText(load.followedName) != tides::foldedText(name)) {
+        load.stationNote =
+            QStringLiteral("%1 is now %2 (%3 station %4)")
+                .arg(quotedName, QuotedText(QString::fromStdString(load.followedName)),
+                     QString::fromStdString(info.agency), QString::fromStdString(info.stationId));
+    }
     clock.m_pSource = station.get();
-    clock.m_strPlace = tides::placeOfStation(station->station().info().name);
+    clock.m_strPlace = tides::placeOfStation(load.followedName);
     load.station = std::move(station);
     return load;
 }

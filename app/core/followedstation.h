@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class CTideClock;
 struct Settings;
@@ -15,10 +16,17 @@ struct TideRecordLoad {
     std::unique_ptr<StationTideSource> station;
     // Why the station the settings file names is not followed; empty when it is or none is.
     QString stationProblem;
+    // The name the station is followed by: the stored one while it still finds the station
+    // (its own or an alias), else the station's new one; empty when none is followed.
+    std::string followedName;
+    // When the stored name no longer finds it and its agency's number did: what it is called
+    // now, for the user.
+    QString stationNote;
 };
 
-// Puts the stored reference high tide into the record; then, while the settings name a tide
-// station of the harmonics files that can be read, the record follows it and shows its place.
+// Puts the stored reference high tide into the record; then, while the stored station (by its
+// agency's number, else by its name) is a tide station of the harmonics files that can be
+// read, the record follows it and shows its place.
 // Otherwise the record keeps the one-tide model and the stored place. Each harmonics file that
 // cannot be used is logged under ebbmark.stations, once in a run.
 TideRecordLoad LoadTideRecord(const Settings& settings, CTideClock& clock);

@@ -48,6 +48,11 @@ QString FormatLevel(double metres, HeightUnits units)
     return QString::asprintf("%.2f m", metres);
 }
 
+double LevelInMetres(double level, HeightUnits units)
+{
+    return units == HeightUnits::Feet ? level * kMetresPerFoot : level;
+}
+
 QString FormatDistance(double kilometres, HeightUnits units)
 {
     if (units == HeightUnits::Feet) {

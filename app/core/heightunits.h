@@ -25,5 +25,7 @@ QString HeightUnitsName(HeightUnits units);
 // A level given in metres, in the chosen unit: "10.3 ft" (one decimal, as US tables print
 // feet) or "3.14 m".
 QString FormatLevel(double metres, HeightUnits units);
+// A level the user gave in the chosen unit, in metres.
+double LevelInMetres(double level, HeightUnits units);
 // A distance given in kilometres, in the unit that goes with the heights: "2.4 mi" or "3.9 km".
 QString FormatDistance(double kilometres, HeightUnits units);

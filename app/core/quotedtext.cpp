@@ -2,8 +2,15 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace
 {
+
+bool IsEscaped(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
 
 QString Escaped(char32_t c)
 {
@@ -16,7 +23,7 @@ QString Escaped(char32_t c)
     if (c == U'\t') {
         return QStringLiteral("\\t");
     }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+    if (IsEscaped(c)) {
         return QString::asprintf("\\x{%X}", static_cast<unsigned>(c));
     }
     return QString::fromUcs4(&c, 1);
@@ -47,4 +54,17 @@ QString QuotedText(const QString& text)
 {
     constexpr qsizetype kShown = 60;
     return u'\'' + EscapedUpTo(text, kShown) + u'\'';
+}
+
+QString ListedText(const QString& text)
+{
+    // Most texts need nothing, and a listing holds thousands.
+    const bool plain =
+        std::none_of(text.begin(), text.end(), [](QChar c) { return IsEscaped(c.unicode()); });
+    const QString escaped = plain ? text : EscapedText(text);
+    static constexpr QStringView kFormulaStarts = u"=+-@";
+    if (!escaped.isEmpty() && kFormulaStarts.contains(escaped.front())) {
+        return u'\'' + escaped;
+    }
+    return escaped;
 }

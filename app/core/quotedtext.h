@@ -9,3 +9,8 @@ QString EscapedText(const QString& text);
 
 // The same, quoted and cut after 60 characters.
 QString QuotedText(const QString& text);
+
+// The same, for a field of a listing that a spreadsheet may open (--stations, --near, tables):
+// a field that starts with =, +, - or @, which a spreadsheet would run as a formula, starts
+// with an apostrophe first, as a spreadsheet writes a text of its own.
+QString ListedText(const QString& text);

@@ -16,6 +16,7 @@ namespace
 
 constexpr std::string_view kOndavel = "Ondavel";
 constexpr std::string_view kPreferences = "Preferences";
+constexpr std::string_view kFavourites = "Favourites";
 constexpr int kTwentyFourHour = 24;
 constexpr int kTwelveHour = 12;
 
@@ -55,6 +56,49 @@ using Key = SettingsKey;
 
 constexpr unsigned kReference = storedBy({SettingsStore::Reference});
 constexpr unsigned kPreferenceKey = storedBy({SettingsStore::Preferences});
+constexpr unsigned kStationKeys =
+    storedBy({SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice});
+
+// A half of the followed station's agency key, `part` of `s`: stored only whole and beside a
+// name.
+std::optional<std::string> stationKeyPart(const Settings& s, const std::string& part)
+{
+    const StoredStation& station = s.tide.station;
+    if (station.name.empty() || station.key.empty()) {
+        return std::nullopt;
+    }
+    return part;
+}
+
+// A favourite as "AGENCY|NUMBER|NAME", "||NAME" for a station without a number; a text with
+// no two bars is a name alone.
+std::string favouriteText(const StoredStation& station)
+{
+    const tides::StationKey& key = station.key;
+    const bool keyed = !key.empty() && key.agency.find('|') == std::string::npos &&
+                       key.id.find('|') == std::string::npos;
+    return (keyed ? key.agency + '|' + key.id : std::string("|")) + '|' + station.name;
+}
+
+std::optional<StoredStation> parseFavourite(const std::string& text)
+{
+    const std::size_t first = text.find('|');
+    const std::size_t second = first == std::string::npos ? first : text.find('|', first + 1);
+    StoredStation station;
+    if (second == std::string::npos) {
+        station.name = text;
+    } else {
+        station.name = text.substr(second + 1);
+        station.key = {text.substr(0, first), text.substr(first + 1, second - first - 1)};
+        if (station.key.agency.empty() || station.key.id.empty()) {
+            station.key = {};
+        }
+    }
+    if (station.name.empty()) {
+        return std::nullopt;
+    }
+    return station;
+}
 
 // The file's form, which older copies read too: add keys, never change these.
 const SettingsKey kKeys[] = {
@@ -95,13 +139,33 @@ const SettingsKey kKeys[] = {
          return HeightUnitsName(s.units).toStdString();
      }},
     // The followed station's full name. A stored reference ends the following: it removes it.
-    {kOndavel, "Station", "",
-     storedBy({SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice}),
+    {kOndavel, "Station", "", kStationKeys,
      [](const Snapshot& file, const Key& key, Settings& s) {
-         s.tide.station = storedText(file, key);
+         s.tide.station.name = storedText(file, key);
      },
      [](const Settings& s) -> std::optional<std::string> {
-         return s.tide.station.empty() ? std::nullopt : std::optional(s.tide.station);
+         const std::string& name = s.tide.station.name;
+         return name.empty() ? std::nullopt : std::optional(name);
+     }},
+    // Its agency and that agency's number, which find it again under a new name; only both,
+    // and only beside a name.
+    {kOndavel, "StationAgency", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.agency = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.agency); }},
+    {kOndavel, "StationId", "", kStationKeys,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tide.station.key.id = storedText(file, key);
+     },
+     [](const Settings& s) { return stationKeyPart(s, s.tide.station.key.id); }},
+    // The current station the tide window showed last; the window finds it again by name.
+    {kOndavel, "CurrentStation", "", storedBy({SettingsStore::ShownCurrent}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.currentStation = storedText(file, key);
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.currentStation.empty() ? std::nullopt : std::optional(s.currentStation);
      }},
     // 24 for the 24-hour clock, anything else the 12-hour clock.
     {kPreferences, "Clock", "12", kPreferenceKey,
@@ -134,6 +198,33 @@ const SettingsKey kKeys[] = {
          s.preferences.alerts.keepInStatusArea = storedNumber(file, key) != 0;
      },
      [](const Settings& s) { return flag(s.preferences.alerts.keepInStatusArea); }},
+    // Written only when on, so a file without currents keeps its form.
+    {kPreferences, "RemindSlack", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeSlack = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
+     }},
+    // Favourite1, Favourite2, ...: each station once, unreadable entries and twins dropped.
+    {kFavourites, "Favourite", "", storedBy({SettingsStore::Favourites}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         for (const std::string& text : StoredList(file, key)) {
+             const std::optional<StoredStation> station = parseFavourite(text);
+             if (station && std::find(s.favourites.begin(), s.favourites.end(), *station) ==
+                                s.favourites.end()) {
+                 s.favourites.push_back(*station);
+             }
+         }
+     },
+     nullptr,
+     [](const Settings& s) {
+         std::vector<std::string> texts;
+         for (const StoredStation& station : s.favourites) {
+             texts.push_back(favouriteText(station));
+         }
+         return texts;
+     }},
 };
 
 SettingsFileReader& fileReader()
@@ -147,6 +238,19 @@ SettingsFileReader& fileReader()
 std::span<const SettingsKey> SettingsKeys()
 {
     return kKeys;
+}
+
+std::vector<std::string> StoredList(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    std::vector<std::string> texts;
+    for (std::size_t slot = 1; slot <= kSettingsListSlots; ++slot) {
+        const std::string name = std::string(key.key) + std::to_string(slot);
+        std::string text = file.GetProfileString(key.section, name, "");
+        if (!text.empty()) {
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
 }
 
 Settings ReadSettings(const CProfile& profile, QString* problem)
@@ -164,11 +268,23 @@ Settings ReadSettings(const CProfile& profile, QString* problem)
 bool StoreSettings(CProfile& profile, const Settings& settings, SettingsStore store)
 {
     std::string_view section;
-    std::vector<std::pair<std::string_view, std::optional<std::string>>> values;
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
     for (const SettingsKey& key : kKeys) {
-        if (key.storedBy & static_cast<unsigned>(store)) {
-            section = key.section;
+        if (!(key.storedBy & static_cast<unsigned>(store))) {
+            continue;
+        }
+        section = key.section;
+        if (!key.writeList) {
             values.emplace_back(key.key, key.write(settings));
+            continue;
+        }
+        // Every slot, so that a shorter list leaves none of a longer one behind.
+        std::vector<std::string> texts = key.writeList(settings);
+        texts.resize(std::min(texts.size(), kSettingsListSlots));
+        for (std::size_t slot = 1; slot <= kSettingsListSlots; ++slot) {
+            values.emplace_back(std::string(key.key) + std::to_string(slot),
+                                slot <= texts.size() ? std::optional(texts[slot - 1])
+                                                     : std::nullopt);
         }
     }
     std::vector<CProfile::ProfileEntry> entries;

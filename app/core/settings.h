@@ -12,16 +12,22 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Everything the program keeps in its settings file, as one read of the file found it. Each
 // member comes from keys of SettingsKeys(); a missing key gives that key's default.
 struct Settings {
-    // What the clock predicts from: Location, Date, Time, AMPM and Station of [Ondavel].
+    // What the clock predicts from: the keys of [Ondavel] but Units.
     StoredTide tide;
     // Units of [Ondavel]: heights and distances.
     HeightUnits units = HeightUnits::Metres;
     // Section [Preferences]: the clock's format, the reminders and the status area.
     Preferences preferences;
+    // CurrentStation of [Ondavel]: the current station the tide window showed last, by its
+    // full name; the clock never follows it.
+    std::string currentStation;
+    // Section [Favourites]: the stations kept at hand, in the order they were added.
+    std::vector<StoredStation> favourites;
 
     bool operator==(const Settings&) const = default;
 };
@@ -32,7 +38,12 @@ enum class SettingsStore : unsigned {
     Station = 1U << 1,       // the followed station alone
     StationChoice = 1U << 2, // the Station dialog: the units and the followed station
     Preferences = 1U << 3,   // the Preferences dialog
+    ShownCurrent = 1U << 4,  // the current station the tide window shows
+    Favourites = 1U << 5,    // the favourite stations
 };
+
+// The most entries a list keeps in the file.
+constexpr std::size_t kSettingsListSlots = 50;
 
 // One key of the settings file.
 struct SettingsKey {
@@ -46,7 +57,12 @@ struct SettingsKey {
     void (*read)(const CProfile::CSnapshot& file, const SettingsKey& key, Settings& settings);
     // The member's text in the file; none removes the key.
     std::optional<std::string> (*write)(const Settings& settings);
+    // A list's texts instead, one key each: `key` and 1, 2, ... up to kSettingsListSlots.
+    std::vector<std::string> (*writeList)(const Settings& settings) = nullptr;
 };
+
+// The texts of a list's keys, in order, the missing ones left out.
+std::vector<std::string> StoredList(const CProfile::CSnapshot& file, const SettingsKey& key);
 
 // Every key the program keeps, in the order a store writes them. The keys of one store lie in
 // one section.

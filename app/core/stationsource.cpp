@@ -16,13 +16,6 @@ CTime ToCTime(tides::Instant instant)
     return CTime(instant.time_since_epoch().count());
 }
 
-CTime NearestMinute(CTime time)
-{
-    const std::int64_t seconds = time.GetTime();
-    const std::int64_t minutes = seconds >= 0 ? (seconds + 30) / 60 : -((-seconds + 29) / 60);
-    return CTime(minutes * 60);
-}
-
 tides::Instant ToInstant(CTime time)
 {
     return tides::Instant{std::chrono::seconds{time.GetTime()}};

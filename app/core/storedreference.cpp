@@ -9,7 +9,7 @@
 
 #include <string>
 
-std::string LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
+StoredStation LoadReference(const CProfile& profile, CTideClock& clock, QString* problem)
 {
     const Settings settings = ReadSettings(profile, problem);
     SetReference(clock, settings.tide.reference);
@@ -29,14 +29,14 @@ bool StoreReference(CProfile& profile, const HighTideEntry& entry)
     Settings settings;
     settings.tide.reference = entry;
     // No station: the stored reference ends the following of one.
-    settings.tide.station.clear();
+    settings.tide.station = {};
     // One replacement of the file, so a failure never leaves a new place with an old date.
     return StoreSettings(profile, settings, SettingsStore::Reference);
 }
 
-bool StoreStationName(CProfile& profile, std::string_view name)
+bool StoreStationName(CProfile& profile, std::string_view name, const tides::StationKey& key)
 {
     Settings settings;
-    settings.tide.station = name;
+    settings.tide.station = {std::string(name), key};
     return StoreSettings(profile, settings, SettingsStore::Station);
 }

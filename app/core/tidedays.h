@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/core/heightunits.h"
+#include "app/core/tideevents.h"
 #include "model/tideclock.h"
 #include "tides/astro.h"
 #include "tides/station.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -13,14 +15,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-struct TideChart;
-
-struct TideDayEvent {
-    CTime time;
-    bool high = true;
-    double level = 0; // metres above the chart datum; the simple model: 1 high, 0 low
-};
 
 // Whole days of tide from a midnight: the station's in its own zone, or the one-tide model's
 // in the user's zone.
@@ -32,7 +26,7 @@ struct TideDays {
     QDate firstDay;
     std::vector<CTime> midnights; // each day's start, then the last day's end
     std::vector<std::pair<CTime, double>> curve;
-    std::vector<TideDayEvent> events;
+    std::vector<TideEvent> events;
     // Sun and moon; the simple model has no place on Earth, so no sun.
     bool hasSun = false;
     bool sunUpAtStart = false;
@@ -43,11 +37,16 @@ struct TideDays {
     CTime end() const { return midnights.back(); }
 };
 
+// The level the chart draws an event at: its height, or on the simple model's scale 1 for a
+// high and 0 for a low.
+double ChartLevel(const TideEvent& event);
+
 // How far apart the curve's levels are taken.
 inline constexpr std::int64_t kCurveStepSeconds = 600;
 
 // The zone a station's days are counted in; the user's own for the simple model.
 QTimeZone TideZone(const tides::Station* station);
+QDateTime TideLocalTime(CTime moment, const QTimeZone& zone);
 QDate DayOf(CTime moment, const QTimeZone& zone);
 
 // `days` days from the midnight that starts firstDay, from the station or, without one, from
@@ -71,10 +70,3 @@ QString TideTableText(const std::vector<TideTableRow>& rows);
 
 // What the simple model's caption says.
 QString SimpleModelCaption();
-
-// The chart of the days, with a line at `marker` (the present or predicted moment) when it
-// falls within them.
-TideChart MakeTideChart(const TideDays& days, std::optional<CTime> marker,
-                        const QString& markerLabel);
-// Where that line stands on the chart, none outside the days.
-std::optional<double> TideChartMarker(const TideDays& days, CTime marker);

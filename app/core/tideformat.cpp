@@ -38,9 +38,9 @@ QString dateNumbers(QDate day, bool withYear)
 
 QString TideTimeText(const QDateTime& time)
 {
-    // The clock's own form or the 24-hour clock, as the program's other times.
+    // The clock's own form or the 24-hour clock, as the clock writes them.
     return QLocale::c().toString(time.time(), CurrentClockFormat().twentyFourHour
-                                                  ? QStringLiteral("H:mm")
+                                                  ? QStringLiteral("HH:mm")
                                                   : QStringLiteral("h:mm AP"));
 }
 

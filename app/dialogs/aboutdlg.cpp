@@ -1,9 +1,12 @@
 #include "app/dialogs/aboutdlg.h"
 
+#include "app/dialogs/outsidetext.h"
 #include "res/resource.h"
 
 #include <QLabel>
 #include <QWidget>
+
+#include <utility>
 
 const char* const CAboutDlg::kLicenceAndSources =
     "EBBMARK is free software under the GNU General Public License, version 3 or later, and "
@@ -14,7 +17,10 @@ const char* const CAboutDlg::kLicenceAndSources =
     "domain, not subject to copyright.\n\n"
     "Not for navigation.";
 
-CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+CAboutDlg::CAboutDlg(QStringList otherSources)
+    : CDialog(IDD_ABOUTBOX), m_otherSources(std::move(otherSources))
+{
+}
 
 CAboutDlg::~CAboutDlg() = default;
 
@@ -28,7 +34,14 @@ BOOL CAboutDlg::OnInitDialog()
     QWidget* box = ok->window();
     // The template's own margin, right of OK.
     const int margin = box->width() - ok->geometry().right() - 1;
-    auto* text = new QLabel(QString::fromUtf8(kLicenceAndSources), box);
+    QString sources = QString::fromUtf8(kLicenceAndSources);
+    if (!m_otherSources.isEmpty()) {
+        sources += QStringLiteral("\n\nStations imported from other sources:\n") +
+                   m_otherSources.join(u'\n');
+    }
+    // The credits come from the harmonics files.
+    auto* text = NewOutsideTextLabel(box);
+    text->setText(sources);
     text->setObjectName(QStringLiteral("licenceAndSources"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

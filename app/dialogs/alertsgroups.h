@@ -5,7 +5,8 @@
 class QCheckBox;
 class QSpinBox;
 
-// "Alerts": reminders before high water, before low water, and how many minutes before.
+// "Alerts": reminders before high water, before low water, before slack water at the current
+// station the tide window showed last, and how many minutes before.
 class CAlertsGroup : public PreferencesGroup
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 private:
     QCheckBox* m_pBeforeHigh;
     QCheckBox* m_pBeforeLow;
+    QCheckBox* m_pBeforeSlack;
     QSpinBox* m_pMinutes;
 };
 

@@ -2,10 +2,7 @@
 
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/messagebox.h"
-#include "app/window/ebbmarkapp.h"
-#include "app/window/mainframe.h"
 
-#include "display/ebbmarkview.h"
 #include "platform/profile.h"
 #include "res/dialogs.h"
 #include "res/helpcontexts.h"
@@ -14,6 +11,25 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
+
+namespace
+{
+
+// Cleared by Qt when the window goes before it says so.
+QPointer<QWidget> dialogOwner;
+
+} // namespace
+
+void SetDialogOwner(QWidget* clientArea)
+{
+    dialogOwner = clientArea;
+}
+
+QWidget* DialogOwner()
+{
+    return dialogOwner;
+}
 
 CDataExchange::CDataExchange(CDialog& dialog, bool saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_dialog(dialog)
@@ -87,10 +103,7 @@ int CDialog::DoModal()
         return -1;
     }
     // Without a parent, a dialog opens on the main window's client area.
-    QWidget* owner = m_pParent;
-    if (!owner && theApp.m_pMainWnd) {
-        owner = theApp.m_pMainWnd->GetActiveView();
-    }
+    QWidget* owner = m_pParent ? m_pParent : DialogOwner();
     m_pWindow = BuildDialog(*dialogTemplate, owner);
     m_pWindow->setProperty(kHelpContextProperty, kHelpContextResource + m_nIDTemplate);
     QObject::connect(m_pWindow.get(), &DialogWindow::command, m_pWindow.get(),

@@ -34,6 +34,12 @@ private:
     bool m_bFailed = false;
 };
 
+// The main window's client area, which the window passes in while it exists: a dialog without
+// a parent opens on it, and a message box with no dialog open belongs to its window. Null: no
+// owner, as before the window is made.
+void SetDialogOwner(QWidget* clientArea);
+QWidget* DialogOwner();
+
 // Exchanges a UTF-8 text member with the edit field of control id.
 void DDX_Text(CDataExchange& dx, int id, std::string& value);
 // On the way to the members: more than maxChars characters (not bytes) fail with the message
@@ -47,7 +53,7 @@ void DDV_OneLine(CDataExchange& dx, const std::string& value);
 class CDialog
 {
 public:
-    // A null parent makes the main window the owner.
+    // A null parent makes the dialog owner (SetDialogOwner) the owner.
     explicit CDialog(int templateId, QWidget* pParent = nullptr);
     virtual ~CDialog();
     CDialog(const CDialog&) = delete;

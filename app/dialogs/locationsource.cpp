@@ -1,7 +1,7 @@
 #include "app/dialogs/locationsource.h"
 
-#include "app/cli/programlibrary.h"
 #include "app/core/logging.h"
+#include "app/core/programlibrary.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "app/dialogs/messagebox.h"
 
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
-#include "app/window/ebbmarkapp.h"
-#include "app/window/mainframe.h"
+#include "app/dialogs/outsidetext.h"
 
 #include "res/helpcontexts.h"
 #include "res/resource.h"
@@ -36,7 +36,8 @@ QWidget* MessageBoxOwner()
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return theApp.m_pMainWnd;
+    QWidget* owner = DialogOwner();
+    return owner ? owner->window() : nullptr;
 }
 
 } // namespace
@@ -45,7 +46,7 @@ int AfxMessageBox(std::string_view text, unsigned type, int idHelp)
 {
     QMessageBox box(IconOf(type), QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
                     QString::fromUtf8(text), QMessageBox::Ok, MessageBoxOwner());
-    box.setTextFormat(Qt::PlainText);
+    ShowPlainTextIn(box);
     ApplyDialogColors(box);
     if (box.parentWidget()) {
         // As a dialog: the status indicator must still take clicks while the box is up.

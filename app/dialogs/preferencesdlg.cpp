@@ -2,9 +2,8 @@
 
 #include "app/dialogs/alertsgroups.h"
 #include "app/dialogs/clockgroup.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
-#include "app/window/ebbmarkapp.h"
-#include "app/window/mainframe.h"
 
 #include "res/helpcontexts.h"
 #include "res/resource.h"
@@ -34,7 +33,7 @@ CPreferencesDlg::CPreferencesDlg(QWidget* pParent) : m_pParent(pParent) {}
 
 int CPreferencesDlg::DoModal()
 {
-    QWidget* owner = m_pParent ? m_pParent : theApp.m_pMainWnd;
+    QWidget* owner = m_pParent ? m_pParent : DialogOwner();
     QDialog dialog(owner ? owner->window() : nullptr);
     if (owner) {
         // As the entry dialogs: modal to its window only, so the status indicator still works.

@@ -10,7 +10,7 @@ class QWidget;
 class CPreferencesDlg
 {
 public:
-    // A null parent makes the main window the owner.
+    // A null parent makes the dialog owner (SetDialogOwner) the owner.
     explicit CPreferencesDlg(QWidget* pParent = nullptr);
 
     // IDOK with m_preferences as the groups left them, or IDCANCEL with m_preferences

@@ -1,17 +1,23 @@
 #include "app/dialogs/stationdlg.h"
 
+#include "app/core/currentdays.h"
 #include "app/core/stationkind.h"
 #include "app/core/stationsource.h"
+#include "app/core/stationzone.h"
+#include "app/core/tideevents.h"
 #include "app/dialogs/dialogbuilder.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/stationlistmodel.h"
+#include "app/dialogs/stationmap.h"
+#include "app/dialogs/worldimport.h"
 
 #include "model/tideformat.h"
 #include "res/helpcontexts.h"
 #include "res/resource.h"
 #include "tides/harmonics.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -20,7 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimeZone>
+#include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -39,7 +45,8 @@ QString coordinatesText(tides::GeoPoint point)
     return QString::asprintf("%.5f, %.5f", point.latitude, point.longitude);
 }
 
-// "Sun 12-20-2026 7:26 AM", to the nearest minute, in the user's zone.
+// "Sun 12-20-2026 7:26 AM", in the calendar zone in use, with its name where that is not the
+// desktop's ("Sun 12-20-2026 4:26 PM CET").
 QString momentText(CTime time)
 {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -47,9 +54,9 @@ QString momentText(CTime time)
     if (!time.GetLocalTm(&fields)) {
         return {};
     }
-    // The date and time by the user's clock preference, the date in columns.
-    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time, true).c_str(),
-                             FormatTimeOfDay(time).c_str());
+    // The date and time as the clock writes them, by the user's clock preference.
+    return QString::asprintf("%s %s %s", kDays[fields.tm_wday], FormatDate(time).c_str(),
+                             FormatTimeOfDayInZone(time).c_str());
 }
 
 QString positionError(LocationSource::Failure failure)
@@ -77,7 +84,7 @@ CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
 
 CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& followed,
                          HeightUnits units, QWidget* parent)
-    : QDialog(parent), m_harmonics(harmonics)
+    : QDialog(parent), m_harmonics(harmonics), m_followedName(followed)
 {
     std::vector<tides::StationInfo> stations = harmonics.stations();
     if (harmonics.allUnusable()) {
@@ -86,7 +93,7 @@ CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& f
     }
     m_catalogue = std::make_shared<const tides::StationCatalogue>(std::move(stations));
     for (std::size_t i = 0; i < m_catalogue->stations().size() && !followed.empty(); ++i) {
-        if (m_catalogue->at(i).name == followed) {
+        if (tides::nameAnswering(m_catalogue->at(i), followed) == followed) {
             m_followed = i;
             break;
         }
@@ -143,11 +150,18 @@ void CStationDlg::buildControls(bool following)
     grid->addWidget(m_useLocation, 1, 2);
     grid->addWidget(m_useFollowed, 1, 3);
 
-    m_status = new QLabel(this);
+    m_status = NewOutsideTextLabel(this);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Location"));
     layout->addWidget(m_status);
+    m_followedNote = NewOutsideTextLabel(this);
+    m_followedNote->setWordWrap(true);
+    m_followedNote->setAccessibleName(tr("Station followed"));
+    m_followedNote->hide();
+    layout->addWidget(m_followedNote);
 
+    m_map = new StationMap(m_catalogue, this);
+    m_map->setFollowed(m_followed);
     m_list = new QTreeView(this);
     m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
@@ -157,10 +171,18 @@ void CStationDlg::buildControls(bool following)
     m_list->setAccessibleName(tr("Tide stations"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(StationListModel::NameColumn, QHeaderView::Stretch);
-    m_list->setColumnWidth(StationListModel::KindColumn, 300);
+    m_list->setColumnWidth(StationListModel::KindColumn, 260);
+    m_list->setColumnWidth(StationListModel::SourceColumn, 140);
     m_list->setColumnWidth(StationListModel::DistanceColumn, 80);
-    m_list->setMinimumHeight(200);
-    layout->addWidget(m_list, 1);
+    m_list->setColumnWidth(StationListModel::FavouriteColumn, 30);
+    m_list->setMinimumHeight(120);
+    auto* mapAndList = new QSplitter(Qt::Vertical, this);
+    mapAndList->setChildrenCollapsible(false);
+    mapAndList->addWidget(m_map);
+    mapAndList->addWidget(m_list);
+    mapAndList->setStretchFactor(0, 3);
+    mapAndList->setStretchFactor(1, 2);
+    layout->addWidget(mapAndList, 1);
 
     auto* unitsRow = new QHBoxLayout;
     auto* unitsLabel = new QLabel(tr("&Heights in:"), this);
@@ -171,9 +193,23 @@ void CStationDlg::buildControls(bool following)
     unitsRow->addWidget(unitsLabel);
     unitsRow->addWidget(m_units);
     unitsRow->addStretch(1);
+    auto* kindLabel = new QLabel(tr("Sho&w:"), this);
+    m_kind = new QComboBox(this);
+    m_kind->addItems({tr("Tides"), tr("Currents")});
+    m_kind->setAccessibleName(tr("Show"));
+    m_kind->setAccessibleDescription(tr("Tide stations, or current stations"));
+    kindLabel->setBuddy(m_kind);
+    unitsRow->addWidget(kindLabel);
+    unitsRow->addWidget(m_kind);
+    m_favouritesView = new QCheckBox(tr("Favourites &only"), this);
+    m_favouritesView->setAccessibleName(tr("Favourites only"));
+    m_favourite = new QPushButton(this);
+    m_favourite->setAutoDefault(false);
+    unitsRow->addWidget(m_favouritesView);
+    unitsRow->addWidget(m_favourite);
     layout->addLayout(unitsRow);
 
-    m_preview = new QLabel(this);
+    m_preview = NewOutsideTextLabel(this);
     m_preview->setWordWrap(true);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_preview->setFocusPolicy(Qt::StrongFocus);
@@ -190,6 +226,10 @@ void CStationDlg::buildControls(bool following)
     m_stopFollowing->setAutoDefault(false);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setAutoDefault(false);
+    QPushButton* addWorld =
+        buttons->addButton(tr("A&dd world stations..."), QDialogButtonBox::ActionRole);
+    addWorld->setAutoDefault(false);
+    connect(addWorld, &QPushButton::clicked, this, &CStationDlg::addWorldStations);
     layout->addWidget(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -206,19 +246,47 @@ void CStationDlg::buildControls(bool following)
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CStationDlg::showPreview);
-    connect(m_list, &QTreeView::activated, this, [this] { finish(Choice::Follow); });
-    connect(m_follow, &QPushButton::clicked, this, [this] { finish(Choice::Follow); });
+    connect(m_kind, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setShowsCurrents(index == 1); });
+    connect(m_list, &QTreeView::activated, this, [this] { finish(chosenAction()); });
+    connect(m_follow, &QPushButton::clicked, this, [this] { finish(chosenAction()); });
+    // The map shows what the list holds, and each follows the other's choice.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_map->setShown(m_model->stationIndices());
+        m_map->setNear(m_model->location());
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_map->setSelected(currentStationIndex());
+        showFavouriteButton();
+    });
+    connect(m_map, &StationMap::stationPicked, this, &CStationDlg::selectAfterChange);
+    connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == StationListModel::FavouriteColumn) {
+            toggleFavourite(index.data(StationListModel::kStationIndexRole).value<std::size_t>());
+        }
+    });
+    connect(m_favourite, &QPushButton::clicked, this, [this] {
+        if (const std::optional<std::size_t> index = currentStationIndex()) {
+            toggleFavourite(*index);
+        }
+    });
+    connect(m_favouritesView, &QCheckBox::toggled, this, [this](bool only) {
+        const std::optional<std::size_t> kept = currentStationIndex();
+        m_model->setFavouritesOnly(only);
+        selectAfterChange(kept);
+    });
     connect(m_stopFollowing, &QPushButton::clicked, this,
             [this] { finish(Choice::StopFollowing); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // From the search field, Down goes on into the list.
     m_search->installEventFilter(this);
     // The room the list likes, within the screen it opens on (a small or scaled one).
-    QSize size(860, 580);
+    QSize size(860, 760);
     if (const QScreen* screen = (parentWidget() ? parentWidget() : this)->screen()) {
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     }
     resize(size.expandedTo(minimumSizeHint()));
+    showFavouriteButton();
 }
 
 bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
@@ -267,6 +335,43 @@ QString CStationDlg::locationStatus() const
     return m_status->text();
 }
 
+CStationDlg::Choice CStationDlg::chosenAction() const
+{
+    return showsCurrents() ? Choice::ShowCurrent : Choice::Follow;
+}
+
+bool CStationDlg::showsCurrents() const
+{
+    return m_kind->currentIndex() == 1;
+}
+
+void CStationDlg::setShowsCurrents(bool currents)
+{
+    m_kind->setCurrentIndex(currents ? 1 : 0);
+    if (currents && !m_currents) {
+        m_currents = std::make_shared<const tides::StationCatalogue>(m_harmonics.currents());
+    }
+    // Favourites are stations to follow: tide stations only.
+    if (currents) {
+        m_favouritesView->setChecked(false);
+    }
+    m_favouritesView->setVisible(!currents);
+    m_favourite->setVisible(!currents);
+    m_list->setColumnHidden(StationListModel::FavouriteColumn, currents);
+    // The map's indices are the list's: both change catalogue together.
+    m_map->setCatalogue(currents ? m_currents : m_catalogue);
+    m_map->setFollowed(currents ? std::nullopt : m_followed);
+    m_model->setCatalogue(currents ? m_currents : m_catalogue);
+    if (!currents) {
+        markFavourites();
+    }
+    m_list->setAccessibleName(currents ? tr("Current stations") : tr("Tide stations"));
+    m_preview->setAccessibleName(currents ? tr("Next slack and maximum") : tr("Next tides"));
+    // The window follows tide stations only; a current opens in the tide window.
+    m_follow->setText(currents ? tr("Show c&urrents") : tr("&Follow"));
+    selectAfterChange(currents ? std::nullopt : m_followed);
+}
+
 void CStationDlg::useMyLocation()
 {
     // Nothing is asked of the location service before this click.
@@ -299,8 +404,9 @@ void CStationDlg::useFollowedStation()
     const tides::GeoPoint point{station.latitude, station.longitude};
     m_place->setText(coordinatesText(point));
     setLocation(point,
-                tr("Near the station followed: %1").arg(QString::fromStdString(station.name)));
-    selectAfterChange(m_followed);
+                tr("Near the station followed: %1")
+                    .arg(QString::fromStdString(tides::nameAnswering(station, m_followedName))));
+    selectAfterChange(showsCurrents() ? std::nullopt : m_followed);
 }
 
 void CStationDlg::typedLocation(const QString& text)
@@ -344,40 +450,47 @@ void CStationDlg::showPreview()
     const std::optional<tides::StationInfo> info = selectedStation();
     m_follow->setEnabled(info.has_value());
     if (!info) {
-        m_preview->setText(m_readProblem.isEmpty() ? tr("No station matches.") : m_readProblem);
+        QString text = m_readProblem.isEmpty() ? tr("No station matches.") : m_readProblem;
+        const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
+        if (std::all_of(stations.begin(), stations.end(), [](const tides::StationInfo& s) {
+                return s.file == tides::Harmonics::kDefaultPath;
+            })) {
+            text += u'\n' + tr("Debian's stations of the USA alone are installed: Add world "
+                               "stations... brings in those of every continent.");
+        }
+        m_preview->setText(text);
         return;
     }
     QStringList lines{QString::fromStdString(info->name) + QStringLiteral(" (") +
                       StationKindText(*info) + u')'};
+    lines << StationDataText(*info);
+    if (showsCurrents()) {
+        lines << currentPreview(*info);
+        m_preview->setText(lines.join(u'\n'));
+        return;
+    }
     try {
         const tides::Station station = m_harmonics.station(*info);
-        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
-        const auto extremes = station.extremes(now, now + std::chrono::days{2});
-        const QTimeZone stationZone(QByteArray::fromStdString(station.info().timeZone));
+        const CTime nowTime = CTime::GetCurrentTime();
+        const tides::Instant now = ToInstant(nowTime);
+        const std::vector<TideEvent> events =
+            TideEvents(station, nowTime, nowTime + CTimeSpan(2, 0, 0, 0));
+        // The station's times, as the clock tells them while it follows the station.
+        const StationCalendarZone stationZone(station.info().timeZone);
+        const CalendarZoneScope zone(stationZone);
         for (const bool high : {true, false}) {
-            const auto next =
-                std::find_if(extremes.begin(), extremes.end(),
-                             [high](const tides::Extreme& e) { return e.high == high; });
-            if (next == extremes.end()) {
+            const auto next = std::find_if(events.begin(), events.end(),
+                                           [high](const TideEvent& e) { return e.high == high; });
+            if (next == events.end()) {
                 continue;
             }
-            const CTime time = NearestMinute(ToCTime(next->time));
-            QString line = (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
-                               .arg(momentText(time), FormatLevel(next->level, units()));
-            const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime());
-            if (stationZone.isValid() &&
-                stationZone.offsetFromUtc(local) != local.offsetFromUtc()) {
-                line += tr(" (%1 at the station)")
-                            .arg(local.toTimeZone(stationZone).toString(QStringLiteral("h:mm AP")));
-            }
-            lines << line;
+            lines << (high ? tr("Next high water: %1, %2") : tr("Next low water: %1, %2"))
+                         .arg(momentText(next->time), FormatLevel(*next->level, units()));
         }
         lines << tr("Heights above %1.").arg(QString::fromStdString(station.info().datum));
-        const QDateTime present = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count());
-        if (stationZone.isValid() &&
-            stationZone.offsetFromUtc(present) != present.offsetFromUtc()) {
-            lines << tr("Times are in your time zone; the station's is %1.")
-                         .arg(QString::fromStdString(station.info().timeZone));
+        if (!ForeignZoneName(ToCTime(now)).empty()) {
+            lines << tr("Times are the station's, in %1.")
+                         .arg(QString::fromStdString(stationZone.Name()));
         }
     } catch (const tides::HarmonicsError& error) {
         lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
@@ -386,9 +499,150 @@ void CStationDlg::showPreview()
     m_preview->setText(lines.join(u'\n'));
 }
 
+QStringList CStationDlg::currentPreview(const tides::StationInfo& info)
+{
+    QStringList lines;
+    try {
+        const tides::CurrentStation station = m_harmonics.current(info);
+        const tides::Instant now = ToInstant(CTime::GetCurrentTime());
+        const std::vector<tides::CurrentEvent> events =
+            station.events(now, now + std::chrono::days{2});
+        const auto slack = std::find_if(events.begin(), events.end(), [](const auto& event) {
+            return tides::isSlack(event.type);
+        });
+        const auto maximum = std::find_if(events.begin(), events.end(), [](const auto& event) {
+            return event.type == tides::CurrentEventType::MaxFlood ||
+                   event.type == tides::CurrentEventType::MaxEbb;
+        });
+        if (slack != events.end()) {
+            lines << tr("Next slack water: %1 (%2)")
+                         .arg(momentText(NearestMinute(ToCTime(slack->time))),
+                              CurrentEventName(slack->type));
+        } else {
+            lines << tr("No slack water in the next two days: the current does not turn.");
+        }
+        if (maximum != events.end()) {
+            lines << tr("Next maximum: %1, %2, %3")
+                         .arg(CurrentEventName(maximum->type),
+                              momentText(NearestMinute(ToCTime(maximum->time))),
+                              CurrentSpeedText(*maximum));
+        }
+        lines << tr("Speeds in knots, flood positive; times in your time zone.");
+    } catch (const tides::HarmonicsError& error) {
+        lines << tr("This station cannot be read: %1").arg(QString::fromUtf8(error.what()));
+        m_follow->setEnabled(false);
+    }
+    return lines;
+}
+
+std::string CStationDlg::chosenName() const
+{
+    if (!m_chosen) {
+        return {};
+    }
+    return tides::nameAnswering(*m_chosen, m_followedName);
+}
+
+void CStationDlg::setFollowedNote(const QString& note)
+{
+    m_followedNote->setText(note);
+    m_followedNote->setVisible(!note.isEmpty());
+}
+
+QString CStationDlg::followedNote() const
+{
+    return m_followedNote->text();
+}
+
+std::optional<std::size_t> CStationDlg::indexOf(const StoredStation& stored) const
+{
+    const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
+    const auto named = [&](std::size_t i) {
+        return tides::nameAnswering(stations[i], stored.name) == stored.name;
+    };
+    // A "(sub)" twin has its harmonic record's number: the name tells them apart.
+    std::optional<std::size_t> byNumber;
+    std::optional<std::size_t> byName;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const bool numbered = !stored.key.empty() && tides::keyOf(stations[i]) == stored.key;
+        if (numbered && named(i)) {
+            return i;
+        }
+        if (numbered && !byNumber) {
+            byNumber = i;
+        } else if (!byName && named(i)) {
+            byName = i;
+        }
+    }
+    return byNumber ? byNumber : byName;
+}
+
+void CStationDlg::setFavourites(std::vector<StoredStation> favourites)
+{
+    m_favourites = std::move(favourites);
+    if (!showsCurrents()) {
+        markFavourites();
+    }
+    showFavouriteButton();
+}
+
+void CStationDlg::markFavourites()
+{
+    for (const StoredStation& favourite : m_favourites) {
+        if (const std::optional<std::size_t> index = indexOf(favourite)) {
+            m_model->setFavourite(*index, true);
+        }
+    }
+}
+
+void CStationDlg::toggleFavourite(std::size_t stationIndex)
+{
+    const tides::StationInfo& station = m_catalogue->at(stationIndex);
+    const bool favourite = !m_model->isFavourite(stationIndex);
+    if (favourite) {
+        m_favourites.push_back({station.name, tides::keyOf(station)});
+    } else {
+        std::erase_if(m_favourites,
+                      [&](const StoredStation& stored) { return indexOf(stored) == stationIndex; });
+    }
+    const std::optional<std::size_t> kept = currentStationIndex();
+    m_model->setFavourite(stationIndex, favourite);
+    if (m_favouritesView->isChecked()) {
+        selectAfterChange(kept);
+    }
+    showFavouriteButton();
+}
+
+void CStationDlg::showFavouriteButton()
+{
+    const std::optional<std::size_t> index = currentStationIndex();
+    m_favourite->setEnabled(index.has_value());
+    m_favourite->setText(index && m_model->isFavourite(*index) ? tr("★ Take from fa&vourites")
+                                                               : tr("☆ Add to fa&vourites"));
+}
+
+void CStationDlg::addWorldStations()
+{
+    QString problem;
+    switch (RunWorldImport(this, &problem)) {
+    case WorldImportEnd::Added:
+        m_choice = Choice::Reload;
+        reject();
+        return;
+    case WorldImportEnd::Cancelled:
+        m_status->setText(tr("The import was cancelled: no station was added."));
+        return;
+    case WorldImportEnd::Failed:
+        m_status->setText(tr("The world's stations could not be added: %1").arg(problem));
+        return;
+    case WorldImportEnd::Declined:
+        return;
+    }
+}
+
 void CStationDlg::finish(Choice choice)
 {
-    if (choice == Choice::Follow) {
+    if (choice == Choice::Follow || choice == Choice::ShowCurrent) {
         m_chosen = selectedStation();
         if (!m_chosen || !m_follow->isEnabled()) {
             return;

@@ -2,7 +2,8 @@
 // drawing that needs Qt Gui.
 
 #include "app/cli/commandline.h"
-#include "app/cli/programlibrary.h"
+#include "app/core/programlibrary.h"
+#include "app/picture/tidebookpdf.h"
 
 #include "display/render.h"
 
@@ -16,6 +17,7 @@ int ebbmark_picture_main(int argc, char* argv[])
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     QGuiApplication application(toolkitArgc, toolkitArgv);
-    static constexpr PictureDrawing drawing{&RenderTidePicture, &RenderTideChartPicture};
+    static constexpr PictureDrawing drawing{&RenderTidePicture, &RenderTideChartPicture,
+                                            &WriteTideBookPdf};
     return RunCommandLineProgram(ProgramArguments(argc, argv), &drawing);
 }

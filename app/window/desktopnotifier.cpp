@@ -17,6 +17,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // Clicking the notification itself invokes the action of this key.
 const QString kDefaultAction = QStringLiteral("default");
+// The expiry that never expires.
+constexpr qint32 kUntilDismissed = 0;
 
 } // namespace
 
@@ -45,12 +47,16 @@ void CDesktopNotifier::Notify(const QString& summary, const QString& body)
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // A reminder stays until the user dismisses it: servers that time notifications out
+    // (Plasma, dunst, mako, xfce4-notifyd) keep it for an expiry of 0; GNOME Shell, which
+    // ignores the expiry, keeps it in its list for the resident hint, also after its action.
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), QStringLiteral("org.ebbmark.Ebbmark")},
-        {QStringLiteral("category"), QStringLiteral("x-ebbmark.tide")}};
+        {QStringLiteral("category"), QStringLiteral("x-ebbmark.tide")},
+        {QStringLiteral("resident"), true}};
     call << QStringLiteral("EBBMARK") << m_shownId << QStringLiteral("org.ebbmark.Ebbmark")
          << summary << body << QStringList{kDefaultAction, QStringLiteral("Show the clock")}
-         << hints << qint32(-1);
+         << hints << kUntilDismissed;
     // Asynchronous: a service that hangs never holds up the window. A service that is not
     // running but can be started is started by the bus; one that is not there answers with
     // an error at once.

@@ -1,14 +1,19 @@
 #include "app/window/ebbmarkapp.h"
 
+#include "app/core/currentdays.h"
 #include "app/core/followedstation.h"
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/stationkind.h"
+#include "app/core/tideclockupdate.h"
 #include "app/core/tideevents.h"
 #include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
+#include "app/window/commandkeys.h"
 #include "app/window/desktopnotifier.h"
 #include "app/window/helpviewer.h"
 #include "app/window/mainframe.h"
@@ -18,12 +23,11 @@
 
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "res/helpcontexts.h"
-#include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tides/harmonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,33 +48,6 @@ CEbbmarkApp theApp;
 namespace
 {
 
-// The command that the accelerator table binds to a key, 0 for none. The table holds
-// function keys only.
-int acceleratorCommand(const QKeyEvent& key)
-{
-    if (key.key() < Qt::Key_F1 || key.key() > Qt::Key_F24 || key.isAutoRepeat()) {
-        return 0;
-    }
-    const auto virtualKey = static_cast<std::uint16_t>(VK_F1 + (key.key() - Qt::Key_F1));
-    std::uint8_t modifiers = 0;
-    if (key.modifiers() & Qt::ShiftModifier) {
-        modifiers |= FSHIFT;
-    }
-    if (key.modifiers() & Qt::ControlModifier) {
-        modifiers |= FCONTROL;
-    }
-    if (key.modifiers() & Qt::AltModifier) {
-        modifiers |= FALT;
-    }
-    for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
-        if ((accelerator.flags & FVIRTKEY) && accelerator.key == virtualKey &&
-            (accelerator.flags & (FSHIFT | FCONTROL | FALT)) == modifiers) {
-            return accelerator.command;
-        }
-    }
-    return 0;
-}
-
 // The main window's accelerators, whichever of its widgets has the focus; in a dialog, an
 // open menu or the help viewer F1 alone asks for help on what is in front, which in the
 // viewer is help on using it.
@@ -84,7 +61,7 @@ public:
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
             return QObject::eventFilter(watched, event);
         }
-        const int command = acceleratorCommand(*static_cast<QKeyEvent*>(event));
+        const int command = AcceleratorCommand(*static_cast<QKeyEvent*>(event));
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool inViewer = widget && qobject_cast<HelpViewer*>(widget->window());
         const bool inFront =
@@ -202,6 +179,7 @@ BOOL CEbbmarkApp::InitInstance()
     }
     m_pFrame = std::move(frame);
     m_pMainWnd = m_pFrame.get();
+    SetDialogOwner(m_pMainWnd->GetActiveView());
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
@@ -222,14 +200,33 @@ BOOL CEbbmarkApp::InitInstance()
                        : TideEvents(theTideClock.m_timeHigh, from, to);
         },
         [this](const Reminder& reminder) {
+            // The tide's time where the clock tells it.
+            const CalendarZoneScope zone(theTideClock.Zone());
             m_pNotifier->Notify(
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
+        });
+    m_pSlackAlerts = std::make_unique<CTideAlerts>(
+        [this](CTime from, CTime to) {
+            return m_slackStation ? SlackWaters(*m_slackStation, from, to)
+                                  : std::vector<TideEvent>();
+        },
+        [this](const Reminder& reminder) {
+            m_pNotifier->Notify(
+                SlackReminderSummary(
+                    reminder, QString::fromStdString(tides::placeOfStation(m_slackStationName))),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
     ApplySettings(m_settings);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
+    for (const std::string& folder : tides::Catalogue::harmonicsFolders()) {
+        auto& watcher = m_harmonicsWatchers.emplace_back(
+            std::make_unique<CSettingsWatcher>(QString::fromStdString(folder)));
+        QObject::connect(watcher.get(), &CSettingsWatcher::changed, watcher.get(),
+                         [this] { OnHarmonicsChanged(); });
+    }
     m_pMainWnd->show();
     return TRUE;
 }
@@ -238,8 +235,11 @@ void CEbbmarkApp::ExitInstance()
 {
     delete m_pHelpViewer;
     m_pSettingsWatcher.reset();
+    m_harmonicsWatchers.clear();
     m_pAlerts.reset();
+    m_pSlackAlerts.reset();
     m_pNotifier = nullptr;
+    SetDialogOwner(nullptr);
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     m_pDocument.reset();
@@ -263,6 +263,12 @@ void CEbbmarkApp::FollowSettings(Settings settings, const QString& problem)
     // reported in the log; the window carries on with the defaults.
     TideRecordLoad load = LoadTideRecord(m_settings, theTideClock);
     m_pStation = std::move(load.station);
+    m_followedName = std::move(load.followedName);
+    m_stationProblem = load.stationProblem;
+    m_stationNote = load.stationNote;
+    if (!m_stationNote.isEmpty()) {
+        qCInfo(lcStations).noquote() << m_stationNote;
+    }
     if (!problem.isEmpty()) {
         qCWarning(lcSettings).noquote()
             << SettingsProblemReport(EscapedText(m_profile.path()), problem);
@@ -284,6 +290,37 @@ void CEbbmarkApp::ApplySettings(const Settings& settings)
     if (m_pAlerts) {
         ApplyAlertSettings(settings.preferences.alerts);
     }
+    if (m_pSlackAlerts) {
+        ApplySlackAlerts(settings);
+    }
+}
+
+void CEbbmarkApp::ApplySlackAlerts(const Settings& settings)
+{
+    const AlertSettings& alerts = settings.preferences.alerts;
+    const std::string& name = alerts.beforeSlack ? settings.currentStation : std::string();
+    if (name != m_slackStationName) {
+        m_slackStationName = name;
+        m_slackStation.reset();
+        if (!name.empty()) {
+            try {
+                const tides::Catalogue harmonics;
+                const tides::StationLookup lookup = harmonics.findCurrent(name);
+                if (lookup.outcome != tides::StationLookup::Outcome::Found) {
+                    throw tides::HarmonicsError("no current station " + name);
+                }
+                m_slackStation = harmonics.current(lookup.station);
+            } catch (const tides::HarmonicsError& error) {
+                qCWarning(lcStations).noquote()
+                    << "No reminders before slack water:" << QString::fromUtf8(error.what());
+            }
+        }
+    }
+    // The tide reminders' minutes; a slack stands where they put a high water.
+    AlertSettings slack;
+    slack.beforeHigh = m_slackStation.has_value();
+    slack.minutes = alerts.minutes;
+    m_pSlackAlerts->SetSettings(slack);
 }
 
 void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
@@ -307,6 +344,18 @@ void CEbbmarkApp::OnSettingsChanged()
         return;
     }
     FollowSettings(std::move(stored), problem);
+    if (m_pMainWnd) {
+        m_pMainWnd->OnReset();
+    }
+}
+
+void CEbbmarkApp::OnHarmonicsChanged()
+{
+    // Only the station followed depends on the files; the model stays as it is.
+    if (m_settings.tide.station.name.empty()) {
+        return;
+    }
+    LoadSettings();
     if (m_pMainWnd) {
         m_pMainWnd->OnReset();
     }
@@ -354,7 +403,14 @@ void CEbbmarkApp::OnCommand(int id)
 
 void CEbbmarkApp::OnAppAbout()
 {
-    CAboutDlg aboutDlg;
+    QStringList credits;
+    try {
+        // Every station in use, as the window finds them.
+        credits = SourceCredits(tides::Catalogue().stations());
+    } catch (const tides::HarmonicsError&) {
+        // Files that cannot be read bring no stations to credit.
+    }
+    CAboutDlg aboutDlg(std::move(credits));
     aboutDlg.DoModal();
 }
 

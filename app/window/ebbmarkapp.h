@@ -2,6 +2,7 @@
 
 #include "app/core/settings.h"
 #include "app/window/helpviewer.h"
+#include "tides/current.h"
 
 #include "platform/profile.h"
 #include "platform/wintypes.h"
@@ -10,7 +11,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class CDesktopNotifier;
 class CEbbmarkDoc;
@@ -42,12 +46,16 @@ public:
     // The settings file changed on disk: its preferences and units, and when its tide changed,
     // that tide in present mode; all from one read of the file.
     void OnSettingsChanged();
+    // A harmonics file was added, replaced or removed.
+    void OnHarmonicsChanged();
     // Tells the user that the settings file could not be written, and why.
     void ReportStoreFailure();
 
     // Reminders and the status area as the preferences give them.
     void ApplyAlertSettings(const AlertSettings& settings);
     CTideAlerts* Alerts() const { return m_pAlerts.get(); }
+    // The reminders before slack water at the current station the tide window showed last.
+    CTideAlerts* SlackAlerts() const { return m_pSlackAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -63,6 +71,12 @@ public:
     CProfile& Profile() { return m_profile; }
     // The station the record follows, null for none.
     const StationTideSource* FollowedStation() const { return m_pStation.get(); }
+    // The name the user follows a station by (see TideRecordLoad), empty for none; and, when
+    // the station the settings file names is not followed, why.
+    const std::string& FollowedName() const { return m_followedName; }
+    const QString& StationProblem() const { return m_stationProblem; }
+    // What became of the followed station's name, when it goes by a new one.
+    const QString& StationNote() const { return m_stationNote; }
     CEbbmarkDoc* Document() const { return m_pDocument.get(); }
     // The help viewer while it is open, else nullptr.
     HelpViewer* HelpWindow() const { return m_pHelpViewer; }
@@ -82,15 +96,26 @@ private:
     // The preferences and units of `settings` take effect: the clock's format, reminders, the
     // status area, and what the window shows.
     void ApplySettings(const Settings& settings);
+    // Reminders before slack water as `settings` ask, at their current station, opened again
+    // only when it changes.
+    void ApplySlackAlerts(const Settings& settings);
 
     CProfile m_profile;
     // The settings as the file held them at the last read.
     Settings m_settings;
     std::unique_ptr<StationTideSource> m_pStation;
+    std::string m_followedName;
+    QString m_stationProblem;
+    QString m_stationNote;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    // An import adds or replaces harmonics files: the followed station is found again.
+    std::vector<std::unique_ptr<CSettingsWatcher>> m_harmonicsWatchers;
     std::unique_ptr<CTideAlerts> m_pAlerts;
+    std::unique_ptr<CTideAlerts> m_pSlackAlerts;
+    std::string m_slackStationName; // of m_slackStation, or the name that could not be used
+    std::optional<tides::CurrentStation> m_slackStation;
     CDesktopNotifier* m_pNotifier = nullptr; // the frame's
     QPointer<HelpViewer> m_pHelpViewer;
 };

@@ -2,19 +2,23 @@
 
 #include "app/core/preferences.h"
 #include "app/core/stationsource.h"
+#include "app/core/tideclockupdate.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/preferencesdlg.h"
 #include "app/dialogs/stationdlg.h"
+#include "app/window/commandkeys.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/tidewindow.h"
+#include "app/window/windowplacement.h"
 
 #include "display/clocktexts.h"
 #include "display/ebbmarkview.h"
 #include "display/minimisedicon.h"
-#include "display/tidepicture.h"
 #include "model/tideclock.h"
 #include "model/tideformat.h"
+#include "res/commands.h"
 #include "res/menus.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -33,9 +37,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -81,15 +85,17 @@ QAccessibleInterface* FrameAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The followed station in full, the water's height now and how to change the station.
+// The followed station in full, by the name the user follows it by, the water's height now
+// and how to change the station.
 QString FollowingToolTip(const StationTideSource& followed, HeightUnits units)
 {
     const tides::Station& station = followed.station();
     const double level = station.level(ToInstant(theTideClock.m_timeTarget));
-    return QString::fromStdString(station.info().name) + u'\n' +
-           QObject::tr("Water %1 above %2")
-               .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
-           u'\n' + QObject::tr("Following a tide station; Station... to change");
+    return OutsideTextToolTip(
+        QString::fromStdString(theApp.FollowedName()) + u'\n' +
+        QObject::tr("Water %1 above %2")
+            .arg(FormatLevel(level, units), QString::fromStdString(station.info().datum)) +
+        u'\n' + QObject::tr("Following a tide station; Station... to change"));
 }
 
 } // namespace
@@ -147,9 +153,11 @@ bool CMainFrame::Create()
         m_pView = nullptr;
         return false;
     }
-    // The taskbar shows a minimised window's icon all the time and never asks for a repaint,
-    // so the picture follows the view's timer instead.
+    // The one place the present-moment clock moves on. The taskbar shows a minimised
+    // window's icon all the time and never asks for a repaint, so the picture follows the
+    // view's timer too.
     connect(m_pView, &CEbbmarkView::refreshTimerTicked, this, [this] {
+        UpdateTideClock(theTideClock);
         if (isMinimized() || (m_pStatusIndicator && m_pStatusIndicator->isVisible())) {
             ShowWindowState();
         }
@@ -161,16 +169,6 @@ bool CMainFrame::Create()
     m_pLayout->addWidget(m_pView);
     m_pView->installEventFilter(this);
     InstallMenu(m_menuMain);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
-            [this] { OnCommand(ID_TIDES); });
-
-    // Beside the menus, whose texts stay as they are.
-    auto* quit = new QAction(this);
-    // Spelt out: the standard Quit key is none in some keyboard schemes.
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcutContext(Qt::WindowShortcut);
-    connect(quit, &QAction::triggered, this, &CMainFrame::Quit);
-    addAction(quit);
 
     // Until the window manager tells its frame's extents, if it ever does, the client area
     // takes the whole size.
@@ -224,6 +222,11 @@ QMenuBar* CMainFrame::LoadMenu(int id)
         auto* action = new QAction(QString::fromUtf8(item.text), owner);
         const int command = item.command;
         action->setData(command);
+        // Shown beside the item; the accelerator table, not the action, answers the key.
+        if (const Command* row = FindCommand(command); row && row->key.key != 0) {
+            action->setShortcut(CommandKeySequence(row->key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         owner->addAction(action);
     };
@@ -269,6 +272,27 @@ void CMainFrame::InstallMenu(QMenuBar* menu)
     }
 }
 
+namespace
+{
+
+// The frame's handlers of the rows of res/commands.h; the application handles the rest.
+struct FrameCommand {
+    int id;
+    void (CMainFrame::*handler)();
+};
+
+constexpr FrameCommand frameCommands[] = {
+    {ID_SET_HIGH_TIDE, &CMainFrame::OnSetHighTide},
+    {ID_PREDICT, &CMainFrame::OnPredict},
+    {ID_RESET, &CMainFrame::OnReset},
+    {ID_STATION, &CMainFrame::OnStation},
+    {ID_TIDES, &CMainFrame::OnTides},
+    {ID_PREFERENCES, &CMainFrame::OnPreferences},
+    {ID_APP_EXIT, &CMainFrame::Quit},
+};
+
+} // namespace
+
 void CMainFrame::OnCommand(int id)
 {
     if (QWhatsThis::inWhatsThisMode()) {
@@ -277,31 +301,13 @@ void CMainFrame::OnCommand(int id)
         theApp.OnHelpForCommand(id);
         return;
     }
-    switch (id) {
-    case ID_SET_HIGH_TIDE:
-        if (m_pView) {
-            OnSetHighTide();
+    for (const FrameCommand& command : frameCommands) {
+        if (command.id == id) {
+            (this->*command.handler)();
+            return;
         }
-        break;
-    case ID_PREDICT:
-        OnPredict();
-        break;
-    case ID_RESET:
-        OnReset();
-        break;
-    case ID_STATION:
-        OnStation();
-        break;
-    case ID_TIDES:
-        OnTides();
-        break;
-    case ID_PREFERENCES:
-        OnPreferences();
-        break;
-    default:
-        theApp.OnCommand(id);
-        break;
     }
+    theApp.OnCommand(id);
 }
 
 void CMainFrame::OnPredict()
@@ -333,17 +339,17 @@ void CMainFrame::OnPreferences()
 {
     CPreferencesDlg dlg;
     dlg.m_preferences = m_settings.preferences;
-    if (dlg.DoModal() != IDOK) {
-        return;
-    }
-    // Kept for this run even when the file cannot keep it; the user is told.
-    m_settings.preferences = dlg.m_preferences;
-    ApplyPreferences(m_settings.preferences);
-    theApp.ApplyAlertSettings(m_settings.preferences.alerts);
-    if (!StorePreferences(theApp.Profile(), m_settings.preferences)) {
+    // What the file cannot keep is not shown either: the dialog comes back as chosen.
+    while (dlg.DoModal() == IDOK) {
+        if (StorePreferences(theApp.Profile(), dlg.m_preferences)) {
+            m_settings.preferences = dlg.m_preferences;
+            ApplyPreferences(m_settings.preferences);
+            theApp.ApplyAlertSettings(m_settings.preferences.alerts);
+            OnPreferencesChanged();
+            return;
+        }
         theApp.ReportStoreFailure();
     }
-    OnPreferencesChanged();
 }
 
 void CMainFrame::ApplySettings(const Settings& settings)
@@ -374,11 +380,58 @@ void CMainFrame::OnTides()
                 return followed ? &followed->station() : nullptr;
             },
             [this] { return m_settings.units; });
+        m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // First beside the clock, not over it; its frame taken to be as wide as the clock's.
+        if (const QScreen* shown = screen()) {
+            const QSize frame = frameGeometry().size() - geometry().size();
+            const QRect place = PlaceBeside(frameGeometry(), m_pTideWindow->size() + frame,
+                                            shown->availableGeometry());
+            m_pTideWindow->resize(place.size() - frame);
+            m_pTideWindow->move(place.topLeft());
+        }
     }
     m_pTideWindow->show();
     m_pTideWindow->raise();
     m_pTideWindow->activateWindow();
+}
+
+void CMainFrame::ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station)
+{
+    try {
+        const tides::CurrentStation current = harmonics.current(station);
+        OnTides();
+        m_pTideWindow->ShowCurrent(current);
+        if (m_settings.currentStation != station.name) {
+            Settings shown = m_settings;
+            shown.currentStation = station.name;
+            if (!StoreSettings(theApp.Profile(), shown, SettingsStore::ShownCurrent)) {
+                theApp.ReportStoreFailure();
+            }
+            theApp.OnSettingsChanged();
+        }
+    } catch (const tides::HarmonicsError& error) {
+        // The reason names the station and the file: outside text, shown as plain text.
+        QMessageBox box(
+            QMessageBox::Warning, QString::fromUtf8(LoadString(AFX_IDS_APP_TITLE)),
+            tr("The current station cannot be read: %1").arg(QString::fromUtf8(error.what())),
+            QMessageBox::Ok, this);
+        ShowPlainTextIn(box);
+        box.exec();
+    }
+}
+
+void CMainFrame::ShowLastCurrent()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup last = m_settings.currentStation.empty()
+                                          ? tides::StationLookup()
+                                          : harmonics.findCurrent(m_settings.currentStation);
+    if (last.outcome == tides::StationLookup::Outcome::Found) {
+        ShowCurrent(harmonics, last.station);
+    } else {
+        ChooseStation(true);
+    }
 }
 
 TideWindow* CMainFrame::TidesWindow() const
@@ -388,6 +441,8 @@ TideWindow* CMainFrame::TidesWindow() const
 
 QString CMainFrame::TideSummary(const CTideClock& clock)
 {
+    // Days counted where the clock tells its times.
+    const CalendarZoneScope zone(clock.Zone());
     const ClockTextList texts = ClockTexts(clock);
     const auto text = [&texts](ClockTextIndex index) {
         return QString::fromStdString(texts[index].text);
@@ -412,9 +467,10 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
         return days > 1 && days < 7 ? u' ' + QLocale::c().toString(to, QStringLiteral("dddd"))
                                     : u' ' + QString::fromStdString(FormatDate(time));
     };
-    const QString high =
-        text(kHighTideLabel) + u' ' + text(kHighTideTime) + day(clock.m_timeNextHigh);
-    const QString low = text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(clock.m_timeNextLow);
+    const QString high = text(kHighTideLabel) + u' ' + text(kHighTideTime) +
+                         day(NearestMinute(clock.m_timeNextHigh));
+    const QString low =
+        text(kLowTideLabel) + u' ' + text(kLowTideTime) + day(NearestMinute(clock.m_timeNextLow));
     const bool lowFirst = clock.m_timeNextLow < clock.m_timeNextHigh;
     return text(kPlaceText) + u'\n' + (lowFirst ? low : high) + u'\n' + (lowFirst ? high : low) +
            u'\n' + QString::fromLatin1(TideDirection(clock));
@@ -422,36 +478,86 @@ QString CMainFrame::TideSummary(const CTideClock& clock)
 
 void CMainFrame::OnStation()
 {
+    ChooseStation(false);
+}
+
+void CMainFrame::ChooseStation(bool currents)
+{
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
-    const StationTideSource* followed = theApp.FollowedStation();
-    CStationDlg dlg(harmonics, followed ? followed->station().info().name : std::string(),
-                    m_settings.units, this);
-    if (dlg.exec() != QDialog::Accepted) {
-        return;
+    CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
+    dlg.setFavourites(m_settings.favourites);
+    // The stars are kept however the dialog ends.
+    connect(&dlg, &QDialog::finished, this, [this, &dlg] {
+        if (dlg.favourites() == m_settings.favourites) {
+            return;
+        }
+        Settings kept = m_settings;
+        kept.favourites = dlg.favourites();
+        if (!StoreSettings(theApp.Profile(), kept, SettingsStore::Favourites)) {
+            theApp.ReportStoreFailure();
+        }
+        theApp.OnSettingsChanged();
+    });
+    dlg.setShowsCurrents(currents);
+    if (!theApp.StationProblem().isEmpty()) {
+        dlg.setFollowedNote(
+            tr("The station in the settings file is not followed: %1. The clock shows your own "
+               "high tide.")
+                .arg(theApp.StationProblem()));
+    } else if (!theApp.StationNote().isEmpty()) {
+        dlg.setFollowedNote(tr("Followed by its number: %1.").arg(theApp.StationNote()));
     }
-    Settings chosen = m_settings;
-    chosen.units = dlg.units();
-    chosen.tide.station =
-        dlg.choice() == CStationDlg::Choice::Follow ? dlg.chosenStation()->name : std::string();
-    // Both in one replacement of the file: the units never change without the station.
-    if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::StationChoice)) {
-        theApp.ReportStoreFailure();
+    // A choice the file cannot keep comes back as made, with the window showing what the file
+    // holds.
+    while (dlg.exec() == QDialog::Accepted) {
+        if (dlg.choice() == CStationDlg::Choice::ShowCurrent) {
+            ShowCurrent(harmonics, *dlg.chosenStation());
+            return;
+        }
+        Settings chosen = m_settings;
+        chosen.units = dlg.units();
+        chosen.tide.station =
+            dlg.choice() == CStationDlg::Choice::Follow
+                ? StoredStation{dlg.chosenName(), tides::keyOf(*dlg.chosenStation())}
+                : StoredStation();
+        // Both in one replacement of the file: the units never change without the station.
+        const bool stored = StoreSettings(theApp.Profile(), chosen, SettingsStore::StationChoice);
+        if (!stored) {
+            theApp.ReportStoreFailure();
+        }
+        // The window follows at once, whatever the file watcher sees later.
+        theApp.OnSettingsChanged();
+        if (stored) {
+            return;
+        }
     }
-    // The window follows at once, whatever the file watcher sees later.
-    theApp.OnSettingsChanged();
+    // Open again, on the files with the world's stations added, showing what it showed.
+    if (dlg.choice() == CStationDlg::Choice::Reload) {
+        QMetaObject::invokeMethod(
+            this, [this, currents = dlg.showsCurrents()] { ChooseStation(currents); },
+            Qt::QueuedConnection);
+    }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pView && event->type() == QEvent::ToolTip) {
         const StationTideSource* followed = theApp.FollowedStation();
-        if (!followed) {
+        const QPoint where = static_cast<QHelpEvent*>(event)->globalPos();
+        if (followed) {
+            QToolTip::showText(where, FollowingToolTip(*followed, m_settings.units), m_pView);
+        } else if (!theApp.StationProblem().isEmpty()) {
+            // A station that went away, with the files or the name, is not left unsaid.
+            QToolTip::showText(
+                where,
+                OutsideTextToolTip(tr("Not following the station in the settings file: %1\nYour "
+                                      "own high tide is shown; Station... to choose one")
+                                       .arg(theApp.StationProblem())),
+                m_pView);
+        } else {
             QToolTip::hideText();
-            return true;
         }
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           FollowingToolTip(*followed, m_settings.units), m_pView);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -487,7 +593,8 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_bKeepInStatusArea && m_pStatusIndicator && m_pStatusIndicator->isVisible()) {
+    if (!m_bQuitting && m_bKeepInStatusArea && m_pStatusIndicator &&
+        m_pStatusIndicator->isVisible()) {
         event->ignore();
         hide();
         return;
@@ -500,8 +607,12 @@ void CMainFrame::Quit()
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+    // The quit closes every window first; kept in the status area, the frame would only hide
+    // and the program go on.
+    m_bQuitting = true;
     // Leaves the dialogs' loops as well as the program's.
     QCoreApplication::quit();
+    m_bQuitting = false;
 }
 
 void CMainFrame::SetKeepInStatusArea(bool keep)
@@ -519,7 +630,7 @@ void CMainFrame::SetKeepInStatusArea(bool keep)
 void CMainFrame::ShowWindowState()
 {
     if (isMinimized()) {
-        setWindowTitle(QString::fromStdString(theTideClock.m_strPlace));
+        setWindowTitle(OutsideTextTitle(QString::fromStdString(theTideClock.m_strPlace)));
         // The record as the last tick or command brought it up to date.
         setWindowIcon(MinimisedPictureIcon(theTideClock));
     } else {
@@ -557,7 +668,7 @@ void CMainFrame::ShowStatusIndicator()
         m_pStatusIndicator->setContextMenu(m_pStatusMenu);
     }
     m_pStatusIndicator->setIcon(isMinimized() ? windowIcon() : MinimisedPictureIcon(theTideClock));
-    m_pStatusIndicator->setToolTip(TideSummary(theTideClock));
+    m_pStatusIndicator->setToolTip(OutsideTextToolTip(TideSummary(theTideClock)));
     m_pStatusIndicator->show();
 }
 
@@ -576,17 +687,64 @@ void CMainFrame::BuildStatusMenu()
         }
     });
     m_pStatusMenu->addSeparator();
-    m_pStatusMenu->addAction(tr("Predict..."), this, [this] { RunFromStatusArea(ID_PREDICT); });
-    m_pStatusMenu->addAction(tr("Station..."), this, [this] { RunFromStatusArea(ID_STATION); });
-    m_pStatusMenu->addAction(tr("Tides..."), this, [this] { RunFromStatusArea(ID_TIDES); });
-    m_pStatusMenu->addAction(tr("Preferences..."), this,
-                             [this] { RunFromStatusArea(ID_PREFERENCES); });
-    m_pStatusMenu->addSeparator();
-    m_pStatusMenu->addAction(tr("Quit"), this, &CMainFrame::Quit);
+    for (const Command& command : kCommands) {
+        if (command.status == StatusMenuUse::None) {
+            continue;
+        }
+        if (command.separatorBefore) {
+            m_pStatusMenu->addSeparator();
+        }
+        QAction* item = m_pStatusMenu->addAction(
+            QString::fromUtf8(command.statusText), this,
+            [this, id = command.id,
+             overTheWindow = command.status == StatusMenuUse::OverTheWindow] {
+                if (overTheWindow) {
+                    RunFromStatusArea(id);
+                } else {
+                    OnCommand(id);
+                }
+            });
+        item->setData(command.id);
+        if (command.id == ID_STATION) {
+            m_pFavouritesMenu = m_pStatusMenu->addMenu(tr("Follow a favourite"));
+        }
+    }
     connect(m_pStatusMenu, &QMenu::aboutToShow, this, [this] {
+        FillFavouritesMenu();
         m_pShowHideAction->setText(isVisible() && !isMinimized() ? tr("Hide the clock")
                                                                  : tr("Show the clock"));
     });
+}
+
+void CMainFrame::FillFavouritesMenu()
+{
+    m_pFavouritesMenu->clear();
+    for (const StoredStation& favourite : m_settings.favourites) {
+        QString text = QString::fromStdString(favourite.name);
+        // An ampersand of a name is no shortcut.
+        QAction* item =
+            m_pFavouritesMenu->addAction(text.replace(u'&', QStringLiteral("&&")), this,
+                                         [this, favourite] { FollowFavourite(favourite); });
+        item->setCheckable(true);
+        const StoredStation& followed = m_settings.tide.station;
+        item->setChecked(favourite.key.empty() ? favourite.name == followed.name
+                                               : favourite.key == followed.key);
+    }
+    if (m_settings.favourites.empty()) {
+        m_pFavouritesMenu->addAction(tr("None yet: star stations in Station..."))
+            ->setEnabled(false);
+    }
+}
+
+void CMainFrame::FollowFavourite(const StoredStation& favourite)
+{
+    Settings chosen = m_settings;
+    chosen.tide.station = favourite;
+    if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::Station)) {
+        theApp.ReportStoreFailure();
+    }
+    // The window follows at once, whatever the file watcher sees later.
+    theApp.OnSettingsChanged();
 }
 
 void CMainFrame::RunFromStatusArea(int id)

@@ -20,6 +20,12 @@ class QVBoxLayout;
 class TideWindow;
 class CTideClock;
 
+namespace tides
+{
+class Catalogue;
+struct StationInfo;
+} // namespace tides
+
 // The program's only top-level window: a fixed place and size worked out from the screen,
 // the clock view as its client area, and the two menu bars that go with the two modes.
 class CMainFrame : public QWidget
@@ -54,7 +60,8 @@ public:
     // The indicator in the desktop's status area while minimised (or always, when kept
     // there), nullptr before the first.
     QSystemTrayIcon* StatusIndicator() const { return m_pStatusIndicator; }
-    // The indicator's menu: Show or Hide the clock, the commands that open a dialog, Quit.
+    // The indicator's menu: Show or Hide the clock, then the commands marked for it in
+    // res/commands.h.
     QMenu* StatusMenu() const { return m_pStatusMenu; }
 
     // The settings the window shows from then on: the unit of its heights, the preferences and
@@ -82,6 +89,8 @@ public:
     void OnReset();
     // Chooses the tide station the window follows, or stops following one.
     void OnStation();
+    // The Station dialog, on the current stations with `currents`.
+    void ChooseStation(bool currents);
     // Shows the Preferences dialog; what OK leaves there is stored and shown at once.
     void OnPreferences();
     // Shows the window's texts again in the format now chosen.
@@ -90,6 +99,11 @@ public:
     void OnTides();
     // The tide window while it is open, else nullptr.
     TideWindow* TidesWindow() const;
+    // Opens the tide window on a current station of the harmonics files, and remembers it.
+    void ShowCurrent(const tides::Catalogue& harmonics, const tides::StationInfo& station);
+    // The tide window's Currents: the current station it showed last, else the Station dialog
+    // on the currents.
+    void ShowLastCurrent();
 
     // The status indicator's tooltip: the place, the next high and low water in time order,
     // each with its day when that is not the target's, and rising or falling.
@@ -118,6 +132,9 @@ private:
     void ShowStatusIndicator();
     bool WantsStatusIndicator() const;
     void BuildStatusMenu();
+    // The favourite stations, to follow one; filled as the menu opens.
+    void FillFavouritesMenu();
+    void FollowFavourite(const StoredStation& favourite);
     // Runs a command of the window from the indicator's menu, with the window in front.
     void RunFromStatusArea(int id);
     // After a command: brings theTideClock up to date, then repaints frame and view.
@@ -132,8 +149,10 @@ private:
     QSystemTrayIcon* m_pStatusIndicator = nullptr;
     QMenu* m_pStatusMenu = nullptr;
     QAction* m_pShowHideAction = nullptr;
+    QMenu* m_pFavouritesMenu = nullptr;
     Settings m_settings;
     bool m_bKeepInStatusArea = false;
+    bool m_bQuitting = false;
     bool m_bFittedToFrame = false;
     QPointer<TideWindow> m_pTideWindow;
 };

@@ -5,6 +5,7 @@
 #include "app/core/storedreference.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
+#include "app/dialogs/outsidetext.h"
 #include "app/dialogs/sethightidedlg.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
@@ -34,6 +35,7 @@ bool EndsTheFollowingAgreed()
                                 "clock goes back to your own high tide. Store it?")
                         .arg(QString::fromStdString(followed->station().info().name)),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    ShowPlainTextIn(box);
     box.setDefaultButton(QMessageBox::Yes);
     ApplyDialogColors(box);
     return box.exec() == QMessageBox::Yes;
@@ -43,6 +45,9 @@ bool EndsTheFollowingAgreed()
 
 void CMainFrame::OnSetHighTide()
 {
+    if (!m_pView) {
+        return;
+    }
     // The dialog edits the reference. While a station is followed the clock shows the
     // station's place, so the stored reference is offered, all of it.
     const HighTideEntry reference =
@@ -54,30 +59,33 @@ void CMainFrame::OnSetHighTide()
     dlg.m_strDate = reference.date;
     dlg.m_strTime = reference.time;
     dlg.m_nAmPm = reference.amPm;
-    // A refused entry comes back as typed until it is accepted or cancelled; the end of the
-    // following is asked about once.
+    // A refused entry, one that could not be stored, or one whose end of the following is not
+    // agreed, comes back as typed until it is stored or cancelled; the end of the following is
+    // asked about once.
     bool followingEndAgreed = false;
-    for (;;) {
-        if (dlg.DoModal() != IDOK ||
-            !(followingEndAgreed = followingEndAgreed || EndsTheFollowingAgreed())) {
-            theApp.LoadSettings();
-            break;
+    while (dlg.DoModal() == IDOK) {
+        if (!followingEndAgreed && !(followingEndAgreed = EndsTheFollowingAgreed())) {
+            continue;
         }
         const HighTideEntry entry{dlg.m_strPlace, dlg.m_strDate, dlg.m_strTime, dlg.m_nAmPm};
         const SetHighTideOutcome outcome = AcceptHighTide(theTideClock, theApp.Profile(), entry);
-        if (outcome == SetHighTideOutcome::Invalid || outcome == SetHighTideOutcome::OrderError) {
-            dlg.ReopenAtFault(outcome == SetHighTideOutcome::OrderError);
-            SendErrorNotice(*theApp.Document(), theTideClock);
-            // The record is as it was; the view shows it again behind the dialog.
-            m_pView->update();
-            continue;
+        if (outcome == SetHighTideOutcome::Stored) {
+            RepaintWindow();
+            return;
         }
         if (outcome == SetHighTideOutcome::StoreFailed) {
-            // The new reference is in use, but the next start would quietly go back to the
-            // old one: say so rather than let the user believe it was kept.
+            // The next start would quietly go back to what the file holds: the window shows
+            // that, and the user is told.
             theApp.ReportStoreFailure();
+            theApp.LoadSettings();
+            RepaintWindow();
+            continue;
         }
-        break;
+        dlg.ReopenAtFault(outcome == SetHighTideOutcome::OrderError);
+        SendErrorNotice(*theApp.Document(), theTideClock);
+        // The record is as it was; the view shows it again behind the dialog.
+        m_pView->update();
     }
+    theApp.LoadSettings();
     RepaintWindow();
 }

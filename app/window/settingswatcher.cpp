@@ -150,8 +150,8 @@ void CSettingsWatcher::AddWatch(const QString& path)
     if (!m_unwatchable.contains(path)) {
         m_unwatchable.insert(path);
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("cannot watch %1: changes to the settings file %2 are not "
-                              "followed until the program starts again")
+            << QStringLiteral("cannot watch %1: changes to %2 are not followed until the "
+                              "program starts again")
                    .arg(path, m_path);
     }
 }

@@ -9,11 +9,11 @@
 
 #include <sys/stat.h>
 
-// Tells when the settings file changes on disk, whoever changed it: another copy of the
-// program, the command line, a timer. A store replaces the file, which ends a watch on the
-// file itself, so its directory is watched as well and the file's watch renewed after each
-// change; so is the directory of every symbolic link on the way, and the way is resolved
-// again after each change. Nothing runs between changes: no polling.
+// Tells when the settings file (or a folder, such as one of harmonics files) changes on disk,
+// whoever changed it: another copy of the program, the command line, a timer, an import. A store
+// replaces the file, which ends a watch on the file itself, so its directory is watched as well and
+// the file's watch renewed after each change; so is the directory of every symbolic link on the
+// way, and the way is resolved again after each change. Nothing runs between changes: no polling.
 class CSettingsWatcher : public QObject
 {
     Q_OBJECT

@@ -10,7 +10,13 @@ QString ReminderSummary(const Reminder& reminder, const QString& place)
 {
     return QStringLiteral("%1: %2 water at %3")
         .arg(place, reminder.tide.high ? u"high" : u"low",
-             QString::fromStdString(FormatTimeOfDay(reminder.tide.time)));
+             QString::fromStdString(FormatTimeOfDayInZone(reminder.tide.time)));
+}
+
+QString SlackReminderSummary(const Reminder& reminder, const QString& place)
+{
+    return QStringLiteral("%1: slack water at %2")
+        .arg(place, QString::fromStdString(FormatTimeOfDay(reminder.tide.time)));
 }
 
 QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units)

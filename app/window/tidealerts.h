@@ -17,6 +17,8 @@ class WallClockAlarm;
 // height in the user's units.
 QString ReminderSummary(const Reminder& reminder, const QString& place);
 QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units);
+// "Deception Pass (Narrows: slack water at 9:59 AM", for a reminder before slack.
+QString SlackReminderSummary(const Reminder& reminder, const QString& place);
 
 // Shows each reminder the settings ask for once, at its time, with one alarm set for the next
 // one and nothing else running in between. The alarm rings on the wall clock, so a reminder

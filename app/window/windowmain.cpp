@@ -1,6 +1,6 @@
 // The window program, as the executable starts it when a window opens.
 
-#include "app/cli/programlibrary.h"
+#include "app/core/programlibrary.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
 #include "app/window/singleinstance.h"

@@ -94,6 +94,7 @@ private slots:
     void presentMomentShape();
     void setHighTideStoresTheFourKeys();
     void setHighTideTakesTheOtherForms();
+    void setHighTideOnAFreshAccount();
     void failedStoreIsReported();
     void placeFromSettingsFileIsDrawnInCapitals();
     void renders_data();
@@ -183,6 +184,31 @@ void TestCommandLine::refusals_data()
                                << false;
     QTest::newRow("calendar without a file name")
         << QStringList{"--ical", ""} << 2 << "--ical" << false;
+    QTest::newRow("month not YEAR-MONTH")
+        << QStringList{"--table", "--month", "2027-13"} << 2
+        << "--month must be YEAR-MONTH such as 2027-01, not '2027-13'" << false;
+    QTest::newRow("month of a day")
+        << QStringList{"--table", "--month", "2027-01-05"} << 2 << "--month must be" << false;
+    QTest::newRow("month before the clock's years")
+        << QStringList{"--table", "--month", "1601-02"} << 2
+        << "--month must lie in the years 1970 to 2059, not '1601-02'" << false;
+    QTest::newRow("month after the clock's years")
+        << QStringList{"--pdf", "b.pdf", "--month", "2060-01"} << 2 << "1970 to 2059" << false;
+    QTest::newRow("thirteen months") << QStringList{"--pdf", "b.pdf", "--months", "13"} << 2
+                                     << "--months must be a whole number from 1 to 12" << false;
+    QTest::newRow("month as JSON")
+        << QStringList{"--table", "--json", "--month", "2027-01"} << 2
+        << "--month and --json cannot be used together: a month is printed as a grid of days"
+        << false;
+    QTest::newRow("month with level windows")
+        << QStringList{"--table", "--month", "2027-01", "--below", "1"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
+    QTest::newRow("months with the moon")
+        << QStringList{"--table", "--months", "2", "--moon"} << 2
+        << "cannot be used together: a month is printed as a grid of days" << false;
+    QTest::newRow("month of a calendar") << QStringList{"--ical", "t.ics", "--month", "2027-01"}
+                                         << 2 << "--month goes only with --table or --pdf" << false;
+    QTest::newRow("book without a file name") << QStringList{"--pdf", ""} << 2 << "--pdf" << false;
     QTest::newRow("date without time")
         << QStringList{"--print", "--date", "1/1/95"} << 2 << "--time" << false;
     QTest::newRow("am/pm alone") << QStringList{"--json", "--ampm", "PM"} << 2 << "--time" << false;
@@ -317,12 +343,12 @@ void TestCommandLine::printsTheWindowTexts_data()
 
     QTest::newRow("falling, pm in lower case")
         << QStringList{"--date", "1/1/95", "--time", "6:00", "--ampm", "pm"}
-        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:44 PM\nFalling\n";
     QTest::newRow("rising, just after midnight")
         << QStringList{"--date", "1/2/95", "--time", "12:00", "--ampm", "Am"}
-        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:08 AM\nRising\n";
+        << "DEEP RUN\nHigh Tide: 4:56 AM\n1-2-1995\n12:00 AM\nLow Tide: 11:09 AM\nRising\n";
     const QString falling =
-        "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:43 PM\nFalling\n";
+        "DEEP RUN\nHigh Tide: 4:56 AM\n1-1-1995\n6:00 PM\nLow Tide: 10:44 PM\nFalling\n";
     QTest::newRow("PM typed after the time, no --ampm")
         << QStringList{"--date", "1/1/95", "--time", "6:00 PM"} << falling;
     QTest::newRow("PM typed, --ampm agreeing")
@@ -356,7 +382,7 @@ void TestCommandLine::jsonPredictionWithoutSettingsFile()
     QCOMPARE(tide.value("reference").toString(), QStringLiteral("1992-12-12T12:21:00-08:00"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("1995-01-01T18:00:00-08:00"));
     QCOMPARE(tide.value("next_high").toString(), QStringLiteral("1995-01-02T04:56:00-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("1995-01-01T22:43:30-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("1995-01-01T22:44:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     const QJsonObject waterline = tide.value("waterline").toObject();
     QCOMPARE(waterline.size(), 2);
@@ -402,7 +428,10 @@ void TestCommandLine::presentMomentShape()
     QVERIFY(qAbs(target.secsTo(QDateTime::currentDateTimeUtc())) < 120);
     QVERIFY(time("next_high") > target);
     QVERIFY(time("next_low") > target);
-    QCOMPARE(qAbs(time("next_high").secsTo(time("next_low"))), 22350);
+    // Half a period apart, 6 h 12 min 30 s, each to the nearest minute: the one on a half
+    // minute goes up.
+    const qint64 apart = qAbs(time("next_high").secsTo(time("next_low")));
+    QVERIFY2(apart == 22350 - 30 || apart == 22350 + 30, qPrintable(QString::number(apart)));
     QCOMPARE(tide.value("rising").toBool(), time("next_high") < time("next_low"));
     const QJsonObject waterline = tide.value("waterline").toObject();
     QCOMPARE(waterline.value("x").toInt() + waterline.value("y").toInt(), 822);
@@ -462,7 +491,27 @@ void TestCommandLine::setHighTideTakesTheOtherForms()
     QCOMPARE(print.err, QString());
     QCOMPARE(print.status, 0);
     QCOMPARE(print.out, QString("HARBOUR\nHigh Tide: 06:20\n21.12.2026\n05:05\n"
-                                "Low Tide: 12:32\nRising\n"));
+                                "Low Tide: 12:33\nRising\n"));
+}
+
+// A fresh account has no ~/.config yet: the first store makes it, for this user alone.
+void TestCommandLine::setHighTideOnAFreshAccount()
+{
+    const QString home = m_config->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home));
+    const Run set = run(setHighTide("Harbour", "3/4/94", "5:07", "AM"), false, [&](QProcess& p) {
+        QProcessEnvironment environment = p.processEnvironment();
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("HOME"), home);
+        p.setProcessEnvironment(environment);
+    });
+    QCOMPARE(set.err, QString());
+    QCOMPARE(set.status, 0);
+    const QString config = home + QStringLiteral("/.config");
+    QVERIFY(readFile(config + QStringLiteral("/ebbmark.INI")).contains("Location=Harbour\n"));
+    QCOMPARE(QFileInfo(config).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                  QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 void TestCommandLine::failedStoreIsReported()
@@ -857,14 +906,19 @@ void TestCommandLine::picturesGoThroughTheDrawing()
     QVERIFY2(errText.contains(QStringLiteral("no picture library")), qPrintable(errText));
     QVERIFY(!QFile::exists(path));
 
-    const PictureDrawing drawing{[](const CTideClock&, const QString& to, QSize size, bool icon) {
-                                     lastDrawing = {to, size, icon};
-                                     return QString();
-                                 },
-                                 [](const QString& to, QSize size, const TideChart&) {
-                                     lastDrawing = {to, size, false};
-                                     return QString();
-                                 }};
+    const PictureDrawing drawing{
+        [](const CTideClock&, const QString& to, QSize size, bool icon) {
+            lastDrawing = {to, size, icon};
+            return QString();
+        },
+        [](const QString& to, QSize size, const TideChart&, const QString&) {
+            lastDrawing = {to, size, false};
+            return QString();
+        },
+        [](const QString& to, const TideBook&) {
+            lastDrawing = {to, QSize(), false};
+            return QString();
+        }};
     QCOMPARE(RunCommandLine({"ebbmark", "--render", path}, out, err, &drawing), 0);
     QCOMPARE(lastDrawing.path, path);
     QCOMPARE(lastDrawing.size, QSize(875, 570));

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -51,6 +52,8 @@ private slots:
     void init();
 
     void refusals_data();
+    void listingPlaceFirst_data();
+    void listingPlaceFirst();
     void nearestStations_data();
     void nearestStations();
     void unitsInTableJsonAndCalendar_data();
@@ -60,10 +63,15 @@ private slots:
     void presentAndPredictionAtAStation();
     void tableAcrossTheEndOfDaylightSaving();
     void referenceModelTable();
+    void levelWindowsAroundTheLows();
+    void coefficientsAtAFrenchStation();
     void calendarReadByAParser();
     void calendarEndsNamesAndReminders_data();
     void calendarEndsNamesAndReminders();
     void listsStations();
+    void currentStations();
+    void currentJsonShape_data();
+    void currentJsonShape();
     void setHighTideFromAStation_data();
     void setHighTideFromAStation();
     void inProcessRunKeepsTheZone();
@@ -71,6 +79,9 @@ private slots:
     void stationCalendarLeavesTheProcessZone();
     void followsAStation_data();
     void followsAStation();
+    void followedStationSurvivesAnImport_data();
+    void followedStationSurvivesAnImport();
+    void debianNamesFindTheRecordThatReplacedThem();
     void referenceStoresEndTheStation();
     void unusableFollowedStationIsExplained_data();
     void unusableFollowedStationIsExplained();
@@ -118,14 +129,36 @@ void TestStations::refusals_data()
     QTest::newRow("station of 100 000 characters")
         << QStringList{"--station", QString(100000, u'a'), "--print"} << 5
         << "matches '" + QString(60, u'a') + "...'\n";
+    // The place made of words typed first, then the others by name.
     QTest::newRow("ambiguous station")
-        << QStringList{"--station", "boston", "--table"} << 5
-        << "'boston' matches 14 tide stations; give one name in full:\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
-           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (sub) (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 0.0 km)\n"
-           "  Charlestown, Charles River entrance, Boston Harbor, Massachusetts (offsets from "
-           "Boston, Boston Harbor, Massachusetts, 3.1 km)\n";
+        << QStringList{"--station", "boston harbor", "--table"} << 5
+        << "'boston harbor' matches 11 tide stations; give one name in full:\n"
+           "  Boston, Boston Harbor, Massachusetts (harmonic, 0.0 km)\n"
+           "  Amelia Earhart Dam, Mystic River, Boston Harbor, Massachusetts (harmonic, 5.1 km)\n";
+    // Several harmonic records of the place: the place's own first.
+    QTest::newRow("ambiguous place")
+        << QStringList{"--station", "oakland", "--table"} << 5
+        << "'oakland' matches 8 tide stations; give one name in full:\n"
+           "  Oakland, Matson Wharf, San Francisco Bay, California (offsets from San Francisco, "
+           "San Francisco Bay, California, 0.0 km)\n"
+           "  Oakland Airport, San Francisco Bay, California";
+    QTest::newRow("below and above")
+        << atSanFrancisco({"--table", "--below", "1", "--above", "2"}) << 2 << "--above";
+    QTest::newRow("below no number")
+        << atSanFrancisco({"--table", "--below", "1,2"}) << 2 << "--below must be a level";
+    QTest::newRow("daylight alone") << atSanFrancisco({"--table", "--daylight"}) << 2
+                                    << "--daylight goes only with --below or --above";
+    QTest::newRow("daylight for the one-tide model")
+        << QStringList{"--table", "--below", "30", "--daylight"} << 2 << "need a station";
+    QTest::newRow("share of the range over 100")
+        << QStringList{"--table", "--above", "120"} << 2 << "percentage of the range";
+    QTest::newRow("level windows of a current")
+        << QStringList{"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--below",
+                       "1"}
+        << 2 << "--below, --above and --moon go only with a tide station";
+    QTest::newRow("moon of a current")
+        << QStringList{"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--moon"}
+        << 2 << "go only with a tide station";
     QTest::newRow("near no place") << QStringList{"--near", "Boston"} << 2 << "--near must be";
     QTest::newRow("near out of range")
         << QStringList{"--near", "42.35,-191"} << 2 << "--near must be";
@@ -171,11 +204,21 @@ void TestStations::refusals_data()
         << QStringList{"--stations", "San", "Francisco"} << 2 << "Francisco";
     QTest::newRow("unknown station to follow")
         << QStringList{"--set-station", "Atlantis"} << 5 << "no tide station matches 'Atlantis'";
-    QTest::newRow("ambiguous station to follow")
-        << QStringList{"--set-station", "boston"} << 5 << "'boston' matches 14 tide stations";
+    QTest::newRow("ambiguous station to follow") << QStringList{"--set-station", "boston harbor"}
+                                                 << 5 << "'boston harbor' matches 11 tide stations";
     QTest::newRow("current station to follow")
-        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 5
-        << "is not a tide station";
+        << QStringList{"--set-station", "Sarasota Bay, Florida Current"} << 2
+        << "names a current station, and the clock follows tide stations only; see currents "
+           "with --stations TEXT --currents";
+    QTest::newRow("current station's month")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--table", "--month",
+                       "2027-01"}
+        << 2 << "names a current station, and the tide book is of tide stations only";
+    QTest::newRow("current station's tide book")
+        << QStringList{"--station", "Sarasota Bay, Florida Current", "--pdf", "book.pdf"} << 2
+        << "names a current station, and the tide book is of tide stations only";
+    QTest::newRow("currents without a listing")
+        << QStringList{"--table", "--currents"} << 2 << "--currents goes only with";
     QTest::newRow("station to follow from another file")
         << QStringList{"--set-station", kSanFrancisco, "--harmonics", "/nonexistent.tcd"} << 2
         << "--harmonics and --set-station";
@@ -190,6 +233,26 @@ void TestStations::refusals_data()
     QTest::newRow("an entry that is no date")
         << at(atSanFrancisco({"--table"}), "2/30/2026", "6:00", "AM") << 3
         << "Invalid date or time.";
+}
+
+// The station whose place is the text typed comes first, then places that start with it.
+void TestStations::listingPlaceFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a place") << "Boston" << "Boston, Boston Harbor, Massachusetts\t";
+    QTest::newRow("the start of a place") << "seattl" << "Seattle, Puget Sound, Washington\t";
+    QTest::newRow("a whole name") << "Boston Light, Boston Harbor, Massachusetts"
+                                  << "Boston Light, Boston Harbor, Massachusetts\t";
+}
+
+void TestStations::listingPlaceFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    const CommandRun result = run({"--stations", text});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.startsWith(first), qPrintable(result.out.left(200)));
 }
 
 void TestStations::nearestStations_data()
@@ -363,9 +426,9 @@ void TestStations::presentAndPredictionAtAStation()
     QCOMPARE(tide.value("place").toString(), QStringLiteral("SAN FRANCISCO"));
     QCOMPARE(tide.value("mode").toString(), QStringLiteral("prediction"));
     QCOMPARE(tide.value("target").toString(), QStringLiteral("2026-12-20T00:00:00-08:00"));
-    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:30:37-08:00"));
-    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:24-08:00"));
-    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:25:50-08:00"));
+    QCOMPARE(tide.value("reference").toString(), QStringLiteral("2026-12-19T20:31:00-08:00"));
+    QCOMPARE(tide.value("next_low").toString(), QStringLiteral("2026-12-20T00:52:00-08:00"));
+    QCOMPARE(tide.value("next_high").toString(), QStringLiteral("2026-12-20T07:26:00-08:00"));
     QCOMPARE(tide.value("rising").toBool(true), false);
     QCOMPARE(tide.value("minutes_to_next_low").toInt(), 52);
     QCOMPARE(tide.value("minutes_to_next_high").toInt(), 445);
@@ -451,6 +514,129 @@ void TestStations::referenceModelTable()
     QCOMPARE(events[1].toObject().value("time").toString(),
              QStringLiteral("1992-12-13T06:59:00-08:00"));
     QVERIFY(document.value("datum").isNull());
+}
+
+// Below 1.2 m at San Francisco over the end of daylight saving (2 AM, 1 November 2026): each
+// window holds the lows under the level and no high, lasts what its ends say (one runs from
+// 6:26 PM PDT to 3:42 AM PST), its daylight part lies within it, and a calendar has one event
+// for each.
+void TestStations::levelWindowsAroundTheLows()
+{
+    const QStringList below =
+        at(atSanFrancisco({"--days", "2", "--below", "1.2", "--units", "metres"}), "10/31/2026",
+           "12:00", "PM");
+    const CommandRun json = run(QStringList{below} << "--table"
+                                                   << "--json");
+    QCOMPARE(json.err, QString());
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const QJsonObject level = document.value("level").toObject();
+    QCOMPARE(level.value("value").toDouble(), 1.2);
+    QCOMPARE(level.value("units").toString(), QStringLiteral("metres"));
+    QCOMPARE(level.value("relation").toString(), QStringLiteral("below"));
+    QCOMPARE(level.value("daylight").toBool(true), false);
+    const QJsonArray windows = document.value("windows").toArray();
+    const QJsonArray events = document.value("events").toArray();
+    QVERIFY(windows.size() >= 2);
+    std::vector<std::pair<QDateTime, QDateTime>> spans;
+    for (const QJsonValue& value : windows) {
+        const QJsonObject window = value.toObject();
+        const QDateTime start = isoTime(window.value("start"));
+        const QDateTime end = isoTime(window.value("end"));
+        QCOMPARE(window.value("minutes").toInt(), start.secsTo(end) / 60);
+        spans.emplace_back(start, end);
+    }
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        const QDateTime time = isoTime(event.value("time"));
+        const bool inWindow = std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
+            return span.first <= time && time < span.second;
+        });
+        const bool under = event.value("level").toDouble() < 1.2;
+        QVERIFY2(inWindow == under, qPrintable(event.value("time").toString()));
+    }
+    const auto overTheChange = std::find_if(spans.begin(), spans.end(), [](const auto& span) {
+        return span.first.offsetFromUtc() == -7 * 3600 && span.second.offsetFromUtc() == -8 * 3600;
+    });
+    QVERIFY(overTheChange != spans.end());
+    QCOMPARE(overTheChange->first.secsTo(overTheChange->second) / 60, 10 * 60 + 16);
+
+    const CommandRun text = run(QStringList{below} << "--table");
+    QVERIFY2(text.out.contains(QStringLiteral("\nBelow 1.20 m:\n")), qPrintable(text.out));
+    QVERIFY2(text.out.contains(QStringLiteral(
+                 "Sat 10-31-2026   6:26 PM – Sun 11-01-2026   3:42 AM  10 h 16 min\n")),
+             qPrintable(text.out));
+
+    // In daylight: parts of the same windows, between sunrise and sunset.
+    const CommandRun daylight = run(QStringList{below} << "--table"
+                                                       << "--json"
+                                                       << "--daylight");
+    const QJsonArray parts =
+        QJsonDocument::fromJson(daylight.out.toUtf8()).object().value("windows").toArray();
+    QVERIFY(!parts.isEmpty() && parts.size() <= windows.size());
+    for (const QJsonValue& value : parts) {
+        const QDateTime start = isoTime(value.toObject().value("start"));
+        const QDateTime end = isoTime(value.toObject().value("end"));
+        QVERIFY(std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
+            return span.first <= start && end <= span.second;
+        }));
+        QVERIFY2(start.time() >= QTime(6, 0) && end.time() <= QTime(18, 0),
+                 qPrintable(value.toObject().value("start").toString()));
+    }
+
+    const QString path = m_config->filePath(QStringLiteral("windows.ics"));
+    const CommandRun calendar = run(QStringList{below} << "--ical" << path << "--alarm"
+                                                       << "30");
+    QCOMPARE(calendar.status, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString ics = QString::fromUtf8(file.readAll());
+    QCOMPARE(ics.count(QStringLiteral("BEGIN:VEVENT")), windows.size());
+    QCOMPARE(ics.count(QStringLiteral("TRIGGER:-PT30M")), windows.size());
+    QVERIFY(ics.contains(QStringLiteral("SUMMARY:Below 1.20 m\\, San Francisco")));
+}
+
+// A station kept in French time gives Brest's coefficient on each high water, in the text and
+// the JSON; a low has none, and a station elsewhere none at all.
+void TestStations::coefficientsAtAFrenchStation()
+{
+    const QString fixture = m_config->filePath(QStringLiteral("france.tcd"));
+    TcdFixtureTexts texts;
+    texts.name = "Port Test, Finistère";
+    texts.zone = ":Europe/Paris";
+    QVERIFY(writeTcdFixture(fixture.toStdString(), texts));
+    const QStringList table =
+        at({"--harmonics", fixture, "--station", "Port Test", "--table", "--days", "2"}, "3/9/2027",
+           "12:00", "AM");
+    const CommandRun json = run(QStringList{table} << "--json");
+    QCOMPARE(json.err, QString());
+    const QJsonArray events =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("events").toArray();
+    QVERIFY(events.size() >= 6);
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        const bool high = event.value("type").toString() == u"high";
+        QCOMPARE(event.contains("coefficient"), high);
+        if (high) {
+            // Spring tides after the new moon of 8 March 2027.
+            const int coefficient = event.value("coefficient").toInt();
+            QVERIFY2(coefficient >= 85 && coefficient <= 110,
+                     qPrintable(QString::number(coefficient)));
+        }
+    }
+    const CommandRun text = run(table);
+    QVERIFY2(text.out.contains(
+                 QRegularExpression(QStringLiteral(R"(High +\d+\.\d\d m  coefficient \d+\n)"))),
+             qPrintable(text.out));
+    // Springs and neaps look days beyond the table, never beyond the years the file covers.
+    const CommandRun lastDay = run(
+        at({"--harmonics", fixture, "--station", "Port Test", "--table", "--json", "--days", "1"},
+           "12/30/2027", "12:00", "AM"));
+    QCOMPARE(lastDay.err, QString());
+    QCOMPARE(lastDay.status, 0);
+    const CommandRun elsewhere =
+        run(at(atSanFrancisco({"--table", "--json", "--days", "1"}), "3/9/2027", "12:00", "AM"));
+    QVERIFY(!elsewhere.out.contains(QStringLiteral("coefficient")));
 }
 
 void TestStations::calendarReadByAParser()
@@ -613,7 +799,13 @@ void TestStations::listsStations()
     const QJsonArray stations = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QCOMPARE(stations.size(), 2);
     const QJsonObject station = stations[0].toObject();
-    QCOMPARE(station.keys().size(), 7);
+    QCOMPARE(station.keys().size(), 12);
+    QCOMPARE(station.value("provider").toString(), QStringLiteral("NOAA"));
+    QCOMPARE(station.value("station_id").toString(), QStringLiteral("9414317"));
+    QCOMPARE(station.value("data").toString(), QStringLiteral("published constants"));
+    QCOMPARE(station.value("data_note").toString(),
+             QStringLiteral("NOAA's published constants (station 9414317)."));
+    QCOMPARE(station.value("aliases").toArray(), QJsonArray());
     QCOMPARE(station.value("source").toString(), file);
     QCOMPARE(station.value("licence").toString(), QStringLiteral("Public domain"));
     QCOMPARE(station.value("name").toString(),
@@ -637,18 +829,114 @@ void TestStations::listsStations()
     QCOMPARE(none.err, QStringLiteral("ebbmark: no tide station matches 'Atlantis'\n"));
 }
 
+// Current stations are listed apart from tide stations and predicted with --table.
+void TestStations::currentStations()
+{
+    const CommandRun listed = run({"--stations", "Deception Pass", "--currents"});
+    QCOMPARE(listed.status, 0);
+    const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    for (const QString& line : lines) {
+        QVERIFY2(line.contains(QStringLiteral("Current\t")) &&
+                     line.contains(QStringLiteral("\tcurrent, harmonic\tdepth ")),
+                 qPrintable(line));
+    }
+    const CommandRun near = run({"--near", "48.4062,-122.6431", "--currents", "--count", "1"});
+    // Three bins at one place: by name.
+    QCOMPARE(near.out, QStringLiteral("Deception Pass (Narrows) (Depth 17.6ft), Rosario Strait, "
+                                      "Washington Current\t0.0 km\tcurrent, harmonic\tdepth "
+                                      "17.6 ft\n"));
+    const CommandRun table =
+        run(at({"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--table", "--days", "1"},
+               "1/6/2027", "12:00", "AM"));
+    QCOMPARE(table.status, 0);
+    const QStringList rows = table.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.value(0), QStringLiteral("Deception Pass (Narrows) (Depth 47.1ft), Rosario "
+                                           "Strait, Washington Current; times in "
+                                           "America/Los_Angeles; knots, flood 098°, ebb 270° "
+                                           "true"));
+    QCOMPARE(rows.size(), 9);
+    QVERIFY2(rows[1].endsWith(QStringLiteral("Slack, ebb begins      0.0 kn")),
+             qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(QStringLiteral("Max ebb")) &&
+                 rows[2].endsWith(QStringLiteral(" kn  270°")),
+             qPrintable(rows[2]));
+    // The clock's own modes stay with tide stations.
+    const CommandRun print =
+        run({"--station", "Deception Pass (Narrows) (Depth 47.1ft)", "--print"});
+    QCOMPARE(print.status, 5);
+    QVERIFY(print.err.contains(QStringLiteral("is not a tide station")));
+}
+
+void TestStations::currentJsonShape_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ofEvents");
+    const auto row = [](const char* key, QJsonValue::Type type, bool ofEvents) {
+        QTest::addRow("%s%s", ofEvents ? "event " : "", key)
+            << QString::fromLatin1(key) << int(type) << ofEvents;
+    };
+    row("kind", QJsonValue::String, false);
+    row("place", QJsonValue::String, false);
+    row("units", QJsonValue::String, false);
+    row("depth_ft", QJsonValue::Double, false);
+    row("flood_direction", QJsonValue::Double, false);
+    row("ebb_direction", QJsonValue::Double, false);
+    row("events", QJsonValue::Array, false);
+    row("time", QJsonValue::String, true);
+    row("type", QJsonValue::String, true);
+    row("speed_knots", QJsonValue::Double, true);
+    row("direction", QJsonValue::Double, true); // null at slack
+}
+
+void TestStations::currentJsonShape()
+{
+    QFETCH(QString, key);
+    QFETCH(int, type);
+    QFETCH(bool, ofEvents);
+    const CommandRun json = run(at({"--station", "Deception Pass (Narrows) (Depth 47.1ft)",
+                                    "--table", "--json", "--days", "2"},
+                                   "1/6/2027", "12:00", "AM"));
+    QCOMPARE(json.status, 0);
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(document.value("kind").toString(), QStringLiteral("current"));
+    QCOMPARE(document.value("units").toString(), QStringLiteral("knots"));
+    if (!ofEvents) {
+        QCOMPARE(int(document.value(key).type()), type);
+        return;
+    }
+    const QJsonArray events = document.value("events").toArray();
+    QVERIFY(events.size() >= 14);
+    const QStringList types{"slack", "max_flood", "max_ebb", "min_flood", "min_ebb"};
+    for (const QJsonValue& value : events) {
+        const QJsonObject event = value.toObject();
+        QCOMPARE(event.keys().size(), 4);
+        const bool slack = event.value("type").toString() == QStringLiteral("slack");
+        QVERIFY(types.contains(event.value("type").toString()));
+        const bool nullAtSlack = key == QStringLiteral("direction") && slack;
+        QCOMPARE(int(event.value(key).type()), nullAtSlack ? int(QJsonValue::Null) : type);
+        if (slack) {
+            QCOMPARE(event.value("speed_knots").toDouble(), 0.0);
+        }
+    }
+    QVERIFY(QDateTime::fromString(events.first().toObject().value("time").toString(), Qt::ISODate)
+                .isValid());
+    QVERIFY(events.first().toObject().value("time").toString().endsWith(QStringLiteral("-08:00")));
+}
+
 // The high water of 15:25:50Z before 12:00 PM at the station (20:00Z), stored as the user's
-// own clock will read it, minutes only.
+// own clock will read it, to the nearest minute as the table gives it.
 void TestStations::setHighTideFromAStation_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("user at the station") << QStringLiteral("America/Los_Angeles")
                                          << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                       "Time=5:46\nAMPM=0\n");
+                                                       "Time=5:47\nAMPM=0\n");
     QTest::newRow("user far away") << QStringLiteral("Asia/Tokyo")
                                    << QByteArray("Location=San Francisco\nDate=12/1/2026\n"
-                                                 "Time=10:46\nAMPM=1\n");
+                                                 "Time=10:47\nAMPM=1\n");
 }
 
 void TestStations::setHighTideFromAStation()
@@ -756,14 +1044,18 @@ void TestStations::followsAStation_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("place");
-    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO";
+    QTest::addColumn<QString>("number"); // NOAA's, stored beside the name
+    QTest::newRow("full name") << kSanFrancisco << kSanFrancisco << "SAN FRANCISCO"
+                               << "9414290";
     QTest::newRow("full name in other letters, beyond ASCII")
         << "rincon point, pier 22½, san francisco bay, california"
         << "Rincon Point, Pier 22½, San Francisco Bay, California"
-        << "RINCON POINT";
+        << "RINCON POINT"
+        << "9414317";
     QTest::newRow("part of one name") << "alameda creek"
                                       << "Alameda Creek, San Francisco Bay, California"
-                                      << "ALAMEDA CREEK";
+                                      << "ALAMEDA CREEK"
+                                      << "9414632";
 }
 
 void TestStations::followsAStation()
@@ -771,11 +1063,13 @@ void TestStations::followsAStation()
     QFETCH(QString, given);
     QFETCH(QString, stored);
     QFETCH(QString, place);
+    QFETCH(QString, number);
 
     CommandRun result = run({"--set-station", given});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() + "\n");
+    QCOMPARE(readSettings(), kSettings + "Station=" + stored.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=" + number.toUtf8() + "\n");
     // What the window shows, so the command line shows it too, and tables come from it.
     QCOMPARE(run({"--print"}).out.section('\n', 0, 0), place);
     QJsonObject table = QJsonDocument::fromJson(run({"--table", "--json"}).out.toUtf8()).object();
@@ -815,7 +1109,7 @@ void TestStations::unusableFollowedStationIsExplained_data()
     QTest::newRow("no longer in the file")
         << QByteArray("Nowhere") << "no tide station matches 'Nowhere'";
     QTest::newRow("in several names")
-        << QByteArray("boston") << "'boston' matches 14 tide stations";
+        << QByteArray("boston harbor") << "'boston harbor' matches 11 tide stations";
     QTest::newRow("a current") << QByteArray("Sarasota Bay, Florida Current")
                                << "Big Sarasota Pass, Sarasota Bay, Florida Current is not a "
                                   "tide station (a current, or one without a reference)";
@@ -871,6 +1165,36 @@ void TestStations::harmonicsFilesFromOutside_data()
         << QByteArray("Evil\x1b]0;title\x07\x1b[2J Pier, Testing Bay") << zone << "FIXTURE"
         << QStringList{"--stations", "testing bay", "--json"} << 0
         << "{\"name\": \"Evil Pier, Testing Bay\""
+        << "";
+    QTest::newRow("a line break in a name")
+        << QByteArray("Line\nBreak Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay"} << 0
+        << "Line Break Pier, Testing Bay\t37.5\t-122.25\treference\t"
+        << "";
+    // A spreadsheet that opens a listing runs a field that starts with =, +, - or @.
+    QTest::newRow("a formula listed") << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+                                      << QStringList{"--stations", "testing bay"} << 0
+                                      << "'=1+2 Pier, Testing Bay\t37.5\t-122.25\treference\t"
+                                      << "";
+    QTest::newRow("a formula kept in JSON")
+        << QByteArray("=1+2 Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--stations", "testing bay", "--json"} << 0
+        << "{\"name\": \"=1+2 Pier, Testing Bay\""
+        << "";
+    QTest::newRow("a formula nearest") << QByteArray("+Plus Pier, Testing Bay") << zone << "FIXTURE"
+                                       << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+                                       << "'+Plus Pier, Testing Bay\t0.0 km\tharmonic\n"
+                                       << "";
+    QTest::newRow("a negative nearest")
+        << QByteArray("-Minus Pier, Testing Bay") << zone << "FIXTURE"
+        << QStringList{"--near", "37.5,-122.25", "--count", "1"} << 0
+        << "'-Minus Pier, Testing Bay\t0.0 km\tharmonic\n"
+        << "";
+    QTest::newRow("a formula heading a table")
+        << QByteArray("@At Pier, Testing Bay") << zone << "FIXTURE"
+        << at({"--station", "@At Pier, Testing Bay", "--table", "--days", "1"}, "6/1/2026", "12:00",
+              "PM")
+        << 0 << "'@At Pier, Testing Bay; times in America/Los_Angeles; "
         << "";
     QTest::newRow("an unknown zone gives UTC")
         << pier << QByteArray(":Mars/Olympus") << "FIXTURE"
@@ -938,6 +1262,116 @@ void TestStations::harmonicsFilesFromOutside()
     QCOMPARE(result.status, status);
     QVERIFY2(result.out.contains(placed(out)), qPrintable(result.out));
     QVERIFY(!result.out.contains(QChar(0x1B)));
+}
+
+// An import puts a file before Debian's that holds NOAA's San Francisco (9414290) under
+// another name: a station followed by Debian's name, or by its number, is still followed, from
+// the imported constants, by --print and by the tables alike.
+void TestStations::followedStationSurvivesAnImport_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the settings' station keys
+    QTest::addColumn<QString>("place");     // the clock's place
+    QTest::addColumn<bool>("imported");     // from the imported file, else Debian's
+    QTest::newRow("a Debian name with its number")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "SAN FRANCISCO" << true;
+    QTest::newRow("a Debian name alone, as an older copy stored it")
+        << QByteArray("Station=San Francisco, San Francisco Bay, California\n") << "SAN FRANCISCO"
+        << true;
+    QTest::newRow("a name no file holds, its number kept")
+        << QByteArray("Station=San Francisco (Golden Gate), CA, United States\n"
+                      "StationAgency=NOS\nStationId=9414290\n")
+        << "PIER 22\u00BD" << true;
+    QTest::newRow("a station the import does not hold")
+        << QByteArray("Station=Alameda, San Francisco Bay, California\n"
+                      "StationAgency=NOS\nStationId=9414750\n")
+        << "ALAMEDA" << false;
+}
+
+void TestStations::followedStationSurvivesAnImport()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, place);
+    QFETCH(bool, imported);
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    // Years around any day the test may run on.
+    texts.firstYear = 2000;
+    texts.years = 100;
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("America/Los_Angeles"), false,
+                          [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    // In the stations' zone, where --station reads the moment too.
+    const QStringList moment{"--json", "--date", "6/1/2026", "--time", "12:00", "--ampm", "PM"};
+    // The next high and low water as moments, whatever zone they are written in.
+    const auto nextTides = [](const CommandRun& run) {
+        const QJsonObject tide = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        return QList<QDateTime>{
+            QDateTime::fromString(tide.value("next_high").toString(), Qt::ISODate),
+            QDateTime::fromString(tide.value("next_low").toString(), Qt::ISODate)};
+    };
+    const QList<QDateTime> expected = nextTides(
+        imported ? withImport(
+                       QStringList{"--harmonics", file, "--station", "Pier 22\u00BD, Testing Bay"} +
+                       moment)
+                 : run(QStringList{"--station", "Alameda, San Francisco Bay, California"} + moment,
+                       QStringLiteral("America/Los_Angeles")));
+    QVERIFY(expected[0].isValid() && expected[1].isValid());
+
+    QFile settings(settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(kSettings + stored);
+    settings.close();
+    const CommandRun print = withImport({"--print"});
+    QCOMPARE(print.err, QString());
+    QCOMPARE(print.out.section(u'\n', 0, 0), place);
+    QCOMPARE(nextTides(withImport(moment)), expected);
+    QCOMPARE(readSettings(), kSettings + stored);
+}
+
+// After the import, Debian's name of the replaced station still finds it everywhere.
+void TestStations::debianNamesFindTheRecordThatReplacedThem()
+{
+    const QString file = m_config->filePath(QStringLiteral("imported.tcd"));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    QVERIFY(writeTcdFixture(file.toStdString(), texts));
+    const auto withImport = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral(EBBMARK_EXECUTABLE), arguments, m_config->path(),
+                          m_runtime.path(), QStringLiteral("UTC"), false, [&](QProcess& process) {
+                              QProcessEnvironment environment = process.processEnvironment();
+                              environment.insert(QStringLiteral("HFILE_PATH"), file);
+                              process.setProcessEnvironment(environment);
+                          });
+    };
+    const CommandRun listed =
+        withImport({"--stations", "san francisco, san francisco bay", "--json"});
+    QCOMPARE(listed.status, 0);
+    QJsonArray aliases;
+    for (const QJsonValue& station : QJsonDocument::fromJson(listed.out.toUtf8()).array()) {
+        if (station.toObject().value("name").toString() == u"Pier 22\u00BD, Testing Bay") {
+            aliases = station.toObject().value("aliases").toArray();
+        }
+    }
+    QCOMPARE(aliases, QJsonArray{kSanFrancisco});
+    const CommandRun table = withImport({"--station", kSanFrancisco, "--table", "--date",
+                                         "6/1/2026", "--time", "12:00", "--ampm", "PM"});
+    QCOMPARE(table.status, 0);
+    QVERIFY(table.out.startsWith("Pier 22\u00BD, Testing Bay;"));
+    QCOMPARE(withImport({"--set-station", kSanFrancisco.toLower()}).status, 0);
+    QCOMPARE(readSettings(), kSettings + "Station=" + kSanFrancisco.toUtf8() +
+                                 "\nStationAgency=NOS\nStationId=9414290\n");
 }
 
 QTEST_GUILESS_MAIN(TestStations)

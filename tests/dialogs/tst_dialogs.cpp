@@ -1,16 +1,18 @@
 #include "support/dialogcontrols.h"
 #include "support/modalanswers.h"
 
+#include "app/core/stationkind.h"
 #include "app/dialogs/aboutdlg.h"
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/messagebox.h"
 #include "app/dialogs/predictdlg.h"
 #include "app/dialogs/sethightidedlg.h"
-#include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
 #include "display/ebbmarkview.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
+#include "tides/harmonics.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -123,6 +125,7 @@ private slots:
     void arrowKeysKeepFocusOnAmPm();
     void aboutBox_data();
     void aboutBox();
+    void aboutBoxCreditsEverySourceInUse();
     void placedOnOwnersClientArea_data();
     void placedOnOwnersClientArea();
     void colours();
@@ -147,7 +150,7 @@ void TestDialogs::init()
 void TestDialogs::cleanup()
 {
     FinishAnswers(m_modals);
-    theApp.m_pMainWnd = nullptr;
+    SetDialogOwner(nullptr);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -521,6 +524,47 @@ void TestDialogs::aboutBox()
     QCOMPARE(iconPos, expectedIconPos);
 }
 
+// After an import, the box credits each source of the stations in use as their records ask,
+// once each; Debian's file keeps its own paragraph.
+void TestDialogs::aboutBoxCreditsEverySourceInUse()
+{
+    const auto station = [](const char* file, const char* agency, const char* licence,
+                            const char* attribution) {
+        tides::StationInfo info;
+        info.file = file;
+        info.agency = agency;
+        info.restriction = licence;
+        // As the index keeps the importer's notes: their lines apart by semicolons.
+        info.notes = std::string("Source: somewhere, station 1; Attribution: ") + attribution +
+                     "; Imported from @neaps/tide-database 0.10.20260924 (station 1).";
+        return info;
+    };
+    const char* imported = "/home/you/.local/share/ebbmark/harmonics/tide-database.tcd";
+    const QStringList credits = SourceCredits({
+        station(std::string(tides::Harmonics::kDefaultPath).c_str(), "NOS", "Public domain",
+                "not shown"),
+        station(imported, "NOS", "Public domain", "Neaps tide database"),
+        station(imported, "TICON-4", "CC BY 4.0", "TICON-4, SEANOE"),
+        station(imported, "TICON-4", "CC BY 4.0", "TICON-4, SEANOE"),
+        station(imported, "TICON-4", "CC BY-NC 4.0, non-commercial", "TICON-4, SEANOE"),
+    });
+    QCOMPARE(credits, QStringList({"NOAA (Public domain): Neaps tide database",
+                                   "TICON-4 (CC BY 4.0): TICON-4, SEANOE",
+                                   "TICON-4 (CC BY-NC 4.0, non-commercial): TICON-4, SEANOE"}));
+
+    CAboutDlg dialog(credits);
+    QString shown;
+    m_modals->Expect([&](QWidget* window) {
+        if (const auto* text = window->findChild<QLabel*>(QStringLiteral("licenceAndSources"))) {
+            shown = text->text();
+        }
+        End(window, Ending::OkButton);
+    });
+    dialog.DoModal();
+    QCOMPARE(shown, QString::fromUtf8(CAboutDlg::kLicenceAndSources) +
+                        "\n\nStations imported from other sources:\n" + credits.join(u'\n'));
+}
+
 void TestDialogs::placedOnOwnersClientArea_data()
 {
     QTest::addColumn<int>("templateId");
@@ -542,7 +586,7 @@ void TestDialogs::placedOnOwnersClientArea()
     QVERIFY(frame->Create());
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    theApp.m_pMainWnd = frame.get();
+    SetDialogOwner(frame->GetActiveView());
     QWidget* clientArea = frame->GetActiveView();
     QVERIFY(clientArea->mapTo(frame.get(), QPoint(0, 0)).y() > 0);
 

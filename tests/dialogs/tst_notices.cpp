@@ -2,11 +2,12 @@
 #include "support/modalanswers.h"
 #include "support/zoneguard.h"
 
+#include "app/dialogs/dialog.h"
 #include "app/dialogs/dialogbuilder.h"
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/messagebox.h"
-#include "app/window/ebbmarkapp.h"
 #include "app/window/mainframe.h"
+#include "display/ebbmarkview.h"
 #include "model/tideclock.h"
 #include "platform/ctime.h"
 #include "res/resource.h"
@@ -84,7 +85,7 @@ void TestNotices::init()
 void TestNotices::cleanup()
 {
     FinishAnswers(m_modals);
-    theApp.m_pMainWnd = nullptr;
+    SetDialogOwner(nullptr);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -214,7 +215,7 @@ void TestNotices::ownerIsTheOpenDialogOrTheMainWindow()
     auto frame = std::make_unique<CMainFrame>();
     QVERIFY(frame->Create());
     frame->show();
-    theApp.m_pMainWnd = frame.get();
+    SetDialogOwner(frame->GetActiveView());
     ExpectBox();
     AfxMessageBox("first");
 

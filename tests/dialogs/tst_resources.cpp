@@ -49,6 +49,7 @@ private slots:
     void formattedString();
     void menus_data();
     void menus();
+    void accelerators();
     void templates();
     void tideIcon();
     void secondIcon();
@@ -97,15 +98,13 @@ void TestResources::menus_data()
     // Set keeps its five blanks and has no mnemonic; Help is marked for the right-hand end.
     QTest::newRow("present-time menu")
         << IDR_MAINFRAME
-        << QStringList{"Set     =109",
-                       "&Predict=110",
-                       "&Station...=120",
-                       "&Tides...=121",
-                       "Pre&ferences...=32773",
+        << QStringList{"Set     =109", "&Predict=110",
+                       "&Clock{&Station...=120,&Tides...=121,Pre&ferences...=32773,-,&Quit=57665}",
                        "\b&Help{&Index=57666,&Using Help=57667,-,&About Ondavel..=57664}"};
     QTest::newRow("prediction menu")
         << IDR_PREDICT_MENU
-        << QStringList{"&Reset=32772", "&Predict=110", "&Tides...=121", "Pre&ferences...=32773",
+        << QStringList{"&Reset=32772", "&Predict=110",
+                       "&Clock{&Tides...=121,Pre&ferences...=32773,-,&Quit=57665}",
                        "\b&Help{&Index=57666,&Using Help=57667,-,&About Ondavel=57664}"};
     QTest::newRow("no such menu") << IDD_ABOUTBOX << QStringList{};
 }
@@ -118,6 +117,21 @@ void TestResources::menus()
     if (!items.isEmpty()) {
         QCOMPARE(LoadMenu(id).back().text.front(), kMenuRightJustify);
     }
+}
+
+// The two F1 keys in their order, F1 still marked as the last entry; Ctrl+T and Ctrl+Q before
+// them.
+void TestResources::accelerators()
+{
+    QStringList entries;
+    for (const Accelerator& key : LoadAccelerators(IDR_MAINFRAME)) {
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(key.flags, 2, 16, QChar(u'0'))
+                       .arg(key.key, 2, 16, QChar(u'0'))
+                       .arg(key.command);
+    }
+    QCOMPARE(entries, QStringList({"09 54 121", "09 51 57665", "05 70 57668", "81 70 57669"}));
+    QVERIFY(LoadAccelerators(IDR_PREDICT_MENU).empty());
 }
 
 void TestResources::templates()

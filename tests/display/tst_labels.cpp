@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "recordingdc.h"
 
+#include "app/core/tideclockupdate.h"
 #include "display/clocktexts.h"
 #include "display/tideclockdraw.h"
 #include "display/tidepicture.h"
@@ -65,7 +66,7 @@ private:
 void TestLabels::textBlock()
 {
     // Target 1999-12-31 12:00 UTC, 16 half periods and 5 h after the reference: falling,
-    // next low at 13:12:30, next high at 19:25 (all UTC).
+    // next low at 13:12:30 (shown as 1:13 PM), next high at 19:25 (all UTC).
     theTideClock.m_bUseNow = FALSE;
     theTideClock.m_strPlace = "Deep Run";
     theTideClock.m_timeHigh = CTime(1999, 12, 31, 7, 0, 0) + CTimeSpan(-16 * kHalfPeriod);
@@ -78,12 +79,12 @@ void TestLabels::textBlock()
     const std::vector<Text> expected = {
         {312, 25, "DEEP RUN"},    {320, 130, "High Tide:"}, {600, 130, "7:25 PM"},
         {555, 312, "12-31-1999"}, {555, 365, "12:00 PM"},   {320, 508, "Low Tide:"},
-        {600, 508, "1:12 PM"},
+        {600, 508, "1:13 PM"},
     };
     QCOMPARE(textsOf(dc), expected);
     // Read out row by row, the way the command line prints them.
     const std::vector<std::string> lines = {"DEEP RUN", "High Tide: 7:25 PM", "12-31-1999",
-                                            "12:00 PM", "Low Tide: 1:12 PM",  "Falling"};
+                                            "12:00 PM", "Low Tide: 1:13 PM",  "Falling"};
     QCOMPARE(ClockTextLines(theTideClock), lines);
     for (const auto& call : dc.calls) {
         QCOMPARE(call.bkMode, call.kind == Kind::Text ? TRANSPARENT : OPAQUE);

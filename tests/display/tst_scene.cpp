@@ -1,6 +1,7 @@
 #include "displaytest.h"
 #include "recordingdc.h"
 
+#include "app/core/tideclockupdate.h"
 #include "display/beach.h"
 #include "display/downarrow.h"
 #include "display/tideclockdraw.h"

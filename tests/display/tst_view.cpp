@@ -1,10 +1,13 @@
 #include "displaytest.h"
+#include "support/fakeclock.h"
 #include "support/modalanswers.h"
 #include "support/paintcounter.h"
+#include "support/viewtick.h"
 #include "support/viewwithouttimer.h"
 
 #include "display/ebbmarkview.h"
 #include "model/tideclock.h"
+#include "platform/wallclockalarm.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -41,6 +44,9 @@ private slots:
     void cleanup();
 
     void createStartsTheRefreshTimer();
+    void ticksLandOnTheMinute_data();
+    void ticksLandOnTheMinute();
+    void clockSetTicksAtOnce();
     void noTimerRefusesTheView();
     void eachTimerRepaints();
     void everyPaintClearsToTheBase();
@@ -63,14 +69,84 @@ void TestView::cleanup()
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
+namespace
+{
+
+// The view's one timer, by the milliseconds it is set for; -1 unless there is exactly one.
+int refreshInterval(CEbbmarkView& view)
+{
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&view);
+    return timers.size() == 1 ? timers[0].interval : -1;
+}
+
+} // namespace
+
 void TestView::createStartsTheRefreshTimer()
 {
+    const FakeClock clock(CTime(2027, 1, 5, 2, 31, 41));
     CEbbmarkView view;
     QCOMPARE(view.OnCreate(), 0);
     const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&view);
     QCOMPARE(timers.size(), 1);
-    QCOMPARE(timers[0].interval, 59000);
     QCOMPARE(timers[0].timerId, 1);
+    // Precise: a coarse timer may fire early, still in the minute before.
+    QCOMPARE(timers[0].timerType, Qt::PreciseTimer);
+    // Nothing else wakes the view: the wall clock's alarm rings only when the clock is set.
+    QVERIFY(view.findChild<WallClockAlarm*>());
+}
+
+void TestView::ticksLandOnTheMinute_data()
+{
+    QTest::addColumn<int>("second");     // of the minute the view starts in
+    QTest::addColumn<int>("firstDelay"); // until the first tick, in milliseconds
+    QTest::addColumn<int>("lateBy");     // the second tick's lateness, in seconds
+    QTest::newRow("started at 02:31:41: first tick at 02:32:00") << 41 << 19000 << 0;
+    QTest::newRow("started on the turn: a whole minute") << 0 << 60000 << 0;
+    QTest::newRow("started a second before the turn") << 59 << 1000 << 0;
+    QTest::newRow("started at 02:31:30, a tick 7 s late") << 30 << 30000 << 7;
+    QTest::newRow("a tick 59 s late still lands the next on the turn") << 41 << 19000 << 59;
+}
+
+void TestView::ticksLandOnTheMinute()
+{
+    QFETCH(int, second);
+    QFETCH(int, firstDelay);
+    QFETCH(int, lateBy);
+    FakeClock clock(CTime(2027, 1, 5, 2, 31, second));
+    CEbbmarkView view;
+    QCOMPARE(view.OnCreate(), 0);
+    QCOMPARE(refreshInterval(view), firstDelay);
+
+    // The tick at the turn sets the next one a whole minute on.
+    clock.Advance(firstDelay / 1000);
+    TimerTick(&view);
+    QCOMPARE(refreshInterval(view), 60000);
+    // A tick that comes late sets the next one at the following turn, not a minute after it.
+    clock.Advance(60 + lateBy);
+    TimerTick(&view);
+    QCOMPARE(refreshInterval(view), (60 - lateBy) * 1000);
+}
+
+void TestView::clockSetTicksAtOnce()
+{
+    FakeClock clock(CTime(2027, 1, 5, 2, 31, 41));
+    CEbbmarkView view;
+    QCOMPARE(view.OnCreate(), 0);
+    QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
+    auto* alarm = view.findChild<WallClockAlarm*>();
+    QVERIFY(alarm);
+
+    // The clock set forward (or a wake from a suspend) three hours and nine seconds: a tick at
+    // once, and the next at the turn of the minute as the clock now reads.
+    clock.Advance(3 * 3600 + 9);
+    emit alarm->rang();
+    QCOMPARE(ticks.size(), 1);
+    QCOMPARE(refreshInterval(view), 10000);
+    // Set back: the same.
+    clock.Advance(-2 * 3600 + 25);
+    emit alarm->rang();
+    QCOMPARE(ticks.size(), 2);
+    QCOMPARE(refreshInterval(view), 45000);
 }
 
 void TestView::noTimerRefusesTheView()
@@ -104,13 +180,13 @@ void TestView::eachTimerRepaints()
     QSignalSpy ticks(&view, &CEbbmarkView::refreshTimerTicked);
 
     for (int tick = 1; tick <= 3; ++tick) {
-        // Each tick brings the record up to date before the paint: a half-period on, the
-        // water stands at the other end, and the place is in capitals.
+        // Each tick asks for a paint and says so; the record is the frame's to bring up to
+        // date on the signal, and the view leaves it as it is.
         predictAfterReference(1 + (tick % 2) * kHalfPeriod);
         theTideClock.m_timeTarget = kReference + CTimeSpan(1 + ((tick + 1) % 2) * kHalfPeriod);
         view.OnTimer(1);
-        QCOMPARE(theTideClock.m_dWaterY, tick % 2 ? 187.0 : 562.0);
-        QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
+        QCOMPARE(theTideClock.m_dWaterY, tick % 2 ? 562.0 : 187.0);
+        QCOMPARE(theTideClock.m_strPlace, std::string("Deep Run"));
         QTRY_COMPARE(counter.paints, tick);
         QCOMPARE(ticks.size(), tick);
     }
@@ -156,12 +232,12 @@ void TestView::screenReadersHearTheTide()
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(view.accessibleName(), QStringLiteral("DEEP RUN"));
     QCOMPARE(view.accessibleDescription(),
-             QStringLiteral("High tide 10:10 PM, low tide 3:57 PM, falling"));
+             QStringLiteral("High tide 10:10 PM, low tide 3:58 PM, falling"));
 
     lowWater();
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(view.accessibleDescription(),
-             QStringLiteral("High tide 10:10 PM, low tide 4:22 AM, rising"));
+             QStringLiteral("High tide 10:10 PM, low tide 4:23 AM, rising"));
 }
 
 void TestView::textsPairWithTheBase_data()

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Each mode loads only the part of Qt it uses: the headless modes Qt Core alone, never Qt Gui,
-# Qt Widgets or OpenGL; a picture or a plot Qt Gui but not Qt Widgets. The dynamic linker
+# Qt Widgets or OpenGL; a picture, a plot or the tide book's PDF Qt Gui but not Qt Widgets. The dynamic linker
 # lists every library it loads (LD_DEBUG=files).
 set -eu
 program=$1
@@ -18,7 +18,7 @@ loaded() {
 }
 
 status=0
-for mode in "--print" "--json" "--table --days 7" "--version" "--help"; do
+for mode in "--print" "--json" "--table --days 7" "--table --month 2027-01" "--version" "--help"; do
     # shellcheck disable=SC2086 # each mode is its options
     if found=$(loaded $mode | grep -E '^lib(Qt6Gui|Qt6Widgets|OpenGL|GL|EGL)'); then
         echo "ebbmark $mode loads $(echo $found)"
@@ -26,8 +26,8 @@ for mode in "--print" "--json" "--table --days 7" "--version" "--help"; do
     fi
 done
 
-for mode in --render --plot; do
-    picture=$(loaded $mode "$work/tide.png")
+for mode in --render --plot --pdf; do
+    picture=$(loaded $mode "$work/tide.$([ $mode = --pdf ] && echo pdf || echo png)")
     if ! printf '%s\n' "$picture" | grep -q '^libQt6Gui'; then
         echo "ebbmark $mode does not load Qt Gui: $(echo $picture)"
         status=1

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Fails when a layer of the program includes a higher one, when a part that must build
-without Qt reaches a Qt header, directly or through the headers it includes, or when a layer
-defines a member of a class that another layer declares (which no include shows).
+"""Fails when a layer of the program includes a higher one, or a room of app/ a room it does
+not build on, when a part that must build without Qt reaches a Qt header, directly or through
+the headers it includes, or when a layer defines a member of a class that another layer
+declares (which no include shows).
 
 usage: check_layers.py SOURCE_DIR
 """
@@ -18,6 +19,19 @@ ALLOWED = {
     "res": {"res"},
     "display": {"display", "model", "platform", "res"},
     "app": {"app", "display", "model", "tides", "platform", "res"},
+}
+# The rooms of app/ and the rooms each may include: the shared core under the command line
+# and under the dialogs, the window over all three (it starts from the command line's
+# library); the picture library over the command line; the importer on its own; the location
+# library over the dialogs' location source.
+ROOMS = {
+    "core": {"core"},
+    "cli": {"core", "cli"},
+    "picture": {"core", "cli", "picture"},
+    "dialogs": {"core", "dialogs"},
+    "window": {"core", "cli", "dialogs", "window"},
+    "import": {"import"},
+    "location": {"dialogs", "location"},
 }
 # Whole layers that build without Qt, and the platform headers they build on.
 QT_FREE_LAYERS = {"model", "res", "tides"}
@@ -48,6 +62,12 @@ def includes(root, path):
 
 def layer_of(root, path):
     return path.relative_to(root).as_posix().split("/")[0]
+
+
+def room_of(name):
+    """The folder of app/ that holds a file, or None for a file outside those folders."""
+    parts = name.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "app" else None
 
 
 def misplaced_definitions(root, sources):
@@ -81,12 +101,20 @@ def main():
     for source in sources:
         name = source.relative_to(root).as_posix()
         layer = name.split("/")[0]
+        if room_of(name) and room_of(name) not in ROOMS:
+            problems.append(f"{name} is in app/{room_of(name)}/, which is no room of app/: "
+                            f"give the room its place among the others")
         files, _ = includes(root, source)
         for included in files:
-            target = included.relative_to(root).as_posix().split("/")[0]
+            target_name = included.relative_to(root).as_posix()
+            target = target_name.split("/")[0]
             if target in ALLOWED and target not in ALLOWED[layer]:
-                problems.append(f"{name} includes {included.relative_to(root).as_posix()}: "
+                problems.append(f"{name} includes {target_name}: "
                                 f"{layer}/ must not use {target}/")
+            room, target_room = room_of(name), room_of(target_name)
+            if room in ROOMS and target_room and target_room not in ROOMS[room]:
+                problems.append(f"{name} includes {target_name}: "
+                                f"app/{room}/ must not use app/{target_room}/")
         if layer not in QT_FREE_LAYERS and name not in QT_FREE_FILES:
             continue
         # Every header reached, with the first way it was reached.

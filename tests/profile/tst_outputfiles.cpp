@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 #include "platform/regularfile.h"
+#include "support/creationwatch.h"
+#include "support/unusablefile.h"
 #include "support/wholefile.h"
 
 #include <QCoreApplication>
@@ -83,6 +85,8 @@ private slots:
 
     void linksAtTheEnd_data();
     void linksAtTheEnd();
+    void unusableTargetRefusedBeforeAnythingIsMade_data();
+    void unusableTargetRefusedBeforeAnythingIsMade();
     void settingsFileBehindAnotherUsersLink();
     void staleNewFilesRemoved();
     void newFileRemovedOnTermination_data();
@@ -151,6 +155,42 @@ void tst_OutputFiles::linksAtTheEnd()
     }
     QCOMPARE(DirectoryEntries(spool), QStringList{u"tides.ics"_s});
     QCOMPARE(DirectoryEntries(home), dangling ? QStringList() : QStringList{u".bashrc"_s});
+}
+
+void tst_OutputFiles::unusableTargetRefusedBeforeAnythingIsMade_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("named pipe") << u"fifo"_s << u"not a regular file but a named pipe"_s;
+    QTest::newRow("device behind a symbolic link")
+        << u"device"_s << u"not a regular file but a character device"_s;
+    QTest::newRow("directory") << u"directory"_s << u"not a regular file but a directory"_s;
+}
+
+// A picture, a calendar or the settings file over what is not a regular file is refused
+// with what it is, before a new file or a lock is made beside it or beside the end of its
+// link (/dev), as root too.
+void tst_OutputFiles::unusableTargetRefusedBeforeAnythingIsMade()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    const QString path = m_dir->filePath(u"out"_s);
+    QVERIFY(MakeUnusableFile(path, kind));
+    const QStringList folders{m_dir->path(),
+                              QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath()};
+    CreationWatch watch(folders);
+    QVERIFY(watch.watchesAll(folders));
+
+    QString why;
+    QVERIFY(!ReplaceRegularFile(path, kWritten, &why));
+    QCOMPARE(why, problem);
+    QVERIFY(!ResolveOutputPath(path, &why));
+    QCOMPARE(why, problem);
+    CProfile profile(path);
+    QVERIFY(!profile.WriteProfileString("Ondavel", "Location", "Harbour"));
+    QCOMPARE(profile.errorString(), problem);
+    QCOMPARE(watch.created(), QStringList());
+    QCOMPARE(DirectoryEntries(m_dir->path()), QStringList{u"out"_s});
 }
 
 void tst_OutputFiles::settingsFileBehindAnotherUsersLink()

@@ -11,6 +11,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,7 @@ private slots:
     void refusesWhatCannotBeStored_data();
     void refusesWhatCannotBeStored();
     void storeKeepsPermissions();
+    void storeCreatesMissingFolders();
 
     void defaultPathFollowsXdgConfigHome_data();
     void defaultPathFollowsXdgConfigHome();
@@ -495,6 +497,29 @@ void tst_Profile::storeKeepsPermissions()
     QVERIFY(profile.WriteProfileInt("S", "K", 2));
     QCOMPARE(ReadWholeFile(m_path), QByteArray("[S]\nK=2\n"));
     QCOMPARE(QFileInfo(m_path).permissions(), permissions);
+}
+
+// A fresh account has no ~/.config: its first store makes it, private as the base-directory
+// rules ask, and leaves the folders that were there as they were.
+void tst_Profile::storeCreatesMissingFolders()
+{
+    const auto mode = [](const QString& path) {
+        struct stat info {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                       : mode_t(0);
+    };
+    const mode_t homeMode = mode(m_dir->path());
+    const QString config = m_dir->filePath(u".config"_s);
+    const QString nested = config + u"/ebbmark"_s;
+    CProfile profile(nested + u"/test.INI"_s);
+    QVERIFY2(profile.WriteProfileString("Ondavel", "Location", "Harbour"),
+             qPrintable(profile.errorString()));
+    QCOMPARE(ReadWholeFile(nested + u"/test.INI"_s), QByteArray("[Ondavel]\nLocation=Harbour\n"));
+    QCOMPARE(mode(config), mode_t(0700));
+    QCOMPARE(mode(nested), mode_t(0700));
+    QCOMPARE(mode(m_dir->path()), homeMode);
+    QCOMPARE(profile.Load().GetProfileString("Ondavel", "Location", ""), "Harbour");
 }
 
 void tst_Profile::defaultPathFollowsXdgConfigHome_data()

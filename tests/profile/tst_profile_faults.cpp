@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "support/creationwatch.h"
 #include "support/unusablefile.h"
 #include "support/wholefile.h"
 
@@ -466,6 +467,12 @@ void tst_ProfileFaults::unusableFileRefused()
     }
     const QFileInfo before(m_path);
     const QStringList entries = DirectoryEntries(m_dir->path());
+    // Nothing is made beside what is not a regular file, nor beside the end of its link
+    // (/dev), also by root.
+    const QStringList folders{m_dir->path(),
+                              QFileInfo(QFileInfo(m_path).canonicalFilePath()).absolutePath()};
+    CreationWatch watch(folders);
+    QVERIFY(watch.watchesAll(folders));
 
     // First where a hang would be cut short, then here, where the results can be looked at.
     const int status = ExitStatusInChild(
@@ -491,6 +498,8 @@ void tst_ProfileFaults::unusableFileRefused()
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.lastModified(), before.lastModified());
     QCOMPARE(DirectoryEntries(m_dir->path()), entries);
+    if (!before.isFile())
+        QCOMPARE(watch.created(), QStringList());
 }
 
 void tst_ProfileFaults::ownerAndGroupKept()

@@ -43,6 +43,9 @@ private slots:
     void everyKeyReadAndStoredBackAsItWas();
     void eachActionStoresItsKeys_data();
     void eachActionStoresItsKeys();
+    void favouritesRead_data();
+    void favouritesRead();
+    void fewerFavouritesLeaveNoneBehind();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -193,19 +196,30 @@ void tst_Settings::storesAndRemovesTheStation()
 {
     CProfile profile(m_path);
     CTideClock clock;
-    QCOMPARE(LoadReference(profile, clock), "");
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
     // Removing what is not there creates no file.
     QVERIFY(StoreStationName(profile, ""));
     QVERIFY(!QFile::exists(m_path));
 
     WriteWholeFile(m_path, "[Ondavel]\nLocation=Cove\n");
     QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay"));
-    QCOMPARE(LoadReference(profile, clock), "Pier 22½, San Francisco Bay");
+    QCOMPARE(LoadReference(profile, clock).name, "Pier 22½, San Francisco Bay");
     QCOMPARE(ReadWholeFile(m_path),
              QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"));
+    // The agency's number beside the name; a name stored alone (as an older copy does) drops it.
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
+    QVERIFY(LoadReference(profile, clock) ==
+            (StoredStation{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}}));
+    QCOMPARE(ReadWholeFile(m_path),
+             QByteArray("[Ondavel]\nLocation=Cove\nStation=Pier 22½, San Francisco Bay\n"
+                        "StationAgency=NOS\nStationId=9414290\n"));
+    QVERIFY(StoreReference(profile, {"Cove", "3/4/94", "5:07", 0}));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QVERIFY(StoreStationName(profile, "Pier 22½, San Francisco Bay", {"NOS", "9414290"}));
     QVERIFY(StoreStationName(profile, ""));
-    QCOMPARE(LoadReference(profile, clock), "");
-    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\n"));
+    QCOMPARE(LoadReference(profile, clock), StoredStation());
+    QCOMPARE(ReadWholeFile(m_path), QByteArray("[Ondavel]\nLocation=Cove\nDate=3/4/94\n"
+                                               "Time=5:07\nAMPM=0\n"));
 }
 
 void tst_Settings::preferencesKeepTheirOwnSection_data()
@@ -286,10 +300,12 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     }
     QCOMPARE(keys,
              QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                          "[Ondavel] Units=", "[Ondavel] Station=", "[Preferences] Clock=12",
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
+                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
                           "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0"}));
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                          "[Preferences] RemindSlack=0", "[Favourites] Favourite="}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -297,9 +313,10 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
     const Settings defaults = ReadSettings(CProfile(m_path));
     QLocale::setDefault(before);
     QCOMPARE(defaults.tide.reference, (HighTideEntry{"DEEP RUN", "12/12/92", "12:21", 1}));
-    QCOMPARE(defaults.tide.station, "");
+    QCOMPARE(defaults.tide.station, StoredStation());
     QVERIFY(defaults.units == HeightUnits::Feet);
     QCOMPARE(defaults.preferences, Preferences{});
+    QVERIFY(defaults.favourites.empty());
 }
 
 // What the fixture every-key.INI holds: no key at its default.
@@ -307,10 +324,14 @@ static Settings EveryKeySet()
 {
     Settings settings;
     settings.tide.reference = {"Harbour", "12/20/2026", "5:07", 0};
-    settings.tide.station = "Pier 22½, San Francisco Bay";
+    settings.tide.station = {"Pier 22½, San Francisco Bay", {"NOS", "9414290"}};
     settings.units = HeightUnits::Feet;
+    settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+                              "Washington Current";
     settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true};
+    settings.preferences.alerts = {true, false, 45, true, true};
+    settings.favourites = {{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}},
+                           {"Harbour | Quay, Nowhere", {}}};
     return settings;
 }
 
@@ -331,8 +352,9 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
     QCOMPARE(settings.preferences, expected.preferences);
     QVERIFY(settings == expected);
 
-    for (const SettingsStore store : {SettingsStore::Reference, SettingsStore::Station,
-                                      SettingsStore::StationChoice, SettingsStore::Preferences}) {
+    for (const SettingsStore store :
+         {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
+          SettingsStore::Preferences, SettingsStore::ShownCurrent, SettingsStore::Favourites}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -347,14 +369,24 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::Reference
         << "[Ondavel]\nLocation=Harbour\nDate=12/20/2026\nTime=5:07\nAMPM=0\n"_ba;
     QTest::newRow("the station alone")
-        << SettingsStore::Station << "[Ondavel]\nStation=Pier 22½, San Francisco Bay\n"_ba;
+        << SettingsStore::Station
+        << "[Ondavel]\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\nStationId=9414290\n"_ba;
     QTest::newRow("the Station dialog's units and station")
         << SettingsStore::StationChoice
-        << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\n"_ba;
+        << "[Ondavel]\nUnits=feet\nStation=Pier 22½, San Francisco Bay\nStationAgency=NOS\n"
+           "StationId=9414290\n"_ba;
+    QTest::newRow("the tide window's current station")
+        << SettingsStore::ShownCurrent
+        << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
+           "Washington Current\n"_ba;
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\n"_ba;
+           "KeepInStatusArea=1\nRemindSlack=1\n"_ba;
+    QTest::newRow("the favourites")
+        << SettingsStore::Favourites
+        << "[Favourites]\nFavourite1=NOS|9414290|Pier 22½, San Francisco Bay\n"
+           "Favourite2=||Harbour | Quay, Nowhere\n"_ba;
 }
 
 // Each user action's keys, in one store and in order, into a new file.
@@ -365,11 +397,54 @@ void tst_Settings::eachActionStoresItsKeys()
 
     Settings settings = EveryKeySet();
     if (store == SettingsStore::Reference) {
-        settings.tide.station.clear();
+        settings.tide.station = {};
     }
     CProfile profile(m_path);
     QVERIFY(StoreSettings(profile, settings, store));
     QCOMPARE(ReadWholeFile(m_path), after);
+}
+
+Q_DECLARE_METATYPE(std::vector<StoredStation>)
+
+// Favourites as a hand or another copy may leave them: gaps, names alone, twins, blanks.
+void tst_Settings::favouritesRead_data()
+{
+    using Stations = std::vector<StoredStation>;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Stations>("favourites");
+    QTest::newRow("keyed and by name")
+        << "[Favourites]\nFavourite1=NOS|8443970|Boston\nFavourite2=||Brest, France\n"_ba
+        << Stations{{"Boston", {"NOS", "8443970"}}, {"Brest, France", {}}};
+    QTest::newRow("a gap, a name alone, a blank")
+        << "[Favourites]\nFavourite2=Boston\nFavourite3=\nFavourite7=A|B|\nFavourite9=x|y\n"_ba
+        << Stations{{"Boston", {}}, {"x|y", {}}};
+    QTest::newRow("half a key is none")
+        << "[Favourites]\nFavourite1=NOS||Boston\n"_ba << Stations{{"Boston", {}}};
+    QTest::newRow("twins once") << "[Favourites]\nFavourite1=||Boston\nFavourite2=Boston\n"_ba
+                                << Stations{{"Boston", {}}};
+    QTest::newRow("past the last slot")
+        << "[Favourites]\nFavourite50=Boston\nFavourite51=Brest\n"_ba << Stations{{"Boston", {}}};
+}
+
+void tst_Settings::favouritesRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(std::vector<StoredStation>, favourites);
+    WriteWholeFile(m_path, file);
+    QCOMPARE(ReadSettings(CProfile(m_path)).favourites, favourites);
+}
+
+// A favourite taken away leaves no key of it; the other sections stay as they were.
+void tst_Settings::fewerFavouritesLeaveNoneBehind()
+{
+    WriteWholeFile(m_path, "[Ondavel]\nStation=Boston\n[Favourites]\nFavourite1=||Boston\n"
+                           "Favourite2=||Brest\nFavourite3=||Yeu\n"_ba);
+    CProfile profile(m_path);
+    Settings settings = ReadSettings(profile);
+    settings.favourites.erase(settings.favourites.begin());
+    QVERIFY(StoreSettings(profile, settings, SettingsStore::Favourites));
+    QCOMPARE(ReadWholeFile(m_path),
+             "[Ondavel]\nStation=Boston\n[Favourites]\nFavourite1=||Brest\nFavourite2=||Yeu\n"_ba);
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

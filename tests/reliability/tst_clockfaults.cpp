@@ -291,8 +291,9 @@ void TestClockFaults::clockJumpsForwardByYears()
     QVERIFY2(texts[kTargetDate].endsWith(QStringLiteral("-%1").arg(year)),
              qPrintable(texts[kTargetDate]));
     QCOMPARE(texts[kTargetTime], dialText(now % kDay));
-    QCOMPARE(texts[kHighTime], dialText(nextHigh.GetTime() % kDay));
-    QCOMPARE(texts[kLowTime], dialText(nextLow.GetTime() % kDay));
+    // The tides to the nearest minute, as every view shows them.
+    QCOMPARE(texts[kHighTime], dialText(NearestMinute(nextHigh).GetTime() % kDay));
+    QCOMPARE(texts[kLowTime], dialText(NearestMinute(nextLow).GetTime() % kDay));
     QVERIFY(pictureShowsWaterAt(view->grab().toImage(), y));
 }
 
@@ -354,8 +355,8 @@ void TestClockFaults::daylightSavingChangeDuringRun()
         const QStringList texts = shownTexts();
         QCOMPARE(texts[kTargetTime], dial[minute]);
         QCOMPARE(texts[kTargetDate], date);
-        QCOMPARE(texts[kHighTime], localDial(theTideClock.m_timeNextHigh.GetTime()));
-        QCOMPARE(texts[kLowTime], localDial(theTideClock.m_timeNextLow.GetTime()));
+        QCOMPARE(texts[kHighTime], localDial(NearestMinute(theTideClock.m_timeNextHigh).GetTime()));
+        QCOMPARE(texts[kLowTime], localDial(NearestMinute(theTideClock.m_timeNextLow).GetTime()));
         // Absolute seconds: the water keeps its pace through the change.
         QVERIFY2(std::abs(theTideClock.m_dWaterX - lastX) <= 2,
                  qPrintable(QStringLiteral("%1 to %2").arg(lastX).arg(theTideClock.m_dWaterX)));
@@ -382,7 +383,8 @@ void TestClockFaults::referenceBeforeTheEpoch()
     const QStringList texts = shownTexts();
     QCOMPARE(texts[kTargetDate], QStringLiteral("1-1-1970"));
     QCOMPARE(texts[kTargetTime], QStringLiteral("1:30 AM"));
-    QCOMPARE(texts[kLowTime], QStringLiteral("6:12 AM"));
+    // 6:12:30 AM, to the nearest minute.
+    QCOMPARE(texts[kLowTime], QStringLiteral("6:13 AM"));
     QCOMPARE(texts[kHighTime], QStringLiteral("12:25 PM"));
 }
 

@@ -4,12 +4,10 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
-
-constexpr int kFirstYear = 2026;
-constexpr int kYears = 2;
 
 // A record of the given kind, name (ISO 8859-1) and units, in the fixture's zone.
 void start(TIDE_RECORD& record, NV_U_BYTE type, NV_INT32 reference, NV_INT16 tzfile,
@@ -33,13 +31,13 @@ bool writeTcdFixture(const std::string& path, const TcdFixtureTexts& texts)
     char m2[] = "M2";
     char* constituents[] = {m2};
     double speeds[] = {kFixtureM2Speed};
-    float equilibrium[kYears] = {0, 0};
-    float nodeFactor[kYears] = {1, 1};
-    float* equilibria[] = {equilibrium};
-    float* nodeFactors[] = {nodeFactor};
+    std::vector<float> equilibrium(static_cast<std::size_t>(texts.years), 0);
+    std::vector<float> nodeFactor(static_cast<std::size_t>(texts.years), 1);
+    float* equilibria[] = {equilibrium.data()};
+    float* nodeFactors[] = {nodeFactor.data()};
     std::string file = path;
-    if (!create_tide_db(file.data(), 1, constituents, speeds, kFirstYear, kYears, equilibria,
-                        nodeFactors)) {
+    if (!create_tide_db(file.data(), 1, constituents, speeds, texts.firstYear, texts.years,
+                        equilibria, nodeFactors)) {
         return false;
     }
     DB_HEADER_PUBLIC header = get_tide_db_header();

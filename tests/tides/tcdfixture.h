@@ -19,6 +19,9 @@ struct TcdFixtureTexts {
     // With a record 3 "Pier 22½ Annex Steps, Testing Bay": a subordinate of the subordinate
     // record 1, as a file may hold.
     bool annexOfAnnex = false;
+    // The years of the constituent tables (each with equilibrium argument 0, node factor 1).
+    int firstYear = 2026;
+    int years = 2;
 };
 // Returns false when the file cannot be written. libtcd keeps one open file for the whole
 // process: the program reads files only in reader processes, so a test may write at any time.

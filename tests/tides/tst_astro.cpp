@@ -18,6 +18,7 @@ namespace
 // What an independent ephemeris says (fixtures/README.md); the program must agree to these.
 constexpr seconds kSunTolerance{60};
 constexpr hours kMoonTolerance{6};
+constexpr seconds kMoonriseTolerance{60};
 
 Instant utc(const QString& iso)
 {
@@ -30,12 +31,12 @@ QString text(Instant time)
         .toString(Qt::ISODate);
 }
 
-// The fixture's lines of one kind ("sun" or "moon"), split at tabs.
-QList<QStringList> referenceLines(const QString& kind)
+// A fixture's lines of one kind ("sun", "moon", "riseset", "lit"), split at tabs.
+QList<QStringList> referenceLines(const QString& kind, const char* path = EBBMARK_ASTRO_REFERENCE)
 {
-    QFile file(QStringLiteral(EBBMARK_ASTRO_REFERENCE));
+    QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qFatal("cannot read %s", EBBMARK_ASTRO_REFERENCE);
+        qFatal("cannot read %s", path);
     }
     QList<QStringList> lines;
     while (!file.atEnd()) {
@@ -69,6 +70,10 @@ private slots:
     void sunriseAndSunsetAsTheReference();
     void moonQuartersAsTheReference_data();
     void moonQuartersAsTheReference();
+    void moonriseAndMoonsetAsTheReference_data();
+    void moonriseAndMoonsetAsTheReference();
+    void aDayWithoutMoonrise();
+    void moonLitShareAsTheReference();
 };
 
 void TestAstro::sunriseAndSunsetAsTheReference_data()
@@ -145,6 +150,58 @@ void TestAstro::moonQuartersAsTheReference()
             std::abs(off.count()) <= duration_cast<seconds>(kMoonTolerance).count(),
             qPrintable(
                 QStringLiteral("%1 for %2").arg(text(ours[i]), text(reference[qsizetype(i)]))));
+    }
+}
+
+void TestAstro::moonriseAndMoonsetAsTheReference_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("expected");
+    for (const QStringList& line :
+         referenceLines(QStringLiteral("riseset"), EBBMARK_MOON_REFERENCE)) {
+        QTest::newRow(qPrintable(line[1]))
+            << line[2].toDouble() << line[3].toDouble() << line[4] << line[5] << line[6];
+    }
+}
+
+// A month of them, including Tromsø's days when the moon stays up or down.
+void TestAstro::moonriseAndMoonsetAsTheReference()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, expected);
+    const auto events = tides::MoonEvents(latitude, longitude, utc(from), utc(to));
+    const QStringList reference = expected.split(u',');
+    QCOMPARE(events.size(), std::size_t(reference.size()));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const QStringList kindAndTime = reference[qsizetype(i)].split(u'@');
+        QCOMPARE(events[i].rise, kindAndTime[0] == u"rise");
+        const seconds off = events[i].time - utc(kindAndTime[1]);
+        QVERIFY2(std::abs(off.count()) <= kMoonriseTolerance.count(),
+                 qPrintable(QStringLiteral("%1 for %2").arg(text(events[i].time), kindAndTime[1])));
+    }
+}
+
+void TestAstro::aDayWithoutMoonrise()
+{
+    // Brest, 8 March 2026 (UTC): the moon set in the morning and rose again after midnight.
+    const auto events = tides::MoonEvents(48.383, -4.5, utc(QStringLiteral("2026-03-08T00:00:00Z")),
+                                          utc(QStringLiteral("2026-03-09T00:00:00Z")));
+    QCOMPARE(events.size(), std::size_t(1));
+    QVERIFY(!events.front().rise);
+}
+
+void TestAstro::moonLitShareAsTheReference()
+{
+    for (const QStringList& line : referenceLines(QStringLiteral("lit"), EBBMARK_MOON_REFERENCE)) {
+        const double lit = tides::MoonIlluminatedFraction(utc(line[1]));
+        QVERIFY2(std::abs(lit - line[2].toDouble()) < 0.005,
+                 qPrintable(QStringLiteral("%1: %2 for %3").arg(line[1]).arg(lit).arg(line[2])));
     }
 }
 

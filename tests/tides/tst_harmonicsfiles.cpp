@@ -1,3 +1,4 @@
+#include "support/unusablefile.h"
 #include "tcdfixture.h"
 
 #include "tides/descriptorwrite.h"
@@ -176,14 +177,14 @@ QStringList answersOf(const Catalogue& catalogue)
 // the tables before it are found from there, each of fixed size for the fixture's 3 records,
 // all shown.
 constexpr std::size_t kFixtureRecords = 3;
-constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 9 * (4 + 4) + 8;
+constexpr std::size_t kCatalogueRecordSize = 4 + 4 + 4 + 4 + 8 + 8 + 10 * (4 + 4) + 8;
 struct CatalogueLayout {
     std::size_t texts = 0;
     std::size_t sorted = 0; // a station's number, for each in the order of their names
     std::size_t shown = 0;  // a station's record, where its folded name starts
     // At +0 its file, +4 number, +8 kind, +12 reference record, +16 latitude, +24 longitude,
-    // +32 its name's start and +36 size in the texts, then the other 8 texts', then at +104
-    // the check of it all.
+    // +32 its name's start and +36 size in the texts, then the other 9 texts' (the last: its
+    // aliases), then at +112 the check of it all.
     std::size_t records = 0;
     // The file count, the one file's two years and problem size, then the counts of records,
     // stations shown, texts' and folded names' bytes, places.
@@ -254,6 +255,10 @@ private slots:
     void indexInUseOutlivesItsCacheFile();
     void cacheOthersCouldWriteIsNotUsed_data();
     void cacheOthersCouldWriteIsNotUsed();
+    // After the test above: the cache says once in a run that it is not used, and this one
+    // makes it say so.
+    void cacheLeavesWhatIsNotAFile_data();
+    void cacheLeavesWhatIsNotAFile();
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -478,7 +483,12 @@ void TestHarmonicsFiles::shownTexts_data()
     QTest::newRow("C1 control sequence") << QByteArray("Bre\xC2\x9B"
                                                        "2Jst")
                                          << QByteArray("Brest");
-    QTest::newRow("line breaks and tabs") << QByteArray("Bre\nst\t\r") << QByteArray("Brest");
+    QTest::newRow("line break between words")
+        << QByteArray("Line\nBreak") << QByteArray("Line Break");
+    QTest::newRow("CR LF, tab, separators, none at the ends")
+        << QByteArray("\r\nLine\r\nBreak\tBay\u2028Inlet\u0085Cove\n\t\r")
+        << QByteArray("Line Break Bay Inlet Cove");
+    QTest::newRow("break beside a blank") << QByteArray("Line \nBreak") << QByteArray("Line Break");
     QTest::newRow("direction override") << QByteArray("Bre\u202Est\u2029") << QByteArray("Brest");
     QTest::newRow("letters kept") << QByteArray("Île d'Yeu, 東京") << QByteArray("Île d'Yeu, 東京");
     QTest::newRow("controls among eight-byte runs")
@@ -671,6 +681,38 @@ void TestHarmonicsFiles::cacheIsCheckedBeforeUse()
     QVERIFY(readAll(file) != bytes);
 }
 
+void TestHarmonicsFiles::cacheLeavesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("device behind a symbolic link") << QStringLiteral("device");
+    QTest::newRow("directory") << QStringLiteral("directory");
+}
+
+// What is not a regular file where a cache file goes is neither opened to block on, nor
+// replaced, nor given a temporary file beside it: the answers are read afresh.
+void TestHarmonicsFiles::cacheLeavesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    const QString directory = path("unusable-cache");
+    QDir(directory).removeRecursively();
+    const StationCache unusable(directory.toStdString());
+    const auto fresh = namesOf(Harmonics(m_fixture, unusable).stations());
+    const QStringList files = QDir(directory).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = directory + '/' + files.front();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(MakeUnusableFile(file, kind));
+    const QFileInfo before(file);
+
+    QCOMPARE(namesOf(Harmonics(m_fixture, unusable).stations()), fresh);
+    const QFileInfo after(file);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             files);
+}
+
 void TestHarmonicsFiles::yearsOutsideTheTablesAreRefused()
 {
     using namespace std::chrono;
@@ -700,7 +742,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("a latitude changed within range",
         [](const std::string& b, const Layout& at) { return with(b, at.record(0) + 16, 38.5); });
     row("a record's check changed", [](const std::string& b, const Layout& at) {
-        return with<std::uint64_t>(b, at.record(1) + 104, 1);
+        return with<std::uint64_t>(b, at.record(1) + 112, 1);
     });
     row("a shown station pointing at another record",
         [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.shown, 1); });
@@ -712,11 +754,14 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed_data()
     row("cut by one byte",
         [](const std::string& b, const Layout&) { return b.substr(0, b.size() - 1); });
     row("one byte more", [](const std::string& b, const Layout&) { return b + 'x'; });
-    row("the magic of another version", [](const std::string& b, const Layout&) {
-        std::string other = b;
-        other.replace(0, 20, "EBBMARK-CATALOGUE-1\n");
-        return other;
-    });
+    const auto magic = [](const char* other) {
+        return Damage([=](const std::string& b, const Layout&) {
+            return std::string(other) + b.substr(std::strlen(other));
+        });
+    };
+    row("the magic of another version", magic("EBBMARK-CATALOGUE-1\n"));
+    // Two layouts went by that number: one without aliases, one with names cleaned otherwise.
+    row("the magic of the version before", magic("EBBMARK-CATALOGUE-4\n"));
     row("a file count that lies",
         [](const std::string& b, const Layout& at) { return with<std::uint32_t>(b, at.body, 2); });
     row("a file's years out of range", [](const std::string& b, const Layout& at) {
@@ -803,7 +848,7 @@ void TestHarmonicsFiles::catalogueIndexIsCheckedBeforeAndWhileUsed()
     };
     // The parts are where the layout says: one file, 3 records all shown, the first one's name
     // at the texts' start.
-    QCOMPARE(whole.find("EBBMARK-CATALOGUE-3\n"), std::size_t{0});
+    QCOMPARE(whole.find("EBBMARK-CATALOGUE-5\n"), std::size_t{0});
     QCOMPARE(numberAt(at.body), 1U);
     QCOMPARE(numberAt(at.body + 16), 3U);
     QCOMPARE(numberAt(at.body + 20), 3U);
@@ -934,7 +979,8 @@ void TestHarmonicsFiles::lookupsThroughTheIndexAgreeWithTheFile_data()
     row("exact, in small letters", "pier 22\u00BD, \u00EEle bay", Outcome::Found);
     row("in one name, an accented capital", "\u00CELE", Outcome::Found);
     row("in one name, a subordinate station", "annex", Outcome::Found);
-    row("in several names", "Pier 22\u00BD", Outcome::Ambiguous);
+    row("the one harmonic record of the place", "Pier 22\u00BD", Outcome::Found);
+    row("in several names", "bay", Outcome::Ambiguous);
     row("in a current's name only", "narrows", Outcome::NotTide);
     row("a subordinate of a subordinate", "annex steps", Outcome::NotTide);
     row("in none", "atlantis", Outcome::NotFound);

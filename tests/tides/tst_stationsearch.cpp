@@ -93,12 +93,11 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // The twin lies nearer than its harmonic record; it still comes second.
         QTest::newRow("twin after its harmonic record")
-            << 42.3283 << -70.8917 << "boston"
+            << 42.3283 << -70.8917 << "massachusetts"
             << QStringList{"Boston Light", "Boston Light*", "Chelsea St. Bridge*", "Boston"};
         QTest::newRow("downtown Boston")
-            << 42.35 << -71.05 << "harbor"
-            << QStringList{"Boston", "Chelsea St. Bridge*", "Boston Light", "Boston Light*",
-                           "Harbor Beach"};
+            << 42.35 << -71.05 << "massachusetts"
+            << QStringList{"Boston", "Chelsea St. Bridge*", "Boston Light", "Boston Light*"};
         QTest::newRow("from the Bay of Biscay")
             << 46.0 << -2.0 << ""
             << QStringList{"Port-Joinville",      "São Tomé", "Boston Light", "Boston Light*",
@@ -115,6 +114,76 @@ private slots:
         QCOMPARE(names(catalogue,
                        catalogue.search(query.toStdString(), tides::GeoPoint{latitude, longitude})),
                  expected);
+    }
+
+    void placeFirst_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("located"); // from Chelsea St. Bridge, else by name
+        QTest::addColumn<QStringList>("expected");
+        // The place itself, then places that start with the words, then the rest.
+        QTest::newRow("the place typed")
+            << "boston" << true
+            << QStringList{"Boston", "Boston Light", "Boston Light*", "Chelsea St. Bridge*"};
+        QTest::newRow("a place made of words typed, before a nearer station")
+            << "boston harb" << true
+            << QStringList{"Boston", "Chelsea St. Bridge*", "Boston Light", "Boston Light*"};
+        QTest::newRow("words in another order")
+            << "harbor BOSTON" << false
+            << QStringList{"Boston", "Boston Light", "Boston Light*", "Chelsea St. Bridge*"};
+        QTest::newRow("the start of a place")
+            << "harbor" << true
+            << QStringList{"Harbor Beach", "Chelsea St. Bridge*", "Boston", "Boston Light",
+                           "Boston Light*"};
+        QTest::newRow("another file's name of a station")
+            << "old pier" << false << QStringList{"Pier Nine"};
+    }
+
+    void placeFirst()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, located);
+        QFETCH(QStringList, expected);
+        tides::StationCatalogue all = fixture();
+        std::vector<tides::StationInfo> stations = all.stations();
+        stations.push_back(station("Pier Nine, Testing Bay", 37.8, -122.4));
+        stations.back().aliases = {"Old Pier, Testing Bay"};
+        const tides::StationCatalogue catalogue(std::move(stations));
+        const std::optional<tides::GeoPoint> chelsea =
+            located ? std::optional(tides::GeoPoint{42.3867, -71.0233}) : std::nullopt;
+        QCOMPARE(names(catalogue, catalogue.search(query.toStdString(), chelsea)), expected);
+    }
+
+    void placeMatch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("match");
+        using tides::PlaceMatch;
+        QTest::newRow("the whole name") << "Boston, Boston Harbor"
+                                        << "boston, BOSTON harbor" << int(PlaceMatch::Name);
+        QTest::newRow("same") << "Boston, Boston Harbor"
+                              << "BOSTON" << int(PlaceMatch::Same);
+        QTest::newRow("same, accents and blanks") << "Île d'Yeu, France"
+                                                  << " ile  d yeu " << int(PlaceMatch::Same);
+        QTest::newRow("start") << "Boston Light, Boston Harbor"
+                               << "boston li" << int(PlaceMatch::Start);
+        QTest::newRow("words") << "Boston, Boston Harbor"
+                               << "harb boston" << int(PlaceMatch::Words);
+        QTest::newRow("a word of the place not typed") << "Amelia Earhart Dam, Boston Harbor"
+                                                       << "boston harb" << int(PlaceMatch::Other);
+        QTest::newRow("nothing typed") << "Boston, Boston Harbor"
+                                       << "" << int(PlaceMatch::Other);
+    }
+
+    void placeMatch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, query);
+        QFETCH(int, match);
+        QCOMPARE(
+            int(tides::placeMatch(station(name.toUtf8().constData(), 0, 0), query.toStdString())),
+            match);
     }
 
     void distance()

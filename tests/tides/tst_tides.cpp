@@ -378,7 +378,11 @@ void TestTides::lookup_data()
     QTest::newRow("text in one name") << QByteArray("goose creek, knik") << Outcome::Found
                                       << QByteArray("Goose Creek, Knik Arm, Cook Inlet, Alaska");
     QTest::newRow("text in several names")
-        << QByteArray("Boston") << Outcome::Ambiguous << QByteArray();
+        << QByteArray("Boston Harbor") << Outcome::Ambiguous << QByteArray();
+    // The one harmonic record of the place "Boston", among the 14 names that hold the word.
+    QTest::newRow("the place of one harmonic record")
+        << QByteArray("boston") << Outcome::Found
+        << QByteArray("Boston, Boston Harbor, Massachusetts");
     QTest::newRow("no such station") << QByteArray("Atlantis") << Outcome::NotFound << QByteArray();
     QTest::newRow("empty") << QByteArray() << Outcome::NotFound << QByteArray();
     QTest::newRow("a current") << QByteArray(

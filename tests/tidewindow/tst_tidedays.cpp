@@ -1,3 +1,4 @@
+#include "app/cli/tidedayschart.h"
 #include "app/core/tidedays.h"
 #include "display/tidechart.h"
 #include "model/tidecurve.h"
@@ -63,6 +64,7 @@ private slots:
     void simpleModelHasFractionsAndItsCaption();
     void nightsAndMoonOnTheChart();
     void polarNightHasNoSunrise();
+    void captionNamesPlaceDatumAndDays();
 };
 
 void TestTideDays::curveIsThePredictorsLevel_data()
@@ -124,12 +126,13 @@ void TestTideDays::modelCurveIsTheClocksWaterLine()
         QVERIFY2(std::abs(level - drawn) <= 1.0 / 375 + 1e-9,
                  qPrintable(QStringLiteral("%1 against %2").arg(level).arg(drawn)));
     }
-    // Its highs and lows are the clock's next ones, seen from just before each.
+    // Its highs and lows are the clock's next ones, seen from just before each, to the minute.
     QCOMPARE(tide.events.size(), std::size_t(4));
-    for (const TideDayEvent& event : tide.events) {
+    for (const TideEvent& event : tide.events) {
         clock.m_timeTarget = event.time + CTimeSpan(-60);
         QVERIFY(clock.Compute());
-        QCOMPARE(event.high ? clock.m_timeNextHigh : clock.m_timeNextLow, event.time);
+        QCOMPARE(NearestMinute(event.high ? clock.m_timeNextHigh : clock.m_timeNextLow),
+                 event.time);
     }
 }
 
@@ -148,8 +151,9 @@ void TestTideDays::marksAreThePredictorsExtremes()
     QVERIFY(extremes.size() >= 24);
     for (std::size_t i = 0; i < extremes.size(); ++i) {
         const TideChart::Mark& mark = chart.marks[i];
-        QCOMPARE(qint64(mark.at),
-                 qint64(extremes[i].time.time_since_epoch().count() - tide.start().GetTime()));
+        // At the minute the table gives it.
+        const CTime minute = NearestMinute(CTime(extremes[i].time.time_since_epoch().count()));
+        QCOMPARE(qint64(mark.at), qint64((minute - tide.start()).GetTotalSeconds()));
         QCOMPARE(mark.high, extremes[i].high);
         QCOMPARE(mark.level, extremes[i].level);
         QCOMPARE(mark.height, QString::number(extremes[i].level, 'f', 2) + " m");
@@ -212,13 +216,13 @@ void TestTideDays::tableAndCsvInTheStationsZone()
     const ModelClock clock(CTime(0));
     const TideDays tide =
         ComputeTideDays(clock, &station, QDate(2026, 12, 21), 1, HeightUnits::Metres);
-    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Height\r\n"
-                                         "Mon 12-21-2026,1:47 AM,Low,0.87 m\r\n"
-                                         "Mon 12-21-2026,8:09 AM,High,2.05 m\r\n"
-                                         "Mon 12-21-2026,3:18 PM,Low,-0.28 m\r\n"
-                                         "Mon 12-21-2026,10:38 PM,High,1.39 m\r\n"));
+    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Height,UTC offset\r\n"
+                                         "Mon 12-21-2026,1:48 AM,Low,0.87 m,-08:00\r\n"
+                                         "Mon 12-21-2026,8:10 AM,High,2.05 m,-08:00\r\n"
+                                         "Mon 12-21-2026,3:18 PM,Low,-0.28 m,-08:00\r\n"
+                                         "Mon 12-21-2026,10:38 PM,High,1.39 m,-08:00\r\n"));
     const auto rows = TideTableRows(tide);
-    QCOMPARE(TideTableText({rows[1], rows[2]}), QString("Mon 12-21-2026\t8:09 AM\tHigh\t2.05 m\n"
+    QCOMPARE(TideTableText({rows[1], rows[2]}), QString("Mon 12-21-2026\t8:10 AM\tHigh\t2.05 m\n"
                                                         "Mon 12-21-2026\t3:18 PM\tLow\t-0.28 m\n"));
 }
 
@@ -234,7 +238,7 @@ void TestTideDays::heightsInFeet()
     const TideChart chart = MakeTideChart(tide, std::nullopt, {});
     QCOMPARE(chart.unit, QString("ft"));
     QCOMPARE(chart.marks[1].height, QString("6.7 ft"));
-    QVERIFY(std::abs(chart.marks[1].level - tide.events[1].level / 0.3048) < 1e-9);
+    QVERIFY(std::abs(chart.marks[1].level - *tide.events[1].level / 0.3048) < 1e-9);
     QVERIFY(std::abs(chart.curve[10].y() - tide.curve[10].second / 0.3048) < 1e-9);
 }
 
@@ -264,16 +268,19 @@ void TestTideDays::simpleModelHasFractionsAndItsCaption()
         ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Metres);
     QVERIFY(tide.simpleModel);
     QCOMPARE(tide.place, QString("Deep Run"));
-    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Level\r\n"
-                                         "Mon 12-21-2026,3:00 AM,High,1\r\n"
-                                         "Mon 12-21-2026,9:12 AM,Low,0\r\n"
-                                         "Mon 12-21-2026,3:25 PM,High,1\r\n"
-                                         "Mon 12-21-2026,9:37 PM,Low,0\r\n"));
+    QCOMPARE(TideTableCsv(tide), QString("Day,Time,Tide,Level,UTC offset\r\n"
+                                         "Mon 12-21-2026,3:00 AM,High,1,-05:00\r\n"
+                                         "Mon 12-21-2026,9:13 AM,Low,0,-05:00\r\n"
+                                         "Mon 12-21-2026,3:25 PM,High,1,-05:00\r\n"
+                                         "Mon 12-21-2026,9:38 PM,Low,0,-05:00\r\n"));
     for (const auto& [time, level] : tide.curve) {
         QVERIFY(level >= 0 && level <= 1);
     }
-    for (const TideDayEvent& event : tide.events) {
-        QCOMPARE(TwelfthsLevel(high, event.time), event.high ? 1.0 : 0.0);
+    // Each event within its minute of the curve's high or low.
+    for (const TideEvent& event : tide.events) {
+        QVERIFY(!event.level);
+        QCOMPARE(ChartLevel(event), event.high ? 1.0 : 0.0);
+        QVERIFY(std::abs(TwelfthsLevel(high, event.time) - ChartLevel(event)) < 1e-3);
     }
     // The rule of twelfths: a quarter of the range gone after a third of the half period.
     QCOMPARE(TwelfthsLevel(high, high + CTimeSpan(kHalfPeriodSeconds / 3)), 0.75);
@@ -329,6 +336,30 @@ void TestTideDays::polarNightHasNoSunrise()
         QCOMPARE(chart.days[0].sun, sun);
         QCOMPARE(chart.nights.size(), std::size_t(sun.contains("down") ? 1 : 0));
     }
+}
+
+void TestTideDays::captionNamesPlaceDatumAndDays()
+{
+    const ZoneGuard zone("UTC");
+    const tides::Station station = openStation(kSanFrancisco);
+    const ModelClock clock(CTime(0));
+    const TideDays week =
+        ComputeTideDays(clock, &station, QDate(2026, 12, 21), 3, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(week, station.info().datum),
+             QString("San Francisco, San Francisco Bay, California \u00b7 heights in feet above "
+                     "Mean Lower Low Water \u00b7 Mon 12-21 to Wed 12-23"));
+    const TideDays day = ComputeTideDays(clock, nullptr, QDate(2026, 12, 21), 1, HeightUnits::Feet);
+    QCOMPARE(TideDaysCaption(day, {}),
+             QString("Deep Run \u00b7 the one-tide model, levels as a fraction of the range "
+                     "\u00b7 Mon 12-21"));
+    const tides::Catalogue catalogue;
+    const tides::CurrentStation current =
+        catalogue.current(catalogue.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)").station);
+    const QString flow = CurrentDaysCaption(ComputeCurrentDays(current, QDate(2026, 12, 21), 2));
+    QVERIFY2(flow.startsWith("Deception Pass (Narrows)"), qPrintable(flow));
+    QVERIFY2(flow.endsWith(" \u00b7 speeds in knots, flood above the zero line and ebb below "
+                           "\u00b7 Mon 12-21 to Tue 12-22"),
+             qPrintable(flow));
 }
 
 QTEST_GUILESS_MAIN(TestTideDays)

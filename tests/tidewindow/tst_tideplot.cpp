@@ -128,9 +128,9 @@ void TestTidePlot::csvTableOfTheStationsDays()
         run(atNoon({"--table", "--csv", "--days", "2", "--station", kSanFrancisco}));
     QCOMPARE(result.status, 0);
     const QStringList lines = result.out.split("\r\n");
-    QCOMPARE(lines.first(), QString("Day,Time,Tide,Height"));
+    QCOMPARE(lines.first(), QString("Day,Time,Tide,Height,UTC offset"));
     QCOMPARE(lines.last(), QString());
-    QCOMPARE(lines[1], QString("Mon 12-21-2026,1:47 AM,Low,0.87 m"));
+    QCOMPARE(lines[1], QString("Mon 12-21-2026,1:48 AM,Low,0.87 m,-08:00"));
     QVERIFY(lines[lines.size() - 2].startsWith("Tue 12-22-2026,"));
     QVERIFY(!result.out.contains(QRegularExpression("[^\r]\n")));
 }
@@ -140,10 +140,11 @@ void TestTidePlot::csvTableOfTheSimpleModel()
     const CommandRun result = run(atNoon({"--table", "--csv", "--days", "1"}));
     QCOMPARE(result.status, 0);
     const QStringList lines = result.out.split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QString("Day,Time,Tide,Level"));
+    QCOMPARE(lines.first(), QString("Day,Time,Tide,Level,UTC offset"));
     QCOMPARE(lines.size(), 5);
     for (const QString& line : lines.mid(1)) {
-        QVERIFY2(line.endsWith(",High,1") || line.endsWith(",Low,0"), qPrintable(line));
+        QVERIFY2(line.contains(QRegularExpression(",(High,1|Low,0),[-+]\\d\\d:\\d\\d$")),
+                 qPrintable(line));
     }
 }
 

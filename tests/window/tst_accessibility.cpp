@@ -70,7 +70,7 @@ void TestAccessibility::mainWindowAndView()
     QVERIFY(view);
     QTRY_COMPARE(Name(view), QStringLiteral("HARBOUR"));
     QCOMPARE(view->text(QAccessible::Description),
-             QStringLiteral("High tide 6:25 PM, low tide 12:12 PM, falling"));
+             QStringLiteral("High tide 6:25 PM, low tide 12:13 PM, falling"));
     QCOMPARE(view->parent(), frame);
 }
 

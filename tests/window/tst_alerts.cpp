@@ -1,4 +1,5 @@
 #include "app/core/alertsettings.h"
+#include "app/core/currentdays.h"
 #include "app/core/preferences.h"
 #include "app/core/reminders.h"
 #include "app/window/tidealerts.h"
@@ -6,6 +7,7 @@
 #include "platform/wallclockalarm.h"
 #include "support/fakeclock.h"
 #include "support/zoneguard.h"
+#include "tides/harmonics.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +24,13 @@ namespace
 constexpr std::int64_t kHigh = 1'000'000'800;
 constexpr std::int64_t kHalf = 22350;
 constexpr std::int64_t kMinute = 60;
+
+// The n-th high or low after the reference, in seconds after it, at the minute it is shown:
+// the lows 6 h 12 min 30 s on fall on a half minute, which goes up.
+constexpr std::int64_t Tide(std::int64_t n)
+{
+    return (n * kHalf + 30) / kMinute * kMinute;
+}
 
 std::vector<TideEvent> Events(CTime from, CTime to)
 {
@@ -57,6 +66,7 @@ private slots:
     void texts_data();
     void texts();
     void wallClockAlarmRings();
+    void remindsBeforeSlackWater();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -72,21 +82,22 @@ void TestAlerts::nextReminder_data()
 
     const AlertSettings both = Asking(true, true);
     QTest::newRow("before low water only")
-        << Asking(false, true) << std::int64_t(60) << std::int64_t(-1) << kHalf << false;
+        << Asking(false, true) << std::int64_t(60) << std::int64_t(-1) << Tide(1) << false;
     QTest::newRow("before high water only, the low skipped")
-        << Asking(true, false) << std::int64_t(60) << std::int64_t(-1) << 2 * kHalf << true;
+        << Asking(true, false) << std::int64_t(60) << std::int64_t(-1) << Tide(2) << true;
     QTest::newRow("both: the next tide")
-        << both << kHalf + 60 << std::int64_t(-1) << 2 * kHalf << true;
+        << both << Tide(1) + 60 << std::int64_t(-1) << Tide(2) << true;
     QTest::newRow("due exactly now")
-        << both << kHalf - 30 * kMinute << std::int64_t(-1) << kHalf << false;
+        << both << Tide(1) - 30 * kMinute << std::int64_t(-1) << Tide(1) << false;
     QTest::newRow("missed by 15 minutes: still shown")
-        << both << kHalf - 15 * kMinute << std::int64_t(-1) << kHalf << false;
+        << both << Tide(1) - 15 * kMinute << std::int64_t(-1) << Tide(1) << false;
     QTest::newRow("missed by 15 minutes and a second: dropped")
-        << both << kHalf - 15 * kMinute + 1 << std::int64_t(-1) << 2 * kHalf << true;
+        << both << Tide(1) - 15 * kMinute + 1 << std::int64_t(-1) << Tide(2) << true;
     QTest::newRow("already shown: the one after")
-        << both << kHalf - 20 * kMinute << kHalf << 2 * kHalf << true;
+        << both << Tide(1) - 20 * kMinute << Tide(1) << Tide(2) << true;
     QTest::newRow("four hours before, well ahead")
-        << Asking(true, true, 240) << kHalf - 241 * kMinute << std::int64_t(-1) << kHalf << false;
+        << Asking(true, true, 240) << Tide(1) - 241 * kMinute << std::int64_t(-1) << Tide(1)
+        << false;
     QTest::newRow("nothing asked") << Asking(false, false) << std::int64_t(60) << std::int64_t(-1)
                                    << std::int64_t(-1) << false;
 }
@@ -127,39 +138,39 @@ void TestAlerts::remindsOnceAcrossClockJumpsAndSuspend()
         });
     alerts.SetSettings(Asking(true, true));
     QCOMPARE(alarms.size(), std::size_t(1));
-    QCOMPARE(alarms.back(), std::optional(kHalf - 30 * kMinute));
+    QCOMPARE(alarms.back(), std::optional(Tide(1) - 30 * kMinute));
     QVERIFY(shown.empty());
 
     // The clock set back an hour rings the alarm: nothing is due, the same alarm again.
     clock.Set(kHigh + 3600);
     alerts.Reschedule();
     QVERIFY(shown.empty());
-    QCOMPARE(alarms.back(), std::optional(kHalf - 30 * kMinute));
+    QCOMPARE(alarms.back(), std::optional(Tide(1) - 30 * kMinute));
 
     // On time: the low water's reminder, then the alarm for the next high's.
-    clock.Set(kHigh + kHalf - 30 * kMinute);
+    clock.Set(kHigh + Tide(1) - 30 * kMinute);
     alerts.Reschedule();
-    QCOMPARE(shown, std::vector<std::int64_t>{kHalf});
-    QCOMPARE(alarms.back(), std::optional(2 * kHalf - 30 * kMinute));
+    QCOMPARE(shown, std::vector<std::int64_t>{Tide(1)});
+    QCOMPARE(alarms.back(), std::optional(Tide(2) - 30 * kMinute));
     // A ring too many (a clock change) shows nothing twice.
     alerts.Reschedule();
     QCOMPARE(shown.size(), std::size_t(1));
 
     // A suspend sleeps through the high's reminder and wakes 10 minutes after it: still
     // shown, late.
-    clock.Set(kHigh + 2 * kHalf - 20 * kMinute);
+    clock.Set(kHigh + Tide(2) - 20 * kMinute);
     alerts.Reschedule();
-    QCOMPARE(shown, (std::vector<std::int64_t>{kHalf, 2 * kHalf}));
+    QCOMPARE(shown, (std::vector<std::int64_t>{Tide(1), Tide(2)}));
 
     // A long suspend: the low's reminder 2 hours late is dropped, the next high's is awaited.
-    clock.Set(kHigh + 3 * kHalf + 90 * kMinute);
+    clock.Set(kHigh + Tide(3) + 90 * kMinute);
     alerts.Reschedule();
     QCOMPARE(shown.size(), std::size_t(2));
-    QCOMPARE(alarms.back(), std::optional(4 * kHalf - 30 * kMinute));
+    QCOMPARE(alarms.back(), std::optional(Tide(4) - 30 * kMinute));
 
     // The settings changed to the low water alone: the high's alarm gives way.
     alerts.SetSettings(Asking(false, true));
-    QCOMPARE(alarms.back(), std::optional(5 * kHalf - 30 * kMinute));
+    QCOMPARE(alarms.back(), std::optional(Tide(5) - 30 * kMinute));
     QCOMPARE(shown.size(), std::size_t(2));
 }
 
@@ -180,7 +191,7 @@ void TestAlerts::offSetsNoAlarm()
     QVERIFY(!alarms.back().has_value());
     // Off, the tide is not even looked at.
     const int looks = asked;
-    clock.Advance(10 * kHalf);
+    clock.Advance(Tide(10));
     alerts.Reschedule();
     QCOMPARE(asked, looks);
     QCOMPARE(shown, 0);
@@ -200,6 +211,9 @@ void TestAlerts::settingsStoredAndClamped_data()
         << QByteArray(
                "[Preferences]\nRemindHigh=1\nRemindLow=1\nRemindMinutes=45\nKeepInStatusArea=1\n")
         << all;
+    AlertSettings slack;
+    slack.beforeSlack = true;
+    QTest::newRow("before slack water") << QByteArray("[Preferences]\nRemindSlack=1\n") << slack;
     QTest::newRow("too few minutes")
         << QByteArray("[Preferences]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
     QTest::newRow("too many minutes")
@@ -229,6 +243,37 @@ void TestAlerts::settingsStoredAndClamped()
     QCOMPARE(LoadPreferences(profile), changed);
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().startsWith(file.left(file.indexOf('\n') + 1)));
+}
+
+// Slack waters of a current station take the place of high waters: each reminded the minutes
+// before it, with the words for slack.
+void TestAlerts::remindsBeforeSlackWater()
+{
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    const tides::CurrentStation station = harmonics.current(lookup.station);
+    FakeClock clock(kHigh);
+    const std::vector<TideEvent> slacks = SlackWaters(station, CTime(kHigh), CTime(kHigh + 86400));
+    QVERIFY(slacks.size() >= 3);
+    std::vector<CTime> shown;
+    std::optional<CTime> alarm;
+    CTideAlerts alerts([&](CTime from, CTime to) { return SlackWaters(station, from, to); },
+                       [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
+                       [&](std::optional<CTime> at) { alarm = at; });
+    alerts.SetSettings(Asking(true, false, 20));
+    const CTime first = slacks.front().time;
+    QCOMPARE(alarm, std::optional(CTime(first.GetTime() - 20 * kMinute)));
+    clock.Set(alarm->GetTime());
+    alerts.Reschedule();
+    QCOMPARE(shown, std::vector<CTime>{first});
+    QCOMPARE(alarm, std::optional(CTime(slacks[1].time.GetTime() - 20 * kMinute)));
+    const Reminder reminder{slacks.front(), CTime(first.GetTime() - 20 * kMinute)};
+    QVERIFY(SlackReminderSummary(reminder, "Deception Pass")
+                .startsWith("Deception Pass: slack water at "));
+    QCOMPARE(ReminderBody(reminder, CTime(first.GetTime() - 20 * kMinute), HeightUnits::Feet),
+             QString("In 20 minutes."));
 }
 
 void TestAlerts::texts_data()

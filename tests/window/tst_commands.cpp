@@ -1,12 +1,18 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "app/window/commandkeys.h"
+#include "res/commands.h"
+#include "res/helpcontexts.h"
+#include "res/menus.h"
 #include "support/logcapture.h"
 #include "support/unusablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 using namespace windowtest;
 
@@ -40,6 +46,7 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void commandsStandWhereTheirRowsSay();
 
     void predictAccepted();
     void predictRefused_data();
@@ -179,6 +186,83 @@ void TestCommands::startUp()
     QCOMPARE(m_session.ReadSettings(), settings);
 }
 
+namespace
+{
+
+// The item of `bar` for command id, and the text of the popup it stands in, empty on the bar.
+std::pair<QAction*, QString> ItemOf(QMenuBar* bar, int id)
+{
+    for (QAction* item : bar->actions()) {
+        if (item->data().toInt() == id && !item->menu()) {
+            return {item, QString()};
+        }
+        if (QMenu* popup = item->menu()) {
+            for (QAction* entry : popup->actions()) {
+                if (entry->data().toInt() == id && !entry->isSeparator()) {
+                    return {entry, item->text()};
+                }
+            }
+        }
+    }
+    return {nullptr, QString()};
+}
+
+} // namespace
+
+// Each row of the command table stands on the bars, in the popup, with the key, in the
+// indicator's menu and with the help topic it names, and nowhere else.
+void TestCommands::commandsStandWhereTheirRowsSay()
+{
+    const auto restore = qScopeGuard([probe = CMainFrame::SetStatusAreaProbe([] { return true; })] {
+        CMainFrame::SetStatusAreaProbe(probe);
+    });
+    Session::Start();
+    Frame()->showMinimized();
+    QMenu* statusMenu = Frame()->StatusMenu();
+    QVERIFY(statusMenu);
+    const std::span<const Accelerator> accelerators = LoadAccelerators(IDR_MAINFRAME);
+    for (const Command& command : kCommands) {
+        const QByteArray name = QByteArray::number(command.id);
+        for (const auto& [bar, flag] : {std::pair{Frame()->m_menuMain, kOnMainBar},
+                                        std::pair{Frame()->m_menuPredict, kOnPredictBar}}) {
+            const auto [item, popup] = ItemOf(bar, command.id);
+            QCOMPARE(item != nullptr, (command.bars & flag) != 0);
+            if (!item) {
+                continue;
+            }
+            QCOMPARE(item->text(), QString::fromUtf8(TextOnBar(command, flag)));
+            const auto place =
+                std::find_if(std::begin(kMenuPopups), std::end(kMenuPopups),
+                             [&](const MenuPopup& menu) { return menu.place == command.place; });
+            QCOMPARE(popup, place == std::end(kMenuPopups)
+                                ? QString()
+                                : QString::fromUtf8(place->text).remove(u'\b'));
+            QCOMPARE(item->shortcut(),
+                     command.key.key ? CommandKeySequence(command.key) : QKeySequence());
+            // Every item has a topic of its own for F1 and help mode.
+            QVERIFY2(!command.helpAnchor.empty(), name.constData());
+        }
+        QCOMPARE(HelpAnchor(kHelpContextCommand + command.id),
+                 command.helpAnchor.empty() ? kHelpIndexAnchor : command.helpAnchor);
+        QAction* status = nullptr;
+        for (QAction* entry : statusMenu->actions()) {
+            if (!entry->isSeparator() && entry->data().toInt() == command.id) {
+                status = entry;
+            }
+        }
+        QCOMPARE(status != nullptr, command.status != StatusMenuUse::None);
+        if (status) {
+            QCOMPARE(status->text(), QString::fromUtf8(command.statusText));
+        }
+        const bool keyed =
+            std::any_of(accelerators.begin(), accelerators.end(), [&](const Accelerator& key) {
+                return key.command == command.id && key.key == command.key.key &&
+                       (key.flags & (FSHIFT | FCONTROL | FALT)) == command.key.modifiers;
+            });
+        QCOMPARE(keyed, command.key.key != 0);
+    }
+}
+
 void TestCommands::predictAccepted()
 {
     Session::Start();
@@ -208,9 +292,11 @@ void TestCommands::predictAccepted()
     QVERIFY(Choose("&Reset"));
     const Prediction present = predictionOf(theTideClock);
     m_session.Clock().Advance(90 * 60);
+    theTideClock.m_strPlace = "Deep Run";
     TimerTick(Frame()->GetActiveView());
     QCOMPARE(theTideClock.m_timeTarget.GetTime(), FakeClock::Now());
     QVERIFY(!(predictionOf(theTideClock) == present));
+    QCOMPARE(theTideClock.m_strPlace, std::string("DEEP RUN"));
     QVERIFY(!m_session.SettingsExist());
 }
 
@@ -447,13 +533,29 @@ void TestCommands::setHighTideNotStored()
     QString text;
     AnswerEntry({"3/4/94", "5:07", false}, IDOK, nullptr, "Harbour");
     m_modals->ExpectBox(&caption, &text);
+    // The entry comes back as typed, while the window shows what the file holds: here the
+    // defaults, as the next start would.
+    EntryShown reopened;
+    std::int64_t shownHigh = 0;
+    std::string shownPlace;
+    m_modals->Expect([&](QWidget* dialog) {
+        reopened = ShownIn(dialog);
+        shownHigh = theTideClock.m_timeHigh.GetTime();
+        shownPlace = theTideClock.m_strPlace;
+        Click(dialog, IDCANCEL);
+    });
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     QCOMPARE(caption, QString("Ondavel"));
     // The second line names the cause.
     QCOMPARE(text, QString("An unexpected error occured while writing %1.\n%2").arg(path, cause));
-    // The new reference is used for this run all the same.
-    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1994, 3, 4, 5, 7));
+    QCOMPARE(reopened.place, QString("Harbour"));
+    QCOMPARE(reopened.date, QString("3/4/94"));
+    QCOMPARE(reopened.time, QString("5:07"));
+    QVERIFY(reopened.am);
+    QCOMPARE(shownHigh, LocalTime(1992, 12, 12, 12, 21));
+    QCOMPARE(QString::fromStdString(shownPlace), QString("DEEP RUN"));
+    QCOMPARE(theTideClock.m_timeHigh.GetTime(), LocalTime(1992, 12, 12, 12, 21));
 
     // Cancel goes back to what the file holds: here the defaults.
     SetHighTide("Other", {"1/1/94", "1:00", false}, IDCANCEL);

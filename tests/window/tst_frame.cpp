@@ -1,14 +1,17 @@
 #include "windowtest.h"
 
 #include "app/dialogs/messagebox.h"
+#include "display/clocktexts.h"
 #include "display/tidepicture.h"
 #include "res/icons.h"
 #include "support/viewwithouttimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QIcon>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QWindow>
 
 using namespace windowtest;
@@ -46,6 +49,7 @@ private slots:
     void minimisedTitle_data();
     void minimisedTitle();
     void minimisedIconFollowsTheTide();
+    void clockTurnsWithTheMinute();
     void statusIndicator_data();
     void statusIndicator();
     void statusIndicatorBringsBackModalWindow_data();
@@ -59,6 +63,8 @@ private slots:
     void clientGeometry_data();
     void clientGeometry();
     void fixedPlaceAndSize();
+    void menuBarFits_data();
+    void menuBarFits();
 
 private:
     Session m_session;
@@ -213,6 +219,22 @@ void TestFrame::minimisedIconFollowsTheTide()
     QCOMPARE(Frame()->windowIcon().pixmap(32).toImage(), programIcon);
 }
 
+// Started at 2:31:41 AM, the clock shows 2:32 from 2:32:00 on, not 59 seconds after it started.
+void TestFrame::clockTurnsWithTheMinute()
+{
+    m_session.Clock().Set(CTime(1995, 6, 1, 2, 31, 41));
+    Session::Start();
+    CEbbmarkView* view = Frame()->GetActiveView();
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:31 AM"));
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(view);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers[0].interval, 19000);
+
+    m_session.Clock().Advance(19);
+    TimerTick(view);
+    QCOMPARE(ClockTexts(theTideClock)[kTargetTime].text, std::string("2:32 AM"));
+}
+
 void TestFrame::statusIndicator_data()
 {
     QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
@@ -239,17 +261,17 @@ void TestFrame::statusIndicator()
     QVERIFY(indicator->isVisible());
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nLow Tide: 12:12 PM\nHigh Tide: 6:25 PM\nFalling"));
+             QString("HARBOUR\nLow Tide: 12:13 PM\nHigh Tide: 6:25 PM\nFalling"));
 
-    // Half an hour on, past the low tide at 12:12 PM: the next tick of the view shows the rising
-    // water.
+    // Half an hour on, past the low tide of 12:12:30 PM: the next tick of the view shows the
+    // rising water.
     m_session.Clock().Advance(30 * 60);
     const QImage before = indicator->icon().pixmap(32).toImage();
     TimerTick(Frame()->GetActiveView());
     QVERIFY(indicator->icon().pixmap(32).toImage() != before);
     QCOMPARE(indicator->icon().pixmap(32).toImage(), MinimisedPicture());
     QCOMPARE(indicator->toolTip(),
-             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:37 AM tomorrow\nRising"));
+             QString("HARBOUR\nHigh Tide: 6:25 PM\nLow Tide: 12:38 AM tomorrow\nRising"));
 
     emit indicator->activated(reason);
     QCOMPARE(Frame()->isMinimized(), !restores);
@@ -425,6 +447,47 @@ void TestFrame::fixedPlaceAndSize()
     QMenuBar* bar = Frame()->InstalledMenu();
     QCOMPARE(Frame()->GetActiveView()->geometry(),
              QRect(0, bar->height(), expected.width(), expected.height() - bar->height()));
+}
+
+void TestFrame::menuBarFits_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // From the smallest screen the program is made for to 4K, in the desktop's own pixels;
+    // ctest runs this at scale 1 and 2 (tst_frame_scale2).
+    for (const QSize screen :
+         {QSize(800, 600), QSize(1024, 768), QSize(1280, 720), QSize(1280, 1024), QSize(1366, 768),
+          QSize(1440, 900), QSize(1920, 1080), QSize(2560, 1440), QSize(3840, 2160)}) {
+        QTest::addRow("%dx%d at scale %g", screen.width(), screen.height(),
+                      qApp->devicePixelRatio())
+            << screen;
+    }
+}
+
+// Both bars show every item of their own in one row at the window's width, with no button
+// for items that do not fit, inside a window manager's frame of a few pixels a side.
+void TestFrame::menuBarFits()
+{
+    QFETCH(QSize, screen);
+    Session::Start();
+    const int width = CMainFrame::ClientGeometry(screen, QMargins(4, 24, 4, 4)).width();
+    for (QMenuBar* bar : {Frame()->m_menuMain, Frame()->m_menuPredict}) {
+        bar->show();
+        bar->resize(width, bar->sizeHint().height());
+        QCOMPARE(bar->heightForWidth(width), bar->sizeHint().height());
+        const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        int top = -1;
+        for (QAction* item : bar->actions()) {
+            if (item->isSeparator()) {
+                continue;
+            }
+            const QRect place = bar->actionGeometry(item);
+            QVERIFY2(!place.isEmpty() && place.left() >= 0 && place.right() < width,
+                     qPrintable(item->text()));
+            top = top == -1 ? place.top() : top;
+            QCOMPARE(place.top(), top);
+        }
+    }
 }
 
 QTEST_MAIN(TestFrame)

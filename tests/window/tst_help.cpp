@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "app/window/helpviewer.h"
+#include "res/commands.h"
 #include "res/helpcontexts.h"
 #include "res/menus.h"
 #include "res/strings.h"
@@ -326,7 +327,7 @@ void TestHelp::everyContextHasATopic_data()
             }
         }
     }
-    QCOMPARE(commands.size(), 9);
+    QCOMPARE(commands.size(), 10);
     for (const int command : commands) {
         QTest::addRow("command %d", command) << kHelpContextCommand + command;
     }
@@ -446,6 +447,16 @@ void TestHelp::entryPoints_data()
         << Mode::Present << HelpAsked::HelpModeThenPopupClick << "about";
     QTest::newRow("Shift+F1, then Enter on About")
         << Mode::Prediction << HelpAsked::HelpModeThenPopupEnter << "about";
+    QTest::newRow("Shift+F1, then a click on Clock > Station...")
+        << Mode::Present << HelpAsked::HelpModeThenPopupClick << "station-dialog";
+    QTest::newRow("Shift+F1, then a click on Clock > Tides...")
+        << Mode::Prediction << HelpAsked::HelpModeThenPopupClick << "tides";
+    QTest::newRow("Shift+F1, then a click on Clock > Preferences...")
+        << Mode::Present << HelpAsked::HelpModeThenPopupClick << "preferences";
+    QTest::newRow("Shift+F1, then a click on Clock > Quit")
+        << Mode::Prediction << HelpAsked::HelpModeThenPopupClick << "quit";
+    QTest::newRow("Shift+F1, then Enter on Clock > Quit")
+        << Mode::Present << HelpAsked::HelpModeThenPopupEnter << "quit";
     QTest::newRow("Shift+F1, then a click on the clock")
         << Mode::Present << HelpAsked::HelpModeThenViewClick << "window";
     QTest::newRow("Shift+F1, then a click on the clock, prediction mode")
@@ -474,16 +485,26 @@ void TestHelp::entryPoints()
         };
     };
     // The popup item `anchor` explains, picked out of the open Help menu.
+    // The popup item `anchor` explains, by its row of the command table, in its open popup.
     auto openHelpMenu = [&]() -> std::pair<QMenu*, QAction*> {
-        QMenu* help = windowtest::MenuItem("&Help")->menu();
-        help->popup(Frame()->mapToGlobal(QPoint(0, 0)));
-        if (!QTest::qWaitForWindowExposed(help)) {
+        const unsigned bar = mode == Mode::Present ? kOnMainBar : kOnPredictBar;
+        const auto* row =
+            std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& command) {
+                return (command.bars & bar) && command.place != MenuPlace::Bar &&
+                       QString::fromUtf8(command.helpAnchor) == anchor;
+            });
+        QAction* item = row == std::end(kCommands)
+                            ? nullptr
+                            : windowtest::MenuItem(QString::fromUtf8(TextOnBar(*row, bar)));
+        auto* popup = item ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+        if (!popup) {
             return {};
         }
-        const QString text = anchor == "index"        ? QStringLiteral("&Index")
-                             : anchor == "using-help" ? QStringLiteral("&Using Help")
-                                                      : help->actions().back()->text();
-        return {help, windowtest::MenuItem(text)};
+        popup->popup(Frame()->mapToGlobal(QPoint(0, 0)));
+        if (!QTest::qWaitForWindowExposed(popup)) {
+            return {};
+        }
+        return {popup, item};
     };
 
     switch (asked) {

@@ -24,6 +24,8 @@ struct Shown {
     QString body;
     QStringList actions;
     QString desktopEntry;
+    bool resident = false;
+    int timeout = -1;
 };
 
 class FakeNotificationServer : public QObject, protected QDBusContext
@@ -41,7 +43,6 @@ public slots:
                 int timeout)
     {
         Q_UNUSED(icon);
-        Q_UNUSED(timeout);
         qInfo("fake notification server: Notify(%s, %u, %s, %s, [%s])", qPrintable(app), replaces,
               qPrintable(summary), qPrintable(body), qPrintable(actions.join(u',')));
         if (refuse) {
@@ -49,7 +50,8 @@ public slots:
             return 0;
         }
         shown.append({app, replaces, summary, body, actions,
-                      hints.value(QStringLiteral("desktop-entry")).toString()});
+                      hints.value(QStringLiteral("desktop-entry")).toString(),
+                      hints.value(QStringLiteral("resident")).toBool(), timeout});
         return static_cast<uint>(shown.size()) + 40;
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
@@ -114,6 +116,9 @@ void TestNotifications::shownWithAnActionThatOpensTheWindow()
     QCOMPARE(first.body, QStringLiteral("In 30 minutes, 2.31 m."));
     QCOMPARE(first.actions, QStringList({"default", "Show the clock"}));
     QCOMPARE(first.desktopEntry, QStringLiteral("org.ebbmark.Ebbmark"));
+    // Until dismissed: no expiry, and kept by servers that ignore the expiry.
+    QCOMPARE(first.timeout, 0);
+    QVERIFY(first.resident);
 
     // Another program's notification chosen: not ours.
     emit m_server.ActionInvoked(7, QStringLiteral("default"));

@@ -1,11 +1,15 @@
 #include "support/logcapture.h"
 #include "windowtest.h"
 
+#include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
+#include "app/dialogs/stationdlg.h"
 #include "tides/harmonics.h"
 #include "tides/tcdfixture.h"
 
+#include <QHelpEvent>
 #include <QSaveFile>
+#include <QToolTip>
 
 #include <chrono>
 #include <cmath>
@@ -107,6 +111,7 @@ private slots:
     void reloadsDuringAStreamOfChanges();
     void otherFilesLeaveTheWindowAlone();
     void stationWhoseFileWentBad();
+    void followsTheStationAcrossAnImport();
 
 private:
     void AnswerEntry(const QString& place, const QString& date, const QString& time, bool pm,
@@ -223,8 +228,8 @@ void TestStationMode::unusableStationLeavesTheReference_data()
                              << QStringList{
                                     report.arg("no tide station matches 'Atlantis Harbour'")};
     QTest::newRow("several match")
-        << QByteArray("San Francisco")
-        << QStringList{report.arg("'San Francisco' matches 75 tide stations")};
+        << QByteArray("Sausalito")
+        << QStringList{report.arg("'Sausalito' matches 4 tide stations")};
     // No station named: nothing to report.
     QTest::newRow("empty") << QByteArray("") << QStringList{};
 }
@@ -280,6 +285,14 @@ void TestStationMode::setHighTideLeavesTheStation()
         question = box->text();
         box->button(agreed ? QMessageBox::Yes : QMessageBox::No)->click();
     });
+    // No goes back to the dialog as typed; its Cancel then changes nothing.
+    EntryShown reopened;
+    if (!agreed) {
+        m_modals->Expect([&reopened](QWidget* dialog) {
+            reopened = ShownIn(dialog);
+            Click(dialog, IDCANCEL);
+        });
+    }
     QVERIFY(Choose("Set     "));
     QCOMPARE(m_modals->Pending(), qsizetype(0));
     // The dialog edits the stored reference, not the station's place.
@@ -287,6 +300,10 @@ void TestStationMode::setHighTideLeavesTheStation()
     QVERIFY2(question.contains(QString::fromLatin1(kSanFrancisco)), qPrintable(question));
 
     if (!agreed) {
+        QCOMPARE(reopened.place, QString("Cove"));
+        QCOMPARE(reopened.date, QString("5/30/95"));
+        QCOMPARE(reopened.time, QString("7:15"));
+        QVERIFY(reopened.am);
         QCOMPARE(m_session.ReadSettings(), FollowingStation(kSanFrancisco));
         ExpectStation(kSanFrancisco, "SAN FRANCISCO");
         return;
@@ -532,6 +549,91 @@ void TestStationMode::stationWhoseFileWentBad()
                           "cannot follow the station named in the settings file: no tide "
                           "station matches 'Pier 22\u00BD, Testing Bay'; the stored reference "
                           "is used"}));
+}
+
+// A running window notices an import into the user's harmonics folder: the station followed
+// by Debian's name comes from the imported record of the same number, under the name the user
+// chose; a station that goes away with its file is said to be gone, in the log and the tooltip.
+void TestStationMode::followsTheStationAcrossAnImport()
+{
+    QTemporaryDir dataHome;
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const QString folder = dataHome.filePath(QStringLiteral("ebbmark/harmonics"));
+    m_session.Clock().Set(1780315200); // 2026-06-01 12:00 UTC, within the fixture's years
+    m_session.WriteSettings(FollowingStation(kSanFrancisco));
+    Session::Start();
+    ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+
+    // As the importer writes: the whole file elsewhere, then renamed into place.
+    QVERIFY(QDir().mkpath(folder));
+    TcdFixtureTexts texts;
+    texts.agency = "NOS";
+    texts.stationId = "9414290";
+    const QString written = dataHome.filePath(QStringLiteral("written.tcd"));
+    QVERIFY(writeTcdFixture(written.toStdString(), texts));
+    const QString imported = folder + QStringLiteral("/tide-database.tcd");
+    QVERIFY(QFile::rename(written, imported));
+    const auto followedName = [] {
+        const StationTideSource* followed = theApp.FollowedStation();
+        return followed ? QString::fromStdString(followed->station().info().name) : QString();
+    };
+    QTRY_COMPARE(followedName(), QStringLiteral("Pier 22\u00BD, Testing Bay"));
+    QCOMPARE(QString::fromStdString(theApp.FollowedName()), QString(kSanFrancisco));
+    QCOMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("SAN FRANCISCO"));
+    CEbbmarkView* view = Frame()->GetActiveView();
+    const auto toolTip = [view] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(view, &help);
+        const QString text = QToolTip::text();
+        QToolTip::hideText();
+        return text;
+    };
+    QVERIFY2(toolTip().startsWith(QString(kSanFrancisco) + u'\n'), qPrintable(toolTip()));
+
+    // Follows a name only the import holds, with its number; the file goes: Debian's record
+    // of the number is followed, under its own name, and the change is told.
+    CProfile other(m_session.SettingsPath());
+    QVERIFY(StoreStationName(other, "Pier 22\u00BD, Testing Bay", {"NOS", "9414290"}));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("PIER 22\u00BD"));
+    QVERIFY(QFile::remove(imported));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("SAN FRANCISCO"));
+    ExpectStation(kSanFrancisco, "SAN FRANCISCO");
+    QCOMPARE(theApp.StationNote(), QStringLiteral("'Pier 22\u00BD, Testing Bay' is now "
+                                                  "'San Francisco, San Francisco Bay, "
+                                                  "California' (NOS station 9414290)"));
+
+    // The same without a number: nothing else is that station.
+    QVERIFY(writeTcdFixture(written.toStdString(), texts));
+    QVERIFY(QFile::rename(written, imported));
+    QVERIFY(StoreStationName(other, "Pier 22\u00BD, Testing Bay"));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("PIER 22\u00BD"));
+    s_stationMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepStationMessages);
+    QVERIFY(QFile::remove(imported));
+    QTRY_COMPARE(QString::fromStdString(theTideClock.m_strPlace), QStringLiteral("HARBOUR"));
+    qInstallMessageHandler(previous);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+    QVERIFY(!theTideClock.m_pSource);
+    QCOMPARE(s_stationMessages, QStringList{"cannot follow the station named in the settings "
+                                            "file: no tide station matches 'Pier 22\u00BD, "
+                                            "Testing Bay'; the stored reference is used"});
+    QCOMPARE(toolTip(), QStringLiteral("Not following the station in the settings file: "
+                                       "no tide station matches 'Pier 22\u00BD, Testing "
+                                       "Bay'\nYour own high tide is shown; Station... to "
+                                       "choose one"));
+    // The Station dialog says so too, and the name followed.
+    QString note;
+    m_modals->Expect([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<CStationDlg*>(modal)) {
+            note = dialog->followedNote();
+        }
+        modal->close();
+    });
+    QVERIFY(Choose("&Station..."));
+    QCOMPARE(note, QStringLiteral("The station in the settings file is not followed: no tide "
+                                  "station matches 'Pier 22\u00BD, Testing Bay'. The clock shows "
+                                  "your own high tide."));
 }
 
 QTEST_MAIN(TestStationMode)

@@ -4,6 +4,7 @@
 #include "app/core/preferences.h"
 #include "app/window/singleinstance.h"
 #include "app/window/tidealerts.h"
+#include "app/window/tidewindow.h"
 #include "display/tidepicture.h"
 
 #include <QCheckBox>
@@ -63,6 +64,7 @@ private slots:
     void cleanup();
     void menuOfAMinimisedWindow();
     void keptInTheStatusArea();
+    void favouriteFollowedFromTheMenu();
     void keptOnlyWhereThereIsAStatusArea();
     void predictFromTheMenuOverTheWindow();
     void preferencesFromTheMenu_data();
@@ -97,14 +99,42 @@ void TestStatusArea::menuOfAMinimisedWindow()
     QSystemTrayIcon* indicator = Frame()->StatusIndicator();
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->contextMenu(), Frame()->StatusMenu());
-    QCOMPARE(OpenedStatusMenu(), QStringList({"Show the clock", "-", "Predict...", "Station...",
-                                              "Tides...", "Preferences...", "-", "Quit"}));
+    QCOMPARE(OpenedStatusMenu(),
+             QStringList({"Show the clock", "-", "Predict...", "Station...", "Follow a favourite",
+                          "Tides...", "Preferences...", "-", "Quit"}));
+    const QMenu* favourites = StatusMenuItem("Follow a favourite")->menu();
+    QCOMPARE(MenuTexts(favourites), QStringList{"None yet: star stations in Station..."});
+    QVERIFY(!favourites->actions().front()->isEnabled());
 
     StatusMenuItem("Show the clock")->trigger();
     QVERIFY(!Frame()->isMinimized());
     QVERIFY(Frame()->isVisible());
     // Not kept there, the indicator goes with the minimised window.
     QVERIFY(!indicator->isVisible());
+}
+
+// The favourites of the settings file, each named as it is, the one followed checked; one
+// chosen is followed and stored at once.
+void TestStatusArea::favouriteFollowedFromTheMenu()
+{
+    const QByteArray favourites = "[Favourites]\nFavourite1=NOS|8443970|Boston, Boston Harbor, "
+                                  "Massachusetts\nFavourite2=||Nowhere & <b>Else</b>\n";
+    m_session.WriteSettings(kKeptSettings + favourites);
+    Session::Start();
+    const QMenu* menu = StatusMenuItem("Follow a favourite")->menu();
+    const QString boston = QStringLiteral("Boston, Boston Harbor, Massachusetts");
+    QCOMPARE(MenuTexts(menu), QStringList({boston, "Nowhere && <b>Else</b>"}));
+    QVERIFY(!menu->actions().front()->isChecked());
+
+    menu->actions().front()->trigger();
+    QCOMPARE(QString::fromStdString(theApp.FollowedName()), boston);
+    QCOMPARE(m_session.ReadSettings(),
+             "[Ondavel]\nLocation=Harbour\nStation=Boston, Boston Harbor, Massachusetts\n"
+             "StationAgency=NOS\nStationId=8443970\n[Preferences]\nKeepInStatusArea=1\n" +
+                 favourites);
+    OpenedStatusMenu();
+    QVERIFY(menu->actions().front()->isChecked());
+    QVERIFY(!menu->actions().back()->isChecked());
 }
 
 void TestStatusArea::keptInTheStatusArea()
@@ -178,8 +208,7 @@ void TestStatusArea::preferencesFromTheMenu_data()
     QTest::addColumn<PreferencesEnd>("end");
     QTest::newRow("OK stores and is followed") << PreferencesEnd::Ok;
     QTest::newRow("Cancel changes nothing") << PreferencesEnd::Cancel;
-    QTest::newRow("a store that fails is told, followed for this run")
-        << PreferencesEnd::StoreFails;
+    QTest::newRow("a store that fails is told and not followed") << PreferencesEnd::StoreFails;
 }
 
 void TestStatusArea::preferencesFromTheMenu()
@@ -221,6 +250,14 @@ void TestStatusArea::preferencesFromTheMenu()
         }
         if (end == PreferencesEnd::StoreFails) {
             m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
+            // The dialog comes back as chosen, the window still as the file holds it.
+            m_modals->Expect([&](QWidget* reopened) {
+                QCOMPARE(reopened->findChild<QSpinBox*>()->value(), 45);
+                QCOMPARE(theApp.Alerts()->Settings(), AlertSettings{});
+                QTest::mouseClick(
+                    reopened->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                    Qt::LeftButton);
+            });
         }
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
@@ -240,9 +277,9 @@ void TestStatusArea::preferencesFromTheMenu()
     } else {
         QCOMPARE(m_session.ReadSettings(), before);
     }
-    // Followed at once; a store that failed is told, and followed for this run all the same.
-    QCOMPARE(theApp.Alerts()->Settings(), end == PreferencesEnd::Cancel ? AlertSettings{} : chosen);
-    QCOMPARE(Frame()->KeepInStatusArea(), end != PreferencesEnd::Cancel);
+    // Followed at once once stored; a store that failed is told, and nothing changes.
+    QCOMPARE(theApp.Alerts()->Settings(), end == PreferencesEnd::Ok ? chosen : AlertSettings{});
+    QCOMPARE(Frame()->KeepInStatusArea(), end == PreferencesEnd::Ok);
     if (end == PreferencesEnd::StoreFails) {
         QVERIFY2(boxText.startsWith(u"An unexpected error occured while writing "),
                  qPrintable(boxText));
@@ -253,24 +290,37 @@ void TestStatusArea::quitEndsTheProgram_data()
 {
     QTest::addColumn<bool>("kept");
     QTest::addColumn<bool>("byKey");
-    QTest::newRow("Ctrl+Q") << false << true;
-    QTest::newRow("Ctrl+Q, kept in the status area") << true << true;
-    QTest::newRow("the menu's Quit, kept in the status area") << true << false;
+    QTest::addColumn<bool>("predicting");
+    QTest::addColumn<bool>("fromTideWindow");
+    QTest::newRow("Ctrl+Q") << false << true << false << false;
+    QTest::newRow("Ctrl+Q, kept in the status area") << true << true << false << false;
+    QTest::newRow("Ctrl+Q, kept, predicting") << true << true << true << false;
+    QTest::newRow("Ctrl+Q in the tide window, kept") << true << true << false << true;
+    QTest::newRow("the menu's Quit, kept in the status area") << true << false << false << false;
 }
 
 void TestStatusArea::quitEndsTheProgram()
 {
     QFETCH(bool, kept);
     QFETCH(bool, byKey);
+    QFETCH(bool, predicting);
+    QFETCH(bool, fromTideWindow);
     if (kept) {
         m_session.WriteSettings(kKeptSettings);
     }
     Session::Start();
-    Frame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Frame()));
-    QTimer::singleShot(0, Frame(), [byKey] {
+    EnterMode(*m_modals, predicting ? Mode::Prediction : Mode::Present);
+    QWidget* keys = Frame();
+    if (fromTideWindow) {
+        QVERIFY(Choose("&Tides..."));
+        keys = Frame()->TidesWindow();
+        QVERIFY(keys);
+    }
+    keys->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(keys));
+    QTimer::singleShot(0, keys, [keys, byKey] {
         if (byKey) {
-            QTest::keyClick(Frame(), Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(keys, Qt::Key_Q, Qt::ControlModifier);
         } else {
             StatusMenuItem("Quit")->trigger();
         }
@@ -282,6 +332,9 @@ void TestStatusArea::quitEndsTheProgram()
     });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!stuck);
+    // Every window went with the program; kept there, the clock was closed, not hidden.
+    QVERIFY(!Frame()->isVisible());
+    QVERIFY(!Frame()->TidesWindow() || !Frame()->TidesWindow()->isVisible());
 }
 
 void TestStatusArea::secondStartRaisesTheFirst()

@@ -2,15 +2,24 @@
 
 #include "app/cli/commandline.h"
 #include "app/core/tideformat.h"
+#include "app/window/tidealerts.h"
 #include "app/window/tidewindow.h"
 #include "display/tidechartview.h"
+#include "display/tidemonthview.h"
+#include "tides/harmonics.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 using namespace windowtest;
@@ -62,6 +71,7 @@ private slots:
     void keysPageThroughTheDays_data();
     void keysPageThroughTheDays();
     void showsOneThreeOrSevenDays();
+    void monthViewPagesByMonthAndPrints();
     void copiesTheSelectedRows();
     void followsTheStationAndThePrediction();
     void refreshesOnlyWhileShown();
@@ -71,6 +81,9 @@ private slots:
     void statusSummaryInTimeOrder_data();
     void statusSummaryInTimeOrder();
     void unitsAndClockAsOnTheCommandLine();
+    void shadesAndListsLevelWindows_data();
+    void shadesAndListsLevelWindows();
+    void showsACurrentAndGoesBackToTides();
 
 private:
     Session m_session;
@@ -144,6 +157,70 @@ void TestTideWindow::keysPageThroughTheDays()
     }
     QCOMPARE(window->Days().firstDay, firstDay);
     QCOMPARE(window->Table()->item(0, 0)->text(), TideDayText(firstDay));
+}
+
+void TestTideWindow::monthViewPagesByMonthAndPrints()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    // Nothing is computed for the month until it is shown.
+    QVERIFY(window->MonthView()->book().months.empty());
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        previous = button->text() == "&Previous day" ? button : previous;
+        next = button->text() == "&Next day" ? button : next;
+    }
+    QVERIFY(previous && next);
+    window->ShowMonth(true);
+    // The day buttons say what they do there, to the eye and to a screen reader.
+    for (const auto& [button, text] :
+         {std::pair(previous, "Previous month"), std::pair(next, "Next month")}) {
+        QCOMPARE(QString(button->text()).remove(u'&'), QString(text));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                 QString(text));
+    }
+    const auto shownMonth = [window] {
+        const TideBook& book = window->MonthView()->book();
+        return book.months.size() == 1 ? book.months.front().first : QDate();
+    };
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    QCOMPARE(window->MonthView()->today(), QDate(1995, 6, 1));
+    const TideBookMonth& june = window->MonthView()->book().months.front();
+    QCOMPARE(june.days.size(), std::size_t(30));
+    // The month's first day holds the curve's first day's highs and lows.
+    QCOMPARE(june.days.front().entries.size(), window->Days().events.size());
+    // The month takes the table's room; the day keys move it by a month, Home back to the
+    // moment's; the curve stays.
+    QVERIFY(!window->Table()->isVisible());
+    QTest::keyClick(window->MonthView(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(shownMonth(), QDate(1995, 7, 1));
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
+    QTest::keyClick(window->MonthView(), Qt::Key_PageUp);
+    QCOMPARE(shownMonth(), QDate(1995, 5, 1));
+    QCOMPARE(window->Days().firstDay, QDate(1995, 6, 1));
+    QTest::keyClick(window->MonthView(), Qt::Key_Home);
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    next->click();
+    QCOMPARE(shownMonth(), QDate(1995, 7, 1));
+    previous->click();
+    QCOMPARE(shownMonth(), QDate(1995, 6, 1));
+    window->ShowMonth(false);
+    QCOMPARE(previous->text(), QString("&Previous day"));
+    QCOMPARE(next->text(), QString("&Next day"));
+    window->ShowMonth(true);
+    // Print... paints the page the view shows; a PDF printer stands in for the real one.
+    QTemporaryDir directory;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(directory.filePath("june.pdf"));
+    window->PrintMonthOn(printer);
+    QFile pdf(directory.filePath("june.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")),
+             1);
 }
 
 void TestTideWindow::showsOneThreeOrSevenDays()
@@ -371,6 +448,154 @@ void TestTideWindow::unitsAndClockAsOnTheCommandLine()
     QTRY_VERIFY(window->Days().units == HeightUnits::Metres);
     QVERIFY(window->Caption()->text().contains("heights in metres"));
     SetClockFormat({});
+}
+
+void TestTideWindow::shadesAndListsLevelWindows_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<double>("level"); // in the units shown; a percentage for the model
+    QTest::addColumn<bool>("daylightOnly");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("station") << kSanFrancisco + "Units=metres\n"
+                             << 1.0 << false << "Below 1.00 m: ";
+    QTest::newRow("station in daylight") << kSanFrancisco + "Units=metres\n"
+                                         << 1.0 << true << "Below 1.00 m in daylight: ";
+    QTest::newRow("one-tide model") << kHarbour << 30.0 << false << "Below 30 % of the range: ";
+}
+
+// The windows shaded on the chart are those listed, and the curve drawn lies below the level
+// inside them and above it outside, away from their ends.
+void TestTideWindow::shadesAndListsLevelWindows()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(double, level);
+    QFETCH(bool, daylightOnly);
+    QFETCH(QString, heading);
+    m_session.WriteSettings(settings);
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    window->SetDayCount(3);
+    window->SetLevelWindow(tides::LevelSide::Below, level, daylightOnly);
+    const TideChart& chart = window->Chart()->chart();
+    QVERIFY(!window->LevelWindows().empty());
+    QCOMPARE(chart.windows.size(), window->LevelWindows().size());
+    const double threshold = window->Days().simpleModel ? level / 100 : level;
+    QCOMPARE(chart.windowLevel, std::optional<double>(threshold));
+    for (const QPointF& point : chart.curve) {
+        bool inside = false;
+        bool nearAnEnd = false;
+        for (const auto& [from, to] : chart.windows) {
+            inside = inside || (point.x() >= from && point.x() < to);
+            nearAnEnd =
+                nearAnEnd || std::abs(point.x() - from) < 120 || std::abs(point.x() - to) < 120;
+        }
+        if (!nearAnEnd && !daylightOnly) {
+            QCOMPARE(inside, point.y() < threshold);
+        }
+        if (inside) {
+            QVERIFY(point.y() < threshold + 1e-3);
+        }
+    }
+    const QString almanac = window->Almanac()->text();
+    QVERIFY2(almanac.startsWith(heading), qPrintable(almanac));
+    QCOMPARE(almanac.contains("Moon: "), !window->Days().simpleModel);
+    // Dragged on the curve, the level follows the pointer, to the hundredth shown.
+    TideChartView* view = window->Chart();
+    const QPoint point(view->width() / 2, view->height() / 2);
+    const std::optional<double> dragged =
+        TideChartLevelAt(view->rect(), view->chart(), view->fontMetrics(), point);
+    QVERIFY(dragged && std::abs(*dragged - threshold) > 0.01);
+    QTest::mousePress(view, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, point);
+    QVERIFY(view->chart().windowLevel);
+    QVERIFY2(std::abs(*view->chart().windowLevel - *dragged) < 0.006,
+             qPrintable(QStringLiteral("%1 for %2").arg(*view->chart().windowLevel).arg(*dragged)));
+
+    window->SetLevelWindow(std::nullopt, level, false);
+    QVERIFY(window->LevelWindows().empty());
+    QVERIFY(window->Chart()->chart().windows.empty());
+}
+
+// A current station chosen in the Station dialog: its speed curve about the zero line, a mark
+// of time, speed and direction at each slack and maximum, their table; then the tides again,
+// and Currents brings back the current shown last, which the settings file keeps apart from
+// the followed station.
+void TestTideWindow::showsACurrentAndGoesBackToTides()
+{
+    m_session.WriteSettings(kSanFrancisco);
+    Session::Start();
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    Frame()->ShowCurrent(harmonics, lookup.station);
+    TideWindow* window = Frame()->TidesWindow();
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->windowTitle().startsWith("Currents: Deception Pass (Narrows)"));
+    QCOMPARE(window->Table()->horizontalHeaderItem(2)->text(), QString("Current"));
+    QVERIFY(window->Table()->rowCount() >= 6);
+    const TideChart& chart = window->Chart()->chart();
+    QCOMPARE(chart.unit, QString("kn"));
+    QCOMPARE(chart.marks.size(), std::size_t(window->Table()->rowCount()));
+    bool floodAbove = false;
+    bool ebbBelow = false;
+    for (const TideChart::Mark& mark : chart.marks) {
+        if (mark.height == "slack") {
+            QCOMPARE(mark.level, 0.0);
+            continue;
+        }
+        QVERIFY2(mark.height.endsWith(mark.level > 0 ? " kn 098°" : " kn 270°"),
+                 qPrintable(mark.height));
+        floodAbove = floodAbove || (mark.level > 0 && mark.high);
+        ebbBelow = ebbBelow || (mark.level < 0 && !mark.high);
+    }
+    QVERIFY(floodAbove && ebbBelow);
+    QVERIFY(window->Caption()->text().contains("speeds in knots"));
+    // The month and its printing are the tide book's, of tides only.
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        print = button->text() == "P&rint..." ? button : print;
+    }
+    QVERIFY(print && !print->isEnabled());
+    const auto* views = window->findChild<QTabWidget*>();
+    QVERIFY(views && !views->isTabEnabled(views->indexOf(window->MonthView())));
+    // A current's speeds have no level windows, nor the tides' almanac.
+    const QCheckBox* daylightOnly = window->findChild<QCheckBox*>();
+    QVERIFY(daylightOnly && !daylightOnly->isVisible());
+    QVERIFY(!window->Almanac()->isVisible());
+    QPushButton* back = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        back = button->text() == "Back to &tides" ? button : back;
+    }
+    QVERIFY(back && back->isVisible());
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
+        "Current\n"));
+    QVERIFY(m_session.ReadSettings().contains(
+        "\nStation=San Francisco, San Francisco Bay, California\n"));
+    back->click();
+    QVERIFY(!window->Current());
+    QVERIFY(window->windowTitle().startsWith("Tides: San Francisco"));
+    QVERIFY(!back->isVisible());
+    QVERIFY(daylightOnly->isVisible() && window->Almanac()->isVisible());
+    QPushButton* currents = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        currents = button->text() == "&Currents" ? button : currents;
+    }
+    QVERIFY(currents && currents->isVisible());
+    QVERIFY(print->isEnabled());
+    window->ShowMonth(true);
+    QVERIFY(window->ShowingMonth());
+    currents->click();
+    QVERIFY(window->Current());
+    QVERIFY(!window->ShowingMonth());
+    QCOMPARE(window->Current()->info().name, lookup.station.name);
+
+    // Reminders before slack water go with that current station.
+    QVERIFY(!theApp.SlackAlerts()->Settings().beforeHigh);
+    m_session.WriteSettings(m_session.ReadSettings() + "[Preferences]\nRemindSlack=1\n");
+    QTRY_VERIFY(theApp.SlackAlerts()->Settings().beforeHigh);
 }
 
 QTEST_MAIN(TestTideWindow)

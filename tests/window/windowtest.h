@@ -148,10 +148,8 @@ inline QStringList MenuBarTexts()
     return texts;
 }
 
-inline const QStringList kPresentMenu = {"Set     ",  "&Predict",        "&Station...",
-                                         "&Tides...", "Pre&ferences...", "&Help"};
-inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Tides...", "Pre&ferences...",
-                                            "&Help"};
+inline const QStringList kPresentMenu = {"Set     ", "&Predict", "&Clock", "&Help"};
+inline const QStringList kPredictionMenu = {"&Reset", "&Predict", "&Clock", "&Help"};
 
 inline bool Choose(const QString& text)
 {

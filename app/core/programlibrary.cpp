@@ -1,4 +1,4 @@
-#include "app/cli/programlibrary.h"
+#include "app/core/programlibrary.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
