@@ -347,11 +347,36 @@ void TestTideWindow::eachMinuteMovesOnlyTheLine()
     QCOMPARE(window->Chart()->chart().markerLabel, QString("Now"));
     QCOMPARE(window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32),
              paintedWhole());
+    // The level windows' shading stays with the picture.
+    window->SetLevelWindow(tides::LevelSide::Below, 1.0, false);
+    const std::size_t shaded = window->Chart()->chart().windows.size();
+    QVERIFY(shaded > 0);
+    curve = window->Days().curve.data();
+    minutePasses(60);
+    QCOMPARE(window->Days().curve.data(), curve);
+    QCOMPARE(window->Chart()->chart().windows.size(), shaded);
+    QCOMPARE(window->LevelWindows().size(), shaded);
     // Past midnight in the station's zone: the next day, its line near its start.
-    minutePasses(12 * 3600 - 60);
+    minutePasses(12 * 3600 - 120);
     QCOMPARE(window->Days().firstDay, QDate(1995, 6, 2));
     QCOMPARE(*window->Chart()->chart().marker, 0.0);
     QVERIFY(window->Days().curve.data() != curve);
+
+    // A current's speeds the same: the line moves, the current stays shown.
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.findCurrent("Deception Pass (Narrows) (Depth 47.1ft)");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    window->ShowCurrent(harmonics.current(lookup.station));
+    const double current = *window->Chart()->chart().marker;
+    const auto* speeds = window->Days().curve.data();
+    minutePasses(60);
+    QVERIFY(window->Current());
+    QCOMPARE(*window->Chart()->chart().marker, current + 60);
+    QCOMPARE(window->Days().curve.data(), speeds);
+    QCOMPARE(window->Chart()->chart().unit, QString("kn"));
+    QCOMPARE(window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             paintedWhole());
 }
 
 void TestTideWindow::tellsScreenReadersTheTable()
