@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -43,6 +44,23 @@ int storedNumber(const CProfile::CSnapshot& file, const SettingsKey& key)
 std::optional<std::string> flag(bool on)
 {
     return on ? "1" : "0";
+}
+
+// A level in metres; unreadable text reads as 0, and it is kept within any tide's reach.
+double storedMetres(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    const std::string text = storedText(file, key);
+    double metres = 0;
+    std::from_chars(text.data(), text.data() + text.size(), metres);
+    if (!std::isfinite(metres)) {
+        return 0;
+    }
+    return std::clamp(metres, -AlertSettings::kMaxLevelMetres, AlertSettings::kMaxLevelMetres);
+}
+
+std::optional<std::string> whenRemindingOfLevel(const Settings& s, std::string text)
+{
+    return s.preferences.alerts.beforeLevel ? std::optional(std::move(text)) : std::nullopt;
 }
 
 int clampedMinutes(int minutes)
@@ -174,6 +192,29 @@ const SettingsKey kKeys[] = {
      },
      [](const Settings& s) -> std::optional<std::string> {
          return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
+     }},
+    // The level reminder's keys, written only when it is on.
+    {kPreferences, "RemindLevel", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeLevel = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return whenRemindingOfLevel(s, "1"); }},
+    // Metres above the chart datum, as "1.2".
+    {kPreferences, "RemindLevelMetres", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.levelMetres = storedMetres(file, key);
+     },
+     [](const Settings& s) {
+         return whenRemindingOfLevel(
+             s, QString::number(s.preferences.alerts.levelMetres, 'g', 6).toStdString());
+     }},
+    // 1 before the water rises above the level, 0 before it falls below.
+    {kPreferences, "RemindLevelAbove", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.levelAbove = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) {
+         return whenRemindingOfLevel(s, s.preferences.alerts.levelAbove ? "1" : "0");
      }},
 };
 

@@ -295,14 +295,16 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
             QByteArray(key.key.data(), qsizetype(key.key.size())) + "="_ba +
             QByteArray(key.fallback.data(), qsizetype(key.fallback.size())));
     }
-    QCOMPARE(keys,
-             QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
-                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
-                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
-                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
-                          "[Preferences] RemindSlack=0"}));
+    QCOMPARE(
+        keys,
+        QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
+                     "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
+                     "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] StationAgency=",
+                     "[Ondavel] StationId=", "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
+                     "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                     "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                     "[Preferences] RemindSlack=0", "[Preferences] RemindLevel=0",
+                     "[Preferences] RemindLevelMetres=0", "[Preferences] RemindLevelAbove=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -325,7 +327,7 @@ static Settings EveryKeySet()
     settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
                               "Washington Current";
     settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true, true};
+    settings.preferences.alerts = {true, false, 45, true, true, true, 1.2, true};
     return settings;
 }
 
@@ -376,7 +378,8 @@ void tst_Settings::eachActionStoresItsKeys_data()
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\nRemindSlack=1\n"_ba;
+           "KeepInStatusArea=1\nRemindSlack=1\nRemindLevel=1\nRemindLevelMetres=1.2\n"
+           "RemindLevelAbove=1\n"_ba;
 }
 
 // Each user action's keys, in one store and in order, into a new file.
