@@ -193,6 +193,15 @@ const SettingsKey kKeys[] = {
      [](const Settings& s) -> std::optional<std::string> {
          return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
      }},
+    // Written only when on.
+    {kPreferences, "CoefficientEverywhere", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.coefficientEverywhere = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.preferences.coefficientEverywhere ? std::optional<std::string>("1")
+                                                    : std::nullopt;
+     }},
     // The level reminder's keys, written only when it is on.
     {kPreferences, "RemindLevel", "0", kPreferenceKey,
      [](const Snapshot& file, const Key& key, Settings& s) {

@@ -381,6 +381,8 @@ void CMainFrame::OnTides()
             },
             [this] { return m_settings.units; });
         m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
+        m_pTideWindow->SetCoefficientEverywhere(
+            [this] { return m_settings.preferences.coefficientEverywhere; });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
         // First beside the clock, not over it; its frame taken to be as wide as the clock's.
         if (const QScreen* shown = screen()) {

@@ -249,6 +249,11 @@ void TideWindow::SetCurrentChooser(std::function<void()> choose)
     m_showCurrents->setVisible(!m_current && m_chooseCurrent);
 }
 
+void TideWindow::SetCoefficientEverywhere(std::function<bool()> everywhere)
+{
+    m_coefficientEverywhere = std::move(everywhere);
+}
+
 void TideWindow::ShowCurrent(const tides::CurrentStation& station)
 {
     m_current = station;
@@ -372,7 +377,7 @@ void TideWindow::ShowAlmanac(const tides::Station* station)
         if (!periods.isEmpty()) {
             lines << periods.join(QStringLiteral("; "));
         }
-        if (tides::InFrance(info.timeZone)) {
+        if (ShowsCoefficient(info, m_coefficientEverywhere && m_coefficientEverywhere())) {
             QStringList coefficients;
             for (const TideEvent& event : m_days.events) {
                 if (event.high) {

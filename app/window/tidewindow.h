@@ -43,6 +43,8 @@ public:
     static constexpr int kDayChoices[] = {1, 3, 7};
 
     TideWindow(StationProvider station, UnitsProvider units, QWidget* parent = nullptr);
+    // Whether Brest's coefficient is shown outside France too, at the moment (else only there).
+    void SetCoefficientEverywhere(std::function<bool()> everywhere);
 
     // Computes the days again from the clock and the station, keeping the days asked for.
     void Refresh();
@@ -104,6 +106,7 @@ private:
 
     StationProvider m_station;
     UnitsProvider m_units;
+    std::function<bool()> m_coefficientEverywhere;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;

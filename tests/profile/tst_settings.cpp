@@ -295,16 +295,16 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
             QByteArray(key.key.data(), qsizetype(key.key.size())) + "="_ba +
             QByteArray(key.fallback.data(), qsizetype(key.fallback.size())));
     }
-    QCOMPARE(
-        keys,
-        QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                     "[Ondavel] Time=12:21", "[Ondavel] AMPM=1",
-                     "[Ondavel] Units=", "[Ondavel] Station=", "[Ondavel] StationAgency=",
-                     "[Ondavel] StationId=", "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
-                     "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                     "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
-                     "[Preferences] RemindSlack=0", "[Preferences] RemindLevel=0",
-                     "[Preferences] RemindLevelMetres=0", "[Preferences] RemindLevelAbove=0"}));
+    QCOMPARE(keys,
+             QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
+                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
+                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
+                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
+                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
+                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
+                          "[Preferences] RemindSlack=0", "[Preferences] CoefficientEverywhere=0",
+                          "[Preferences] RemindLevel=0", "[Preferences] RemindLevelMetres=0",
+                          "[Preferences] RemindLevelAbove=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -328,6 +328,7 @@ static Settings EveryKeySet()
                               "Washington Current";
     settings.preferences.twentyFourHourClock = true;
     settings.preferences.alerts = {true, false, 45, true, true, true, 1.2, true};
+    settings.preferences.coefficientEverywhere = true;
     return settings;
 }
 
@@ -378,7 +379,8 @@ void tst_Settings::eachActionStoresItsKeys_data()
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\nRemindSlack=1\nRemindLevel=1\nRemindLevelMetres=1.2\n"
+           "KeepInStatusArea=1\nRemindSlack=1\nCoefficientEverywhere=1\nRemindLevel="
+           "1\nRemindLevelMetres=1.2\n"
            "RemindLevelAbove=1\n"_ba;
 }
 
