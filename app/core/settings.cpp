@@ -17,6 +17,7 @@ namespace
 
 constexpr std::string_view kOndavel = "Ondavel";
 constexpr std::string_view kPreferences = "Preferences";
+constexpr std::string_view kTideWindow = "TideWindow";
 constexpr int kTwentyFourHour = 24;
 constexpr int kTwelveHour = 12;
 
@@ -225,6 +226,34 @@ const SettingsKey kKeys[] = {
      [](const Settings& s) {
          return whenRemindingOfLevel(s, s.preferences.alerts.levelAbove ? "1" : "0");
      }},
+    // "below", "above", anything else no level windows.
+    {kTideWindow, "Water", "none", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         const QString water = QString::fromStdString(storedText(file, key)).toLower();
+         s.tideWindowLevel.above = water == u"above"   ? std::optional(true)
+                                   : water == u"below" ? std::optional(false)
+                                                       : std::nullopt;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         const std::optional<bool> above = s.tideWindowLevel.above;
+         return !above ? "none" : *above ? "above" : "below";
+     }},
+    // Unreadable or out of any tide's reach, the default.
+    {kTideWindow, "Level", "1", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         const std::string text = storedText(file, key);
+         double level = 1;
+         std::from_chars(text.data(), text.data() + text.size(), level);
+         s.tideWindowLevel.level = std::isfinite(level) && std::abs(level) <= 100 ? level : 1;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return QString::number(s.tideWindowLevel.level, 'g', 6).toStdString();
+     }},
+    {kTideWindow, "DaylightOnly", "0", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tideWindowLevel.daylightOnly = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return flag(s.tideWindowLevel.daylightOnly); }},
 };
 
 SettingsFileReader& fileReader()

@@ -25,17 +25,25 @@ struct Settings {
     // CurrentStation of [Ondavel]: the current station the tide window showed last, by its
     // full name; the clock never follows it.
     std::string currentStation;
+    // Section [TideWindow]: its level windows as last chosen.
+    struct LevelChoice {
+        std::optional<bool> above; // none: no level windows
+        double level = 1;          // in the units shown, or a percentage for the one-tide model
+        bool daylightOnly = false;
+        bool operator==(const LevelChoice&) const = default;
+    } tideWindowLevel;
 
     bool operator==(const Settings&) const = default;
 };
 
 // What one user action stores, each in one replacement of the file.
 enum class SettingsStore : unsigned {
-    Reference = 1U << 0,     // a new high tide, which ends the following of a station
-    Station = 1U << 1,       // the followed station alone
-    StationChoice = 1U << 2, // the Station dialog: the units and the followed station
-    Preferences = 1U << 3,   // the Preferences dialog
-    ShownCurrent = 1U << 4,  // the current station the tide window shows
+    Reference = 1U << 0,       // a new high tide, which ends the following of a station
+    Station = 1U << 1,         // the followed station alone
+    StationChoice = 1U << 2,   // the Station dialog: the units and the followed station
+    Preferences = 1U << 3,     // the Preferences dialog
+    ShownCurrent = 1U << 4,    // the current station the tide window shows
+    TideWindowLevel = 1U << 6, // the tide window's level windows
 };
 
 // One key of the settings file.
