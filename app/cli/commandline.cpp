@@ -276,6 +276,7 @@ struct RecordRun {
     StationSession* station;            // --station's, when given
     const tides::Station* tableStation; // the station the tables and the plot follow, if any
     HeightUnits units;
+    bool coefficientEverywhere; // the preference
     const PictureDrawing* drawing;
     QTextStream& out;
     QTextStream& err;
@@ -363,7 +364,7 @@ int writeTable(const RecordRun& run)
     return WriteTideTable(theTideClock, run.tableStation,
                           {request.days, request.json, request.calendarPath, run.units,
                            request.alarmMinutes, request.windowLevel, request.windowSide,
-                           request.daylight, request.csv, request.moon},
+                           request.daylight, request.csv, request.moon, run.coefficientEverywhere},
                           run.out, run.err);
 }
 
@@ -426,7 +427,8 @@ int runOnTheRecord(const Request& request, RecordRunner runner, const PictureDra
     const tides::Station* tableStation = station           ? &station->station()
                                          : followedStation ? &followedStation->station()
                                                            : nullptr;
-    return runner({request, profile, station.get(), tableStation, units, drawing, out, err});
+    return runner({request, profile, station.get(), tableStation, units,
+                   settings.preferences.coefficientEverywhere, drawing, out, err});
 }
 
 // A mode that a current station answers too, with --station naming one.

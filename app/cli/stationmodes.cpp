@@ -116,14 +116,16 @@ struct Table {
 };
 
 // What a table of a station shows beside the highs and lows.
-void addStationAlmanac(Table& table, const tides::Station& station, CTime from, CTime to)
+void addStationAlmanac(Table& table, const tides::Station& station, CTime from, CTime to,
+                       bool coefficientEverywhere)
 {
     const tides::StationInfo& info = station.info();
-    const bool france = tides::InFrance(info.timeZone);
+    const bool coefficients = ShowsCoefficient(info, coefficientEverywhere);
     for (const TideEvent& event : table.events) {
         table.coefficients.push_back(
-            france && event.high ? std::optional<int>(tides::TideCoefficient(ToInstant(event.time)))
-                                 : std::nullopt);
+            coefficients && event.high
+                ? std::optional<int>(tides::TideCoefficient(ToInstant(event.time)))
+                : std::nullopt);
     }
     table.moon = tides::MoonEvents(info.latitude, info.longitude, ToInstant(from), ToInstant(to));
     table.periods = tides::TidePeriodMarks(station, ToInstant(from), ToInstant(to));
@@ -764,7 +766,7 @@ int WriteTideTable(const CTideClock& clock, const tides::Station* station,
     }
     Table table = station ? stationTable(*station, from, to) : modelTable(clock, from, to);
     if (station) {
-        addStationAlmanac(table, *station, from, to);
+        addStationAlmanac(table, *station, from, to, request.coefficientEverywhere);
     }
     if (request.windowLevel) {
         std::optional<LevelWindowRequest> window = windowRequest(request, station != nullptr, err);

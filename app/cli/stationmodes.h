@@ -89,6 +89,7 @@ struct TideTableRequest {
     DaylightRule daylight = DaylightRule::Any;
     bool csv = false;  // the windows as CSV
     bool moon = false; // the text has the moon's rises and sets, springs and neaps
+    bool coefficientEverywhere = false; // Brest's coefficient outside France too
 };
 
 // --table and --ical: every high and low water from the clock's target for the given days,

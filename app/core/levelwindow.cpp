@@ -3,6 +3,7 @@
 #include "app/core/stationsource.h"
 #include "model/tidecurve.h"
 #include "model/tideformat.h"
+#include "tides/coefficient.h"
 #include "tides/station.h"
 
 #include <cmath>
@@ -97,4 +98,9 @@ QString TidePeriodText(const tides::TidePeriodMark& mark)
     return QStringLiteral("%1, %2 %3 the %4")
         .arg(spring ? QStringLiteral("Spring tides") : QStringLiteral("Neap tides"), age,
              hours < 0 ? QStringLiteral("before") : QStringLiteral("after"), phase);
+}
+
+bool ShowsCoefficient(const tides::StationInfo& station, bool everywhere)
+{
+    return everywhere || tides::InFrance(station.timeZone);
 }

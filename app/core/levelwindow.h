@@ -13,7 +13,8 @@
 namespace tides
 {
 class Station;
-}
+struct StationInfo;
+} // namespace tides
 
 // Which part of a window counts: all of it, or only while the sun is up (optionally with
 // civil twilight).
@@ -40,6 +41,9 @@ struct LevelWindow {
 std::vector<LevelWindow> ComputeLevelWindows(const tides::Station* station, CTime referenceHigh,
                                              const LevelWindowRequest& request, CTime from,
                                              CTime to);
+
+// Whether a table shows Brest's coefficient at `station`: in France, or anywhere when asked.
+bool ShowsCoefficient(const tides::StationInfo& station, bool everywhere);
 
 // "Below 1.20 m", "Above 40 % of the range", with " in daylight" or " in daylight or civil
 // twilight".

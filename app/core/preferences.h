@@ -16,6 +16,8 @@ struct Preferences {
     bool twentyFourHourClock = false;
     // Reminders before the tide and the status area.
     AlertSettings alerts;
+    // Key CoefficientEverywhere: Brest's coefficient at stations outside France too.
+    bool coefficientEverywhere = false;
 
     bool operator==(const Preferences&) const = default;
 };

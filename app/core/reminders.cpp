@@ -1,5 +1,23 @@
 #include "app/core/reminders.h"
 
+#include "app/core/levelwindow.h"
+
+std::vector<TideEvent> LevelReminderEvents(const tides::Station& station,
+                                           const AlertSettings& settings, CTime from, CTime to)
+{
+    const LevelWindowRequest request{settings.levelMetres, settings.levelAbove
+                                                               ? tides::LevelSide::Above
+                                                               : tides::LevelSide::Below};
+    std::vector<TideEvent> starts;
+    // The reference high water matters only to the one-tide model.
+    for (const LevelWindow& window : ComputeLevelWindows(&station, CTime(), request, from, to)) {
+        if (window.start > from) {
+            starts.push_back({window.start, true, std::nullopt});
+        }
+    }
+    return starts;
+}
+
 CTimeSpan ReminderLookAhead()
 {
     // The longest reminder plus two days: more than a station's longest gap between highs.

@@ -14,6 +14,18 @@ struct Reminder {
     CTime due; // the tide's time less the settings' minutes
 };
 
+namespace tides
+{
+class Station;
+}
+
+// The starts of the windows in [from, to) when the water at `station` is below (or above) the
+// settings' level, each as a high water with no height, so that NextReminder reminds of it as
+// of a high water; a window already under way at `from` starts none. Throws
+// tides::HarmonicsError where the station cannot predict.
+std::vector<TideEvent> LevelReminderEvents(const tides::Station& station,
+                                           const AlertSettings& settings, CTime from, CTime to);
+
 // How far ahead of `now` the events must reach for NextReminder to find the next reminder.
 CTimeSpan ReminderLookAhead();
 

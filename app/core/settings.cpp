@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -17,6 +18,7 @@ namespace
 constexpr std::string_view kOndavel = "Ondavel";
 constexpr std::string_view kPreferences = "Preferences";
 constexpr std::string_view kFavourites = "Favourites";
+constexpr std::string_view kTideWindow = "TideWindow";
 constexpr int kTwentyFourHour = 24;
 constexpr int kTwelveHour = 12;
 
@@ -44,6 +46,23 @@ int storedNumber(const CProfile::CSnapshot& file, const SettingsKey& key)
 std::optional<std::string> flag(bool on)
 {
     return on ? "1" : "0";
+}
+
+// A level in metres; unreadable text reads as 0, and it is kept within any tide's reach.
+double storedMetres(const CProfile::CSnapshot& file, const SettingsKey& key)
+{
+    const std::string text = storedText(file, key);
+    double metres = 0;
+    std::from_chars(text.data(), text.data() + text.size(), metres);
+    if (!std::isfinite(metres)) {
+        return 0;
+    }
+    return std::clamp(metres, -AlertSettings::kMaxLevelMetres, AlertSettings::kMaxLevelMetres);
+}
+
+std::optional<std::string> whenRemindingOfLevel(const Settings& s, std::string text)
+{
+    return s.preferences.alerts.beforeLevel ? std::optional(std::move(text)) : std::nullopt;
 }
 
 int clampedMinutes(int minutes)
@@ -206,6 +225,38 @@ const SettingsKey kKeys[] = {
      [](const Settings& s) -> std::optional<std::string> {
          return s.preferences.alerts.beforeSlack ? std::optional<std::string>("1") : std::nullopt;
      }},
+    // Written only when on.
+    {kPreferences, "CoefficientEverywhere", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.coefficientEverywhere = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return s.preferences.coefficientEverywhere ? std::optional<std::string>("1")
+                                                    : std::nullopt;
+     }},
+    // The level reminder's keys, written only when it is on.
+    {kPreferences, "RemindLevel", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.beforeLevel = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return whenRemindingOfLevel(s, "1"); }},
+    // Metres above the chart datum, as "1.2".
+    {kPreferences, "RemindLevelMetres", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.levelMetres = storedMetres(file, key);
+     },
+     [](const Settings& s) {
+         return whenRemindingOfLevel(
+             s, QString::number(s.preferences.alerts.levelMetres, 'g', 6).toStdString());
+     }},
+    // 1 before the water rises above the level, 0 before it falls below.
+    {kPreferences, "RemindLevelAbove", "0", kPreferenceKey,
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.preferences.alerts.levelAbove = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) {
+         return whenRemindingOfLevel(s, s.preferences.alerts.levelAbove ? "1" : "0");
+     }},
     // Favourite1, Favourite2, ...: each station once, unreadable entries and twins dropped.
     {kFavourites, "Favourite", "", storedBy({SettingsStore::Favourites}),
      [](const Snapshot& file, const Key& key, Settings& s) {
@@ -225,6 +276,34 @@ const SettingsKey kKeys[] = {
          }
          return texts;
      }},
+    // "below", "above", anything else no level windows.
+    {kTideWindow, "Water", "none", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         const QString water = QString::fromStdString(storedText(file, key)).toLower();
+         s.tideWindowLevel.above = water == u"above"   ? std::optional(true)
+                                   : water == u"below" ? std::optional(false)
+                                                       : std::nullopt;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         const std::optional<bool> above = s.tideWindowLevel.above;
+         return !above ? "none" : *above ? "above" : "below";
+     }},
+    // Unreadable or out of any tide's reach, the default.
+    {kTideWindow, "Level", "1", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         const std::string text = storedText(file, key);
+         double level = 1;
+         std::from_chars(text.data(), text.data() + text.size(), level);
+         s.tideWindowLevel.level = std::isfinite(level) && std::abs(level) <= 100 ? level : 1;
+     },
+     [](const Settings& s) -> std::optional<std::string> {
+         return QString::number(s.tideWindowLevel.level, 'g', 6).toStdString();
+     }},
+    {kTideWindow, "DaylightOnly", "0", storedBy({SettingsStore::TideWindowLevel}),
+     [](const Snapshot& file, const Key& key, Settings& s) {
+         s.tideWindowLevel.daylightOnly = storedNumber(file, key) != 0;
+     },
+     [](const Settings& s) { return flag(s.tideWindowLevel.daylightOnly); }},
 };
 
 SettingsFileReader& fileReader()

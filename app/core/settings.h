@@ -28,6 +28,13 @@ struct Settings {
     std::string currentStation;
     // Section [Favourites]: the stations kept at hand, in the order they were added.
     std::vector<StoredStation> favourites;
+    // Section [TideWindow]: its level windows as last chosen.
+    struct LevelChoice {
+        std::optional<bool> above; // none: no level windows
+        double level = 1;          // in the units shown, or a percentage for the one-tide model
+        bool daylightOnly = false;
+        bool operator==(const LevelChoice&) const = default;
+    } tideWindowLevel;
 
     bool operator==(const Settings&) const = default;
 };
@@ -40,6 +47,7 @@ enum class SettingsStore : unsigned {
     Preferences = 1U << 3,   // the Preferences dialog
     ShownCurrent = 1U << 4,  // the current station the tide window shows
     Favourites = 1U << 5,    // the favourite stations
+    TideWindowLevel = 1U << 6, // the tide window's level windows
 };
 
 // The most entries a list keeps in the file.

@@ -3,10 +3,13 @@
 #include "app/dialogs/preferencesgroup.h"
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QSpinBox;
 
 // "Alerts": reminders before high water, before low water, before slack water at the current
-// station the tide window showed last, and how many minutes before.
+// station the tide window showed last, before the water falls below (or rises above) a level,
+// and how many minutes before.
 class CAlertsGroup : public PreferencesGroup
 {
     Q_OBJECT
@@ -21,6 +24,9 @@ private:
     QCheckBox* m_pBeforeHigh;
     QCheckBox* m_pBeforeLow;
     QCheckBox* m_pBeforeSlack;
+    QCheckBox* m_pBeforeLevel;
+    QComboBox* m_pLevelSide; // "falls below", "rises above"
+    QDoubleSpinBox* m_pLevel;
     QSpinBox* m_pMinutes;
 };
 

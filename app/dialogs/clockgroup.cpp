@@ -2,6 +2,7 @@
 
 #include "model/tideformat.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -32,14 +33,21 @@ ClockGroup::ClockGroup(QWidget* parent) : PreferencesGroup(tr("Clock"), parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pTwelveHour);
     layout->addWidget(m_pTwentyFourHour);
+    m_pCoefficientEverywhere =
+        new QCheckBox(tr("Show the &coefficient (Brest's tide) outside France too"), this);
+    m_pCoefficientEverywhere->setToolTip(
+        tr("The French coefficient describes Brest's tide, never the local port's."));
+    layout->addWidget(m_pCoefficientEverywhere);
 }
 
 void ClockGroup::Show(const Preferences& preferences)
 {
     (preferences.twentyFourHourClock ? m_pTwentyFourHour : m_pTwelveHour)->setChecked(true);
+    m_pCoefficientEverywhere->setChecked(preferences.coefficientEverywhere);
 }
 
 void ClockGroup::Store(Preferences& preferences) const
 {
     preferences.twentyFourHourClock = m_pTwentyFourHour->isChecked();
+    preferences.coefficientEverywhere = m_pCoefficientEverywhere->isChecked();
 }

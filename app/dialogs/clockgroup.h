@@ -2,6 +2,7 @@
 
 #include "app/dialogs/preferencesgroup.h"
 
+class QCheckBox;
 class QRadioButton;
 
 // "Clock": the 12-hour clock with month-day-year dates, or the 24-hour clock with the dates in
@@ -19,4 +20,5 @@ public:
 private:
     QRadioButton* m_pTwelveHour = nullptr;
     QRadioButton* m_pTwentyFourHour = nullptr;
+    QCheckBox* m_pCoefficientEverywhere = nullptr;
 };

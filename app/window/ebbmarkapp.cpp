@@ -5,6 +5,7 @@
 #include "app/core/logging.h"
 #include "app/core/preferences.h"
 #include "app/core/quotedtext.h"
+#include "app/core/reminders.h"
 #include "app/core/stationkind.h"
 #include "app/core/tideclockupdate.h"
 #include "app/core/tideevents.h"
@@ -217,6 +218,26 @@ BOOL CEbbmarkApp::InitInstance()
                     reminder, QString::fromStdString(tides::placeOfStation(m_slackStationName))),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
+    m_pLevelAlerts = std::make_unique<CTideAlerts>(
+        [this](CTime from, CTime to) {
+            if (!m_pStation || theTideClock.m_pSource != m_pStation.get()) {
+                return std::vector<TideEvent>();
+            }
+            try {
+                return LevelReminderEvents(m_pStation->station(), m_levelAlerts, from, to);
+            } catch (const tides::HarmonicsError& error) {
+                qCWarning(lcStations).noquote()
+                    << "No reminders before the level:" << QString::fromUtf8(error.what());
+                return std::vector<TideEvent>();
+            }
+        },
+        [this](const Reminder& reminder) {
+            const CalendarZoneScope zone(theTideClock.Zone());
+            m_pNotifier->Notify(
+                LevelReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace),
+                                     m_levelAlerts, m_settings.units),
+                ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
+        });
     ApplySettings(m_settings);
     m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
     QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
@@ -238,6 +259,7 @@ void CEbbmarkApp::ExitInstance()
     m_harmonicsWatchers.clear();
     m_pAlerts.reset();
     m_pSlackAlerts.reset();
+    m_pLevelAlerts.reset();
     m_pNotifier = nullptr;
     SetDialogOwner(nullptr);
     m_pMainWnd = nullptr;
@@ -328,6 +350,14 @@ void CEbbmarkApp::ApplyAlertSettings(const AlertSettings& settings)
     m_pMainWnd->SetKeepInStatusArea(settings.keepInStatusArea);
     // Also for the same settings: the tide they follow may be a new one.
     m_pAlerts->SetSettings(settings);
+    if (m_pLevelAlerts) {
+        // The tide reminders' minutes; a window's start stands where they put a high water.
+        m_levelAlerts = settings;
+        AlertSettings level;
+        level.beforeHigh = settings.beforeLevel;
+        level.minutes = settings.minutes;
+        m_pLevelAlerts->SetSettings(level);
+    }
 }
 
 void CEbbmarkApp::OnSettingsChanged()

@@ -56,6 +56,8 @@ public:
     CTideAlerts* Alerts() const { return m_pAlerts.get(); }
     // The reminders before slack water at the current station the tide window showed last.
     CTideAlerts* SlackAlerts() const { return m_pSlackAlerts.get(); }
+    // The reminders before the water at the followed station passes the preferences' level.
+    CTideAlerts* LevelAlerts() const { return m_pLevelAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -114,6 +116,8 @@ private:
     std::vector<std::unique_ptr<CSettingsWatcher>> m_harmonicsWatchers;
     std::unique_ptr<CTideAlerts> m_pAlerts;
     std::unique_ptr<CTideAlerts> m_pSlackAlerts;
+    std::unique_ptr<CTideAlerts> m_pLevelAlerts;
+    AlertSettings m_levelAlerts;    // the level and side its reminders are for
     std::string m_slackStationName; // of m_slackStation, or the name that could not be used
     std::optional<tides::CurrentStation> m_slackStation;
     CDesktopNotifier* m_pNotifier = nullptr; // the frame's

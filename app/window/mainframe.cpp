@@ -381,6 +381,27 @@ void CMainFrame::OnTides()
             },
             [this] { return m_settings.units; });
         m_pTideWindow->SetCurrentChooser([this] { ShowLastCurrent(); });
+        m_pTideWindow->SetCoefficientEverywhere(
+            [this] { return m_settings.preferences.coefficientEverywhere; });
+        const Settings::LevelChoice& level = m_settings.tideWindowLevel;
+        m_pTideWindow->SetLevelWindow(
+            level.above
+                ? std::optional(*level.above ? tides::LevelSide::Above : tides::LevelSide::Below)
+                : std::nullopt,
+            level.level, level.daylightOnly);
+        connect(m_pTideWindow, &TideWindow::levelWindowChosen, this, [this] {
+            Settings chosen = m_settings;
+            chosen.tideWindowLevel = m_pTideWindow->LevelWindowChoice();
+            if (chosen.tideWindowLevel == m_settings.tideWindowLevel) {
+                return;
+            }
+            if (!StoreSettings(theApp.Profile(), chosen, SettingsStore::TideWindowLevel)) {
+                theApp.ReportStoreFailure();
+                return;
+            }
+            // Held at once, whenever the watcher sees the file change.
+            m_settings.tideWindowLevel = chosen.tideWindowLevel;
+        });
         m_pTideWindow->setAttribute(Qt::WA_DeleteOnClose);
         // First beside the clock, not over it; its frame taken to be as wide as the clock's.
         if (const QScreen* shown = screen()) {

@@ -19,6 +19,15 @@ QString SlackReminderSummary(const Reminder& reminder, const QString& place)
         .arg(place, QString::fromStdString(FormatTimeOfDay(reminder.tide.time)));
 }
 
+QString LevelReminderSummary(const Reminder& reminder, const QString& place,
+                             const AlertSettings& settings, HeightUnits units)
+{
+    return QStringLiteral("%1: the water %2 %3 at %4")
+        .arg(place, settings.levelAbove ? u"rises above" : u"falls below",
+             FormatLevel(settings.levelMetres, units),
+             QString::fromStdString(FormatTimeOfDayInZone(reminder.tide.time)));
+}
+
 QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units)
 {
     const long minutes =

@@ -19,6 +19,10 @@ QString ReminderSummary(const Reminder& reminder, const QString& place);
 QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units);
 // "Deception Pass (Narrows: slack water at 9:59 AM", for a reminder before slack.
 QString SlackReminderSummary(const Reminder& reminder, const QString& place);
+// "DEEP RUN: the water falls below 1.20 m at 9:41 AM" (or "rises above"), for a reminder
+// before the water passes the settings' level.
+QString LevelReminderSummary(const Reminder& reminder, const QString& place,
+                             const AlertSettings& settings, HeightUnits units);
 
 // Shows each reminder the settings ask for once, at its time, with one alarm set for the next
 // one and nothing else running in between. The alarm rings on the wall clock, so a reminder

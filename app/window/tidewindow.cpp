@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -105,6 +106,16 @@ TideWindow::TideWindow(StationProvider station, UnitsProvider units, QWidget* pa
     m_almanac->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_almanac);
     connect(m_windowSide, &QComboBox::activated, this, &TideWindow::Refresh);
+    // The user's changes alone, stored once they rest rather than at each step of a drag.
+    auto* chosen = new QTimer(this);
+    chosen->setSingleShot(true);
+    chosen->setInterval(500);
+    connect(chosen, &QTimer::timeout, this, &TideWindow::levelWindowChosen);
+    const auto choosing = [chosen] { chosen->start(); };
+    connect(m_windowSide, &QComboBox::activated, chosen, choosing);
+    connect(m_windowLevel, &QDoubleSpinBox::editingFinished, chosen, choosing);
+    connect(m_daylightOnly, &QCheckBox::clicked, chosen, choosing);
+    connect(m_chart, &TideChartView::levelDragged, chosen, choosing);
     connect(m_windowLevel, &QDoubleSpinBox::valueChanged, this, &TideWindow::Refresh);
     connect(m_daylightOnly, &QCheckBox::toggled, this, &TideWindow::Refresh);
     // The chart's unit is the one shown, or for the one-tide model the share of the range.
@@ -279,6 +290,11 @@ void TideWindow::SetCurrentChooser(std::function<void()> choose)
     m_showCurrents->setVisible(!m_current && m_chooseCurrent);
 }
 
+void TideWindow::SetCoefficientEverywhere(std::function<bool()> everywhere)
+{
+    m_coefficientEverywhere = std::move(everywhere);
+}
+
 void TideWindow::ShowCurrent(const tides::CurrentStation& station)
 {
     m_current = station;
@@ -308,6 +324,13 @@ void TideWindow::SetLevelWindow(std::optional<tides::LevelSide> side, double lev
     m_windowLevel->setValue(level);
     m_daylightOnly->setChecked(daylightOnly);
     Refresh();
+}
+
+Settings::LevelChoice TideWindow::LevelWindowChoice() const
+{
+    const int side = m_windowSide->currentIndex();
+    return {side == 0 ? std::nullopt : std::optional(side == 2), m_windowLevel->value(),
+            m_daylightOnly->isChecked()};
 }
 
 std::optional<LevelWindowRequest> TideWindow::WindowRequest() const
@@ -402,7 +425,7 @@ void TideWindow::ShowAlmanac(const tides::Station* station)
         if (!periods.isEmpty()) {
             lines << periods.join(QStringLiteral("; "));
         }
-        if (tides::InFrance(info.timeZone)) {
+        if (ShowsCoefficient(info, m_coefficientEverywhere && m_coefficientEverywhere())) {
             QStringList coefficients;
             for (const TideEvent& event : m_days.events) {
                 if (event.high) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/levelwindow.h"
+#include "app/core/settings.h"
 #include "app/core/tidedays.h"
 #include "tides/current.h"
 
@@ -44,6 +45,8 @@ public:
     static constexpr int kDayChoices[] = {1, 3, 7};
 
     TideWindow(StationProvider station, UnitsProvider units, QWidget* parent = nullptr);
+    // Whether Brest's coefficient is shown outside France too, at the moment (else only there).
+    void SetCoefficientEverywhere(std::function<bool()> everywhere);
 
     // Computes the days again from the clock and the station, keeping the days asked for.
     void Refresh();
@@ -77,6 +80,14 @@ public:
     // When the water is below or above a level (none: no windows), as the controls set it:
     // the level in the units shown, or for the one-tide model a percentage of the range.
     void SetLevelWindow(std::optional<tides::LevelSide> side, double level, bool daylightOnly);
+    // The level windows as the controls set them, for the settings file.
+    Settings::LevelChoice LevelWindowChoice() const;
+
+signals:
+    // The user changed the level windows: said once the changes rest a moment (a drag).
+    void levelWindowChosen();
+
+public:
     const std::vector<LevelWindow>& LevelWindows() const { return m_windows; }
     // The windows, moonrises and moonsets, springs and neaps and (in France) coefficients.
     QLabel* Almanac() const { return m_almanac; }
@@ -121,6 +132,7 @@ private:
 
     StationProvider m_station;
     UnitsProvider m_units;
+    std::function<bool()> m_coefficientEverywhere;
     int m_dayOffset = 0; // from the moment's own day
     int m_dayCount = 1;
     TideDays m_days;

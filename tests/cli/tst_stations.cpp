@@ -597,7 +597,7 @@ void TestStations::levelWindowsAroundTheLows()
 }
 
 // A station kept in French time gives Brest's coefficient on each high water, in the text and
-// the JSON; a low has none, and a station elsewhere none at all.
+// the JSON; a low has none, and a station elsewhere none unless the preference asks.
 void TestStations::coefficientsAtAFrenchStation()
 {
     const QString fixture = m_config->filePath(QStringLiteral("france.tcd"));
@@ -637,6 +637,16 @@ void TestStations::coefficientsAtAFrenchStation()
     const CommandRun elsewhere =
         run(at(atSanFrancisco({"--table", "--json", "--days", "1"}), "3/9/2027", "12:00", "AM"));
     QVERIFY(!elsewhere.out.contains(QStringLiteral("coefficient")));
+    // Asked for, elsewhere too: the same Brest tide in the text and the JSON.
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("[Preferences]\nCoefficientEverywhere=1\n");
+    file.close();
+    const QStringList sanFrancisco =
+        at(atSanFrancisco({"--table", "--days", "1"}), "3/9/2027", "12:00", "AM");
+    QVERIFY(run(QStringList{sanFrancisco} << "--json").out.contains("\"coefficient\": "));
+    QVERIFY(run(sanFrancisco)
+                .out.contains(QRegularExpression(QStringLiteral(R"(  coefficient \d+\n)"))));
 }
 
 void TestStations::calendarReadByAParser()

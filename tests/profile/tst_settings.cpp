@@ -298,14 +298,29 @@ void tst_Settings::everyKeyWithItsSectionAndDefault()
             QByteArray(key.key.data(), qsizetype(key.key.size())) + "="_ba +
             QByteArray(key.fallback.data(), qsizetype(key.fallback.size())));
     }
-    QCOMPARE(keys,
-             QStringList({"[Ondavel] Location=DEEP RUN", "[Ondavel] Date=12/12/92",
-                          "[Ondavel] Time=12:21", "[Ondavel] AMPM=1", "[Ondavel] Units=",
-                          "[Ondavel] Station=", "[Ondavel] StationAgency=", "[Ondavel] StationId=",
-                          "[Ondavel] CurrentStation=", "[Preferences] Clock=12",
-                          "[Preferences] RemindHigh=0", "[Preferences] RemindLow=0",
-                          "[Preferences] RemindMinutes=30", "[Preferences] KeepInStatusArea=0",
-                          "[Preferences] RemindSlack=0", "[Favourites] Favourite="}));
+    QCOMPARE(keys, QStringList({"[Ondavel] Location=DEEP RUN",
+                                "[Ondavel] Date=12/12/92",
+                                "[Ondavel] Time=12:21",
+                                "[Ondavel] AMPM=1",
+                                "[Ondavel] Units=",
+                                "[Ondavel] Station=",
+                                "[Ondavel] StationAgency=",
+                                "[Ondavel] StationId=",
+                                "[Ondavel] CurrentStation=",
+                                "[Preferences] Clock=12",
+                                "[Preferences] RemindHigh=0",
+                                "[Preferences] RemindLow=0",
+                                "[Preferences] RemindMinutes=30",
+                                "[Preferences] KeepInStatusArea=0",
+                                "[Preferences] RemindSlack=0",
+                                "[Preferences] CoefficientEverywhere=0",
+                                "[Preferences] RemindLevel=0",
+                                "[Preferences] RemindLevelMetres=0",
+                                "[Preferences] RemindLevelAbove=0",
+                                "[Favourites] Favourite=",
+                                "[TideWindow] Water=none",
+                                "[TideWindow] Level=1",
+                                "[TideWindow] DaylightOnly=0"}));
 
     // Without a file, each at its default; Units, which has none, at the locale's.
     const QLocale before;
@@ -329,9 +344,11 @@ static Settings EveryKeySet()
     settings.currentStation = "Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
                               "Washington Current";
     settings.preferences.twentyFourHourClock = true;
-    settings.preferences.alerts = {true, false, 45, true, true};
+    settings.preferences.alerts = {true, false, 45, true, true, true, 1.2, true};
+    settings.preferences.coefficientEverywhere = true;
     settings.favourites = {{"Pier 22½, San Francisco Bay", {"NOS", "9414290"}},
                            {"Harbour | Quay, Nowhere", {}}};
+    settings.tideWindowLevel = {true, 2.5, true};
     return settings;
 }
 
@@ -354,7 +371,8 @@ void tst_Settings::everyKeyReadAndStoredBackAsItWas()
 
     for (const SettingsStore store :
          {SettingsStore::Reference, SettingsStore::Station, SettingsStore::StationChoice,
-          SettingsStore::Preferences, SettingsStore::ShownCurrent, SettingsStore::Favourites}) {
+          SettingsStore::Preferences, SettingsStore::ShownCurrent, SettingsStore::Favourites,
+          SettingsStore::TideWindowLevel}) {
         QVERIFY(StoreSettings(profile, settings, store));
         QCOMPARE(ReadWholeFile(m_path), fixture);
     }
@@ -379,10 +397,15 @@ void tst_Settings::eachActionStoresItsKeys_data()
         << SettingsStore::ShownCurrent
         << "[Ondavel]\nCurrentStation=Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, "
            "Washington Current\n"_ba;
+    QTest::newRow("the tide window's level windows")
+        << SettingsStore::TideWindowLevel
+        << "[TideWindow]\nWater=above\nLevel=2.5\nDaylightOnly=1\n"_ba;
     QTest::newRow("the preferences")
         << SettingsStore::Preferences
         << "[Preferences]\nClock=24\nRemindHigh=1\nRemindLow=0\nRemindMinutes=45\n"
-           "KeepInStatusArea=1\nRemindSlack=1\n"_ba;
+           "KeepInStatusArea=1\nRemindSlack=1\nCoefficientEverywhere=1\nRemindLevel="
+           "1\nRemindLevelMetres=1.2\n"
+           "RemindLevelAbove=1\n"_ba;
     QTest::newRow("the favourites")
         << SettingsStore::Favourites
         << "[Favourites]\nFavourite1=NOS|9414290|Pier 22½, San Francisco Bay\n"

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -67,6 +68,8 @@ private slots:
     void texts();
     void wallClockAlarmRings();
     void remindsBeforeSlackWater();
+    void remindsBeforeTheWaterPassesALevel_data();
+    void remindsBeforeTheWaterPassesALevel();
 
 private:
     const ZoneGuard m_zone{"UTC"};
@@ -214,6 +217,20 @@ void TestAlerts::settingsStoredAndClamped_data()
     AlertSettings slack;
     slack.beforeSlack = true;
     QTest::newRow("before slack water") << QByteArray("[Preferences]\nRemindSlack=1\n") << slack;
+    AlertSettings level;
+    level.beforeLevel = true;
+    level.levelMetres = 1.25;
+    level.levelAbove = true;
+    QTest::newRow("before the water rises above a level")
+        << QByteArray("[Preferences]\nRemindLevel=1\nRemindLevelMetres=1.25\nRemindLevelAbove=1\n")
+        << level;
+    level.levelMetres = 0;
+    level.levelAbove = false;
+    QTest::newRow("an unreadable level reads as 0")
+        << QByteArray("[Preferences]\nRemindLevel=1\nRemindLevelMetres=nan\n") << level;
+    level.levelMetres = -AlertSettings::kMaxLevelMetres;
+    QTest::newRow("a level out of reach is brought into it")
+        << QByteArray("[Preferences]\nRemindLevel=1\nRemindLevelMetres=-1e9\n") << level;
     QTest::newRow("too few minutes")
         << QByteArray("[Preferences]\nRemindHigh=1\nRemindMinutes=1\n") << Asking(true, false, 5);
     QTest::newRow("too many minutes")
@@ -274,6 +291,66 @@ void TestAlerts::remindsBeforeSlackWater()
                 .startsWith("Deception Pass: slack water at "));
     QCOMPARE(ReminderBody(reminder, CTime(first.GetTime() - 20 * kMinute), HeightUnits::Feet),
              QString("In 20 minutes."));
+}
+
+void TestAlerts::remindsBeforeTheWaterPassesALevel_data()
+{
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("falls below") << false << "San Francisco: the water falls below 1.00 m at ";
+    QTest::newRow("rises above") << true << "San Francisco: the water rises above 1.00 m at ";
+}
+
+// The starts of the level's windows take the place of high waters: the water crosses the level
+// there, going the asked way, and each is reminded the minutes before it.
+void TestAlerts::remindsBeforeTheWaterPassesALevel()
+{
+    QFETCH(bool, above);
+    QFETCH(QString, words);
+    const tides::Catalogue harmonics;
+    const tides::StationLookup lookup =
+        harmonics.find("San Francisco, San Francisco Bay, California");
+    QCOMPARE(lookup.outcome, tides::StationLookup::Outcome::Found);
+    const tides::Station station = harmonics.station(lookup.station);
+    FakeClock clock(kHigh);
+    AlertSettings settings = Asking(false, false, 20);
+    settings.beforeLevel = true;
+    settings.levelMetres = 1;
+    settings.levelAbove = above;
+    const std::vector<TideEvent> starts =
+        LevelReminderEvents(station, settings, CTime(kHigh), CTime(kHigh + 2 * 86400));
+    QVERIFY(starts.size() >= 2);
+    for (const TideEvent& start : starts) {
+        const auto levelAt = [&](std::int64_t seconds) {
+            return station.level(
+                tides::Instant(std::chrono::seconds(start.time.GetTime() + seconds)));
+        };
+        QVERIFY(!start.level);
+        QCOMPARE(levelAt(-5 * kMinute) < 1, above);
+        QCOMPARE(levelAt(5 * kMinute) > 1, above);
+    }
+    // Under way at the start of the span: no reminder of it.
+    QVERIFY(LevelReminderEvents(station, settings, CTime(starts[0].time.GetTime() + kMinute),
+                                CTime(kHigh + 2 * 86400))
+                .front()
+                .time == starts[1].time);
+
+    std::vector<CTime> shown;
+    std::optional<CTime> alarm;
+    CTideAlerts alerts(
+        [&](CTime from, CTime to) { return LevelReminderEvents(station, settings, from, to); },
+        [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
+        [&](std::optional<CTime> at) { alarm = at; });
+    alerts.SetSettings(Asking(true, false, 20));
+    QCOMPARE(alarm, std::optional(CTime(starts[0].time.GetTime() - 20 * kMinute)));
+    clock.Set(alarm->GetTime());
+    alerts.Reschedule();
+    QCOMPARE(shown, std::vector<CTime>{starts[0].time});
+    QCOMPARE(alarm, std::optional(CTime(starts[1].time.GetTime() - 20 * kMinute)));
+
+    const Reminder reminder{starts[0], *alarm};
+    QVERIFY(LevelReminderSummary(reminder, "San Francisco", settings, HeightUnits::Metres)
+                .startsWith(words));
 }
 
 void TestAlerts::texts_data()

@@ -84,6 +84,7 @@ private slots:
     void shadesAndListsLevelWindows_data();
     void shadesAndListsLevelWindows();
     void showsACurrentAndGoesBackToTides();
+    void remembersItsLevelWindows();
 
 private:
     Session m_session;
@@ -621,6 +622,34 @@ void TestTideWindow::showsACurrentAndGoesBackToTides()
     QVERIFY(!theApp.SlackAlerts()->Settings().beforeHigh);
     m_session.WriteSettings(m_session.ReadSettings() + "[Preferences]\nRemindSlack=1\n");
     QTRY_VERIFY(theApp.SlackAlerts()->Settings().beforeHigh);
+}
+
+// The level windows come back as last chosen, in the next session too; a choice of the user's
+// is stored once, after it rests.
+void TestTideWindow::remembersItsLevelWindows()
+{
+    m_session.WriteSettings(kSanFrancisco +
+                            "[TideWindow]\nWater=above\nLevel=1.5\nDaylightOnly=1\n");
+    Session::Start();
+    TideWindow* window = OpenWithKeys();
+    QVERIFY(window);
+    QCOMPARE(window->LevelWindowChoice(), (Settings::LevelChoice{true, 1.5, true}));
+    QVERIFY(!window->Days().events.empty());
+
+    QComboBox* water = nullptr;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        water = box->itemText(0) == "No level windows" ? box : water;
+    }
+    QVERIFY(water);
+    water->setCurrentIndex(1);
+    emit water->activated(1);
+    QTRY_VERIFY(m_session.ReadSettings().contains("[TideWindow]\nWater=below\nLevel=1.5\n"
+                                                  "DaylightOnly=1\n"));
+    window->close();
+    QTRY_VERIFY(!Frame()->TidesWindow());
+    TideWindow* again = OpenWithKeys();
+    QVERIFY(again);
+    QCOMPARE(again->LevelWindowChoice(), (Settings::LevelChoice{false, 1.5, true}));
 }
 
 QTEST_MAIN(TestTideWindow)
