@@ -181,6 +181,7 @@ TideWindow::DaysSource TideWindow::SourceNow() const
     source.high = theTideClock.m_timeHigh;
     source.place = theTideClock.m_strPlace;
     source.current = m_current ? m_current->info().name : std::string();
+    source.coefficientEverywhere = m_coefficientEverywhere && m_coefficientEverywhere();
     const QTimeZone zone = m_current ? CurrentZone(*m_current) : TideZone(source.station);
     source.firstDay = DayOf(Moment(), zone).addDays(m_dayOffset);
     return source;
@@ -425,7 +426,7 @@ void TideWindow::ShowAlmanac(const tides::Station* station)
         if (!periods.isEmpty()) {
             lines << periods.join(QStringLiteral("; "));
         }
-        if (ShowsCoefficient(info, m_coefficientEverywhere && m_coefficientEverywhere())) {
+        if (ShowsCoefficient(info, m_source.coefficientEverywhere)) {
             QStringList coefficients;
             for (const TideEvent& event : m_days.events) {
                 if (event.high) {

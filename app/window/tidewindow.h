@@ -123,6 +123,7 @@ private:
         CTime high; // the one-tide model's reference
         std::string place;
         std::string current; // the current station shown, empty for the tides
+        bool coefficientEverywhere = false;
         QDate firstDay;
         bool operator==(const DaysSource&) const = default;
     };
