@@ -365,6 +365,8 @@ bool writeFiles(const StationImport& content)
         err() << "ebbmark-import-stations: cannot write " << reportPath << '\n';
         return false;
     }
+    // The program's next start finds the merged station index made for the files it reads.
+    tides::Catalogue().prepareIndex();
     QTextStream out(stdout);
     out << "Wrote " << path << '\n' << content.report.summary();
     out << "Every station and every one left out: " << reportPath << '\n';

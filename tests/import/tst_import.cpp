@@ -930,6 +930,11 @@ void TestImport::importsCopy()
     QFile report(directory + QStringLiteral("tide-database-0.10.1-report.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
     QCOMPARE(QDir(directory).entryList(QDir::Files).size(), 2);
+    // The merged station index is left ready for the program's next start.
+    QCOMPARE(QDir(home + QStringLiteral("/cache/ebbmark"))
+                 .entryList({QStringLiteral("catalogue-*.cache")}, QDir::Files)
+                 .size(),
+             1);
     const QString text = QString::fromUtf8(report.readAll());
     const QString leftOut = text.section(QStringLiteral("\nLeft out:\n"), -1);
     if (reason.isEmpty()) {
