@@ -3,7 +3,7 @@
 // map painted, panned and zoomed.
 
 #include "app/core/heightunits.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "app/dialogs/stationlistmodel.h"
 #include "app/dialogs/stationmap.h"
 #include "tides/harmonics.h"
@@ -85,7 +85,7 @@ void StationDialogOpen(benchmark::State& state)
 {
     for (auto _ : state) {
         const tides::Catalogue harmonics({std::string(tides::Harmonics::kDefaultPath)});
-        CStationDlg dialog(harmonics, "Boston, Boston Harbor, Massachusetts", HeightUnits::Feet);
+        StationDialog dialog(harmonics, "Boston, Boston Harbor, Massachusetts", HeightUnits::Feet);
         dialog.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(dialog.previewText());

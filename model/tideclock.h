@@ -17,10 +17,10 @@ inline constexpr double kWaterTravel = 375;
 class CTideClock;
 
 // Where the prediction comes from when it is not the one-tide model's: a real station's.
-class CTideSource
+class TideSource
 {
 public:
-    virtual ~CTideSource() = default;
+    virtual ~TideSource() = default;
     // Fills m_timeHigh (the last high water before m_timeTarget), m_timeNextHigh,
     // m_timeNextLow, m_bRising and the water line for the record's target; false when the
     // source has no prediction for it.
@@ -85,7 +85,7 @@ public:
     BOOL m_bRising = FALSE;
     // Not owned; none: the one-tide model from m_timeHigh. With a source the reference plays
     // no part, so no order rule applies.
-    const CTideSource* m_pSource = nullptr;
+    const TideSource* m_pSource = nullptr;
 
 private:
     BOOL SetEntryTimes(BOOL bPredict, bool orderRule);

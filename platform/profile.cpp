@@ -81,7 +81,7 @@ CProfile::CSnapshot CProfile::Load(QString* problem) const
         }
         return snapshot;
     }
-    const CSharedLock lock(*real + QStringLiteral(".lock"));
+    const SharedLock lock(*real + QStringLiteral(".lock"));
     RegularFileRead read = ReadProfileFile(*real);
     if (read.status == RegularFileRead::Status::Read) {
         snapshot.m_data = std::move(read.data);

@@ -113,9 +113,9 @@ void RemoveIfAbandoned(const QString& lockPath)
 
 } // namespace
 
-CStoreLock::CStoreLock(QString path) : m_path(std::move(path)) {}
+StoreLock::StoreLock(QString path) : m_path(std::move(path)) {}
 
-CStoreLock::~CStoreLock()
+StoreLock::~StoreLock()
 {
     m_removedOnTermination.reset();
     if (m_fd >= 0) {
@@ -125,7 +125,7 @@ CStoreLock::~CStoreLock()
     }
 }
 
-bool CStoreLock::Take(QString* problem)
+bool StoreLock::Take(QString* problem)
 {
     const QByteArray name = QFile::encodeName(m_path);
     const QDeadlineTimer deadline(kLockWaitMs);
@@ -154,7 +154,7 @@ bool CStoreLock::Take(QString* problem)
     }
 }
 
-bool CStoreLock::Hold(int fd, const QByteArray& name, const QDeadlineTimer& deadline)
+bool StoreLock::Hold(int fd, const QByteArray& name, const QDeadlineTimer& deadline)
 {
     while (!TryNativeLock(fd)) {
         if (deadline.hasExpired()) {
@@ -178,7 +178,7 @@ bool CStoreLock::Hold(int fd, const QByteArray& name, const QDeadlineTimer& dead
     return true;
 }
 
-CSharedLock::CSharedLock(const QString& lockPath)
+SharedLock::SharedLock(const QString& lockPath)
     : m_fd(::open(QFile::encodeName(lockPath).constData(),
                   O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW))
 {
@@ -194,7 +194,7 @@ CSharedLock::CSharedLock(const QString& lockPath)
     }
 }
 
-CSharedLock::~CSharedLock()
+SharedLock::~SharedLock()
 {
     if (m_fd >= 0) {
         ::close(m_fd);

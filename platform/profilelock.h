@@ -13,13 +13,13 @@
 // The store's lock: a lock file that names its holder, with native locks held on it for as
 // long as the store runs. It counts as taken only once the native locks are held, so a
 // reader's shared lock at the wrong moment makes a store wait and never leaves it unguarded.
-class CStoreLock
+class StoreLock
 {
 public:
-    explicit CStoreLock(QString path);
-    ~CStoreLock();
-    CStoreLock(const CStoreLock&) = delete;
-    CStoreLock& operator=(const CStoreLock&) = delete;
+    explicit StoreLock(QString path);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
 
     // Waits up to 3 s for a live holder and for readers; `problem` says why not.
     bool Take(QString* problem);
@@ -37,13 +37,13 @@ private:
 // A store holds a native lock on its lock file for as long as it runs; a reader takes it
 // shared, so readers never wait for each other and a store in progress is waited for. A
 // reader that gives up reads all the same: the file is only ever replaced whole.
-class CSharedLock
+class SharedLock
 {
 public:
-    explicit CSharedLock(const QString& lockPath);
-    ~CSharedLock();
-    CSharedLock(const CSharedLock&) = delete;
-    CSharedLock& operator=(const CSharedLock&) = delete;
+    explicit SharedLock(const QString& lockPath);
+    ~SharedLock();
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
 
 private:
     int m_fd;

@@ -227,7 +227,7 @@ bool CProfile::WriteProfileEntries(std::string_view section, std::span<const Pro
         return fail(problem);
     }
 
-    CStoreLock lock(*real + QStringLiteral(".lock"));
+    StoreLock lock(*real + QStringLiteral(".lock"));
     if (!lock.Take(&problem)) {
         return fail(problem);
     }

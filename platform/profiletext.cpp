@@ -39,10 +39,10 @@ bool IsAscii(QByteArrayView text)
 }
 
 // A section or key name as it is looked for, compared with the names in the file.
-class CNameMatcher
+class NameMatcher
 {
 public:
-    explicit CNameMatcher(QByteArrayView name)
+    explicit NameMatcher(QByteArrayView name)
         : m_name(name), m_bAscii(IsAscii(name)), m_bUtf8(name.isValidUtf8()),
           m_folded(m_bUtf8 ? QString::fromUtf8(name).toCaseFolded() : QString())
     {
@@ -193,8 +193,8 @@ std::vector<QByteArrayView> LineTexts(QByteArrayView data)
 SKeyPlace FindKey(const std::vector<QByteArrayView>& texts, QByteArrayView section,
                   QByteArrayView key)
 {
-    const CNameMatcher sectionMatcher(section);
-    const CNameMatcher keyMatcher(key);
+    const NameMatcher sectionMatcher(section);
+    const NameMatcher keyMatcher(key);
     SKeyPlace place;
     for (size_t i = 0; i < texts.size(); ++i) {
         const SParsedLine parsed = ParseLine(texts[i]);

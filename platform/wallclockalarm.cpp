@@ -11,7 +11,7 @@ WallClockAlarm::WallClockAlarm(QObject* parent) : QObject(parent) {}
 
 WallClockAlarm::~WallClockAlarm()
 {
-    delete m_pNotifier;
+    delete m_notifier;
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -24,8 +24,8 @@ bool WallClockAlarm::SetAt(std::int64_t seconds)
         if (m_fd < 0) {
             return false;
         }
-        m_pNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
-        connect(m_pNotifier, &QSocketNotifier::activated, this, &WallClockAlarm::OnReadable);
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
+        connect(m_notifier, &QSocketNotifier::activated, this, &WallClockAlarm::OnReadable);
     }
     itimerspec when{};
     // Zero would disarm the timer; an instant at or before the epoch is long past anyway.
@@ -34,7 +34,7 @@ bool WallClockAlarm::SetAt(std::int64_t seconds)
     if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0) {
         return false;
     }
-    m_pNotifier->setEnabled(true);
+    m_notifier->setEnabled(true);
     return true;
 }
 
@@ -45,7 +45,7 @@ void WallClockAlarm::Cancel()
     }
     const itimerspec never{};
     ::timerfd_settime(m_fd, 0, &never, nullptr);
-    m_pNotifier->setEnabled(false);
+    m_notifier->setEnabled(false);
 }
 
 void WallClockAlarm::OnReadable()
@@ -56,6 +56,6 @@ void WallClockAlarm::OnReadable()
         return;
     }
     // Rung, or cancelled by a change of the clock (ECANCELED): either way, no longer armed.
-    m_pNotifier->setEnabled(false);
+    m_notifier->setEnabled(false);
     emit rang();
 }

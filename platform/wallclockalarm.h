@@ -30,5 +30,5 @@ private:
     void OnReadable();
 
     int m_fd = -1;
-    QSocketNotifier* m_pNotifier = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -10,7 +10,7 @@ SetHighTideOutcome AcceptHighTide(CTideClock& clock, CProfile& profile, const Hi
     clock.m_strTime = entry.time;
     clock.m_nAmPm = entry.amPm;
     // The reference is checked as the one-tide model uses it, whatever the clock follows.
-    const CTideSource* followed = std::exchange(clock.m_pSource, nullptr);
+    const TideSource* followed = std::exchange(clock.m_pSource, nullptr);
     if (!clock.SetTimes(FALSE)) {
         clock.m_pSource = followed;
         return clock.m_bOrderError == 1 ? SetHighTideOutcome::OrderError

@@ -7,7 +7,7 @@
 // The clock's record from a real station: next high and low, rising or falling, and the
 // water line on the clock's 0 to 375 scale from the level between the neighbouring high and
 // low. Its times are the station's instants, told in the station's zone.
-class StationTideSource final : public CTideSource
+class StationTideSource final : public TideSource
 {
 public:
     explicit StationTideSource(tides::Station station)

@@ -10,37 +10,37 @@ class QSpinBox;
 // "Alerts": reminders before high water, before low water, before slack water at the current
 // station the tide window showed last, before the water falls below (or rises above) a level,
 // and how many minutes before.
-class CAlertsGroup : public PreferencesGroup
+class AlertsGroup : public PreferencesGroup
 {
     Q_OBJECT
 
 public:
-    explicit CAlertsGroup(QWidget* parent);
+    explicit AlertsGroup(QWidget* parent);
 
     void Show(const Preferences& preferences) override;
     void Store(Preferences& preferences) const override;
 
 private:
-    QCheckBox* m_pBeforeHigh;
-    QCheckBox* m_pBeforeLow;
-    QCheckBox* m_pBeforeSlack;
-    QCheckBox* m_pBeforeLevel;
-    QComboBox* m_pLevelSide; // "falls below", "rises above"
-    QDoubleSpinBox* m_pLevel;
-    QSpinBox* m_pMinutes;
+    QCheckBox* m_beforeHigh;
+    QCheckBox* m_beforeLow;
+    QCheckBox* m_beforeSlack;
+    QCheckBox* m_beforeLevel;
+    QComboBox* m_levelSide; // "falls below", "rises above"
+    QDoubleSpinBox* m_level;
+    QSpinBox* m_minutes;
 };
 
 // "Status area": whether the indicator stays there while the window is open.
-class CStatusAreaGroup : public PreferencesGroup
+class StatusAreaGroup : public PreferencesGroup
 {
     Q_OBJECT
 
 public:
-    explicit CStatusAreaGroup(QWidget* parent);
+    explicit StatusAreaGroup(QWidget* parent);
 
     void Show(const Preferences& preferences) override;
     void Store(Preferences& preferences) const override;
 
 private:
-    QCheckBox* m_pKeep;
+    QCheckBox* m_keep;
 };

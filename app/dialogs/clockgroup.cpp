@@ -25,29 +25,29 @@ ClockGroup::ClockGroup(QWidget* parent) : PreferencesGroup(tr("Clock"), parent)
     Preferences twelveHour;
     Preferences twentyFourHour;
     twentyFourHour.twentyFourHourClock = true;
-    m_pTwelveHour =
+    m_twelveHour =
         new QRadioButton(tr("&12-hour clock, month-day-year (%1)").arg(Example(twelveHour)), this);
-    m_pTwentyFourHour = new QRadioButton(
+    m_twentyFourHour = new QRadioButton(
         tr("&24-hour clock, dates as your language writes them (%1)").arg(Example(twentyFourHour)),
         this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pTwelveHour);
-    layout->addWidget(m_pTwentyFourHour);
-    m_pCoefficientEverywhere =
+    layout->addWidget(m_twelveHour);
+    layout->addWidget(m_twentyFourHour);
+    m_coefficientEverywhere =
         new QCheckBox(tr("Show the &coefficient (Brest's tide) outside France too"), this);
-    m_pCoefficientEverywhere->setToolTip(
+    m_coefficientEverywhere->setToolTip(
         tr("The French coefficient describes Brest's tide, never the local port's."));
-    layout->addWidget(m_pCoefficientEverywhere);
+    layout->addWidget(m_coefficientEverywhere);
 }
 
 void ClockGroup::Show(const Preferences& preferences)
 {
-    (preferences.twentyFourHourClock ? m_pTwentyFourHour : m_pTwelveHour)->setChecked(true);
-    m_pCoefficientEverywhere->setChecked(preferences.coefficientEverywhere);
+    (preferences.twentyFourHourClock ? m_twentyFourHour : m_twelveHour)->setChecked(true);
+    m_coefficientEverywhere->setChecked(preferences.coefficientEverywhere);
 }
 
 void ClockGroup::Store(Preferences& preferences) const
 {
-    preferences.twentyFourHourClock = m_pTwentyFourHour->isChecked();
-    preferences.coefficientEverywhere = m_pCoefficientEverywhere->isChecked();
+    preferences.twentyFourHourClock = m_twentyFourHour->isChecked();
+    preferences.coefficientEverywhere = m_coefficientEverywhere->isChecked();
 }

@@ -18,7 +18,7 @@ public:
     void Store(Preferences& preferences) const override;
 
 private:
-    QRadioButton* m_pTwelveHour = nullptr;
-    QRadioButton* m_pTwentyFourHour = nullptr;
-    QCheckBox* m_pCoefficientEverywhere = nullptr;
+    QRadioButton* m_twelveHour = nullptr;
+    QRadioButton* m_twentyFourHour = nullptr;
+    QCheckBox* m_coefficientEverywhere = nullptr;
 };

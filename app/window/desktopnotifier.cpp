@@ -22,14 +22,14 @@ constexpr qint32 kUntilDismissed = 0;
 
 } // namespace
 
-CDesktopNotifier::CDesktopNotifier(Fallback fallback, QObject* parent)
+DesktopNotifier::DesktopNotifier(Fallback fallback, QObject* parent)
     : QObject(parent), m_fallback(std::move(fallback))
 {
 }
 
-CDesktopNotifier::~CDesktopNotifier() = default;
+DesktopNotifier::~DesktopNotifier() = default;
 
-void CDesktopNotifier::Notify(const QString& summary, const QString& body)
+void DesktopNotifier::Notify(const QString& summary, const QString& body)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -38,12 +38,12 @@ void CDesktopNotifier::Notify(const QString& summary, const QString& body)
         }
         return;
     }
-    if (!m_bListening) {
+    if (!m_listening) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                     SLOT(OnActionInvoked(uint, QString)));
         bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                     SLOT(OnNotificationClosed(uint, uint)));
-        m_bListening = true;
+        m_listening = true;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
@@ -67,8 +67,8 @@ void CDesktopNotifier::Notify(const QString& summary, const QString& body)
             });
 }
 
-void CDesktopNotifier::OnReply(QDBusPendingCallWatcher* watcher, const QString& summary,
-                               const QString& body)
+void DesktopNotifier::OnReply(QDBusPendingCallWatcher* watcher, const QString& summary,
+                              const QString& body)
 {
     watcher->deleteLater();
     const QDBusPendingReply<uint> reply = *watcher;
@@ -81,7 +81,7 @@ void CDesktopNotifier::OnReply(QDBusPendingCallWatcher* watcher, const QString& 
     m_shownId = reply.value();
 }
 
-void CDesktopNotifier::OnActionInvoked(uint id, const QString& action)
+void DesktopNotifier::OnActionInvoked(uint id, const QString& action)
 {
     // Other programs' notifications come from the same service.
     if (id != 0 && id == m_shownId && !action.isEmpty()) {
@@ -89,7 +89,7 @@ void CDesktopNotifier::OnActionInvoked(uint id, const QString& action)
     }
 }
 
-void CDesktopNotifier::OnNotificationClosed(uint id, uint)
+void DesktopNotifier::OnNotificationClosed(uint id, uint)
 {
     if (id == m_shownId) {
         m_shownId = 0;

@@ -184,7 +184,7 @@ BOOL CEbbmarkApp::InitInstance()
     qApp->installEventFilter(new AcceleratorFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeMenuFilter(m_pMainWnd));
     qApp->installEventFilter(new HelpModeClickFilter(m_pMainWnd));
-    m_pNotifier = new CDesktopNotifier(
+    m_pNotifier = new DesktopNotifier(
         [frame = m_pMainWnd](const QString& summary, const QString& body) {
             if (QSystemTrayIcon* indicator = frame->StatusIndicator();
                 indicator && indicator->isVisible()) {
@@ -192,9 +192,9 @@ BOOL CEbbmarkApp::InitInstance()
             }
         },
         m_pMainWnd);
-    QObject::connect(m_pNotifier, &CDesktopNotifier::windowWanted, m_pMainWnd,
+    QObject::connect(m_pNotifier, &DesktopNotifier::windowWanted, m_pMainWnd,
                      &CMainFrame::BringToFront);
-    m_pAlerts = std::make_unique<CTideAlerts>(
+    m_pAlerts = std::make_unique<TideAlerts>(
         [this](CTime from, CTime to) {
             return m_pStation && theTideClock.m_pSource == m_pStation.get()
                        ? TideEvents(m_pStation->station(), from, to)
@@ -207,7 +207,7 @@ BOOL CEbbmarkApp::InitInstance()
                 ReminderSummary(reminder, QString::fromStdString(theTideClock.m_strPlace)),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
-    m_pSlackAlerts = std::make_unique<CTideAlerts>(
+    m_pSlackAlerts = std::make_unique<TideAlerts>(
         [this](CTime from, CTime to) {
             return m_slackStation ? SlackWaters(*m_slackStation, from, to)
                                   : std::vector<TideEvent>();
@@ -218,7 +218,7 @@ BOOL CEbbmarkApp::InitInstance()
                     reminder, QString::fromStdString(tides::placeOfStation(m_slackStationName))),
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
-    m_pLevelAlerts = std::make_unique<CTideAlerts>(
+    m_pLevelAlerts = std::make_unique<TideAlerts>(
         [this](CTime from, CTime to) {
             if (!m_pStation || theTideClock.m_pSource != m_pStation.get()) {
                 return std::vector<TideEvent>();
@@ -239,13 +239,13 @@ BOOL CEbbmarkApp::InitInstance()
                 ReminderBody(reminder, CTime::GetCurrentTime(), m_settings.units));
         });
     ApplySettings(m_settings);
-    m_pSettingsWatcher = std::make_unique<CSettingsWatcher>(m_profile.path());
-    QObject::connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, m_pSettingsWatcher.get(),
+    m_pSettingsWatcher = std::make_unique<SettingsWatcher>(m_profile.path());
+    QObject::connect(m_pSettingsWatcher.get(), &SettingsWatcher::changed, m_pSettingsWatcher.get(),
                      [this] { OnSettingsChanged(); });
     for (const std::string& folder : tides::Catalogue::harmonicsFolders()) {
         auto& watcher = m_harmonicsWatchers.emplace_back(
-            std::make_unique<CSettingsWatcher>(QString::fromStdString(folder)));
-        QObject::connect(watcher.get(), &CSettingsWatcher::changed, watcher.get(),
+            std::make_unique<SettingsWatcher>(QString::fromStdString(folder)));
+        QObject::connect(watcher.get(), &SettingsWatcher::changed, watcher.get(),
                          [this] { OnHarmonicsChanged(); });
     }
     m_pMainWnd->show();

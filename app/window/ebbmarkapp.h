@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-class CDesktopNotifier;
+class DesktopNotifier;
 class CEbbmarkDoc;
 class CMainFrame;
-class CTideAlerts;
+class TideAlerts;
 struct AlertSettings;
-class CSettingsWatcher;
+class SettingsWatcher;
 class StationTideSource;
 
 // Starts and ends the window program, and carries out the application's own commands:
@@ -53,11 +53,11 @@ public:
 
     // Reminders and the status area as the preferences give them.
     void ApplyAlertSettings(const AlertSettings& settings);
-    CTideAlerts* Alerts() const { return m_pAlerts.get(); }
+    TideAlerts* Alerts() const { return m_pAlerts.get(); }
     // The reminders before slack water at the current station the tide window showed last.
-    CTideAlerts* SlackAlerts() const { return m_pSlackAlerts.get(); }
+    TideAlerts* SlackAlerts() const { return m_pSlackAlerts.get(); }
     // The reminders before the water at the followed station passes the preferences' level.
-    CTideAlerts* LevelAlerts() const { return m_pLevelAlerts.get(); }
+    TideAlerts* LevelAlerts() const { return m_pLevelAlerts.get(); }
 
     void OnCommand(int id);
     void OnAppAbout();
@@ -111,16 +111,16 @@ private:
     QString m_stationNote;
     std::unique_ptr<CEbbmarkDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
-    std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
+    std::unique_ptr<SettingsWatcher> m_pSettingsWatcher;
     // An import adds or replaces harmonics files: the followed station is found again.
-    std::vector<std::unique_ptr<CSettingsWatcher>> m_harmonicsWatchers;
-    std::unique_ptr<CTideAlerts> m_pAlerts;
-    std::unique_ptr<CTideAlerts> m_pSlackAlerts;
-    std::unique_ptr<CTideAlerts> m_pLevelAlerts;
+    std::vector<std::unique_ptr<SettingsWatcher>> m_harmonicsWatchers;
+    std::unique_ptr<TideAlerts> m_pAlerts;
+    std::unique_ptr<TideAlerts> m_pSlackAlerts;
+    std::unique_ptr<TideAlerts> m_pLevelAlerts;
     AlertSettings m_levelAlerts;    // the level and side its reminders are for
     std::string m_slackStationName; // of m_slackStation, or the name that could not be used
     std::optional<tides::CurrentStation> m_slackStation;
-    CDesktopNotifier* m_pNotifier = nullptr; // the frame's
+    DesktopNotifier* m_pNotifier = nullptr; // the frame's
     QPointer<HelpViewer> m_pHelpViewer;
 };
 

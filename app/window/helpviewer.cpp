@@ -77,37 +77,37 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Help"));
 
-    m_pBrowser = new HelpBrowser(this);
+    m_browser = new HelpBrowser(this);
     // Every link comes to OpenLink: the page's own anchors stay here, the rest go out.
-    m_pBrowser->setOpenLinks(false);
-    m_pBrowser->setAccessibleName(tr("Help page"));
-    m_pBrowser->document()->setDefaultStyleSheet(PageStyle(m_pBrowser->palette()));
-    connect(m_pBrowser, &QTextBrowser::anchorClicked, this, &HelpViewer::OpenLink);
-    connect(m_pBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl& topic) {
-        const QString title = m_pBrowser->documentTitle();
+    m_browser->setOpenLinks(false);
+    m_browser->setAccessibleName(tr("Help page"));
+    m_browser->document()->setDefaultStyleSheet(PageStyle(m_browser->palette()));
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::OpenLink);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& topic) {
+        const QString title = m_browser->documentTitle();
         setWindowTitle(title.isEmpty() ? tr("Help") : title);
         // The text cursor goes to the topic: a link clicked or a match found elsewhere on the
         // page would else stay in it, go into the topic's history entry and, when that comes
         // back, pull the view to itself. Finding starts from the topic too.
-        QTextCursor cursor(m_pBrowser->document());
-        cursor.setPosition(AnchorPosition(*m_pBrowser->document(), topic.fragment()));
-        m_pBrowser->setTextCursor(cursor);
+        QTextCursor cursor(m_browser->document());
+        cursor.setPosition(AnchorPosition(*m_browser->document(), topic.fragment()));
+        m_browser->setTextCursor(cursor);
     });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CreateNavigationBar());
-    layout->addWidget(m_pBrowser);
+    layout->addWidget(m_browser);
     layout->addWidget(CreateFindBar());
 
     // Keys of the whole window, besides the navigation bar's.
     auto* find = new QAction(tr("Find in page"), this);
     find->setShortcut(QKeySequence::Find);
     connect(find, &QAction::triggered, this, [this] {
-        m_pFindBar->show();
-        m_pFind->setFocus(Qt::ShortcutFocusReason);
-        m_pFind->selectAll();
+        m_findBar->show();
+        m_find->setFocus(Qt::ShortcutFocusReason);
+        m_find->selectAll();
     });
     auto* findNext = new QAction(tr("Find next"), this);
     findNext->setShortcut(QKeySequence::FindNext);
@@ -119,7 +119,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     close->setShortcut(Qt::Key_Escape);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addActions({find, findNext, findPrevious, close});
-    m_pBrowser->setFocus();
+    m_browser->setFocus();
 }
 
 HelpViewer::~HelpViewer() = default;
@@ -131,17 +131,17 @@ QToolBar* HelpViewer::CreateNavigationBar()
     QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
     back->setShortcut(QKeySequence::Back);
     back->setEnabled(false);
-    connect(back, &QAction::triggered, m_pBrowser, &QTextBrowser::backward);
-    connect(m_pBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     QAction* forward =
         bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
     forward->setShortcut(QKeySequence::Forward);
     forward->setEnabled(false);
-    connect(forward, &QAction::triggered, m_pBrowser, &QTextBrowser::forward);
-    connect(m_pBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     QAction* home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("Home"));
     home->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
-    connect(home, &QAction::triggered, m_pBrowser, &QTextBrowser::home);
+    connect(home, &QAction::triggered, m_browser, &QTextBrowser::home);
     return bar;
 }
 
@@ -151,15 +151,15 @@ QWidget* HelpViewer::CreateFindBar()
     // it; Enter and Next go on to the following match, Previous back. A layout rather than a
     // tool bar, so that nothing of it hides in an overflow menu when the window is narrow.
     auto* findBar = new QWidget(this);
-    m_pFindBar = findBar;
+    m_findBar = findBar;
     auto* findLayout = new QHBoxLayout(findBar);
     findLayout->setContentsMargins(4, 2, 4, 2);
     auto* findLabel = new QLabel(tr("Find:"), findBar);
-    m_pFind = new QLineEdit(findBar);
-    m_pFind->setClearButtonEnabled(true);
-    m_pFind->setAccessibleName(tr("Find in page"));
-    m_pFind->installEventFilter(this);
-    findLabel->setBuddy(m_pFind);
+    m_find = new QLineEdit(findBar);
+    m_find->setClearButtonEnabled(true);
+    m_find->setAccessibleName(tr("Find in page"));
+    m_find->installEventFilter(this);
+    findLabel->setBuddy(m_find);
     auto* previous = new QPushButton(tr("Previous"), findBar);
     auto* next = new QPushButton(tr("Next"), findBar);
     for (QPushButton* button : {previous, next}) {
@@ -168,28 +168,28 @@ QWidget* HelpViewer::CreateFindBar()
     }
     connect(previous, &QPushButton::clicked, this, [this] { FindInPage(true); });
     connect(next, &QPushButton::clicked, this, [this] { FindInPage(false); });
-    m_pNotFound = new QLabel(tr("Not found"), findBar);
-    m_pNotFound->setVisible(false);
+    m_notFound = new QLabel(tr("Not found"), findBar);
+    m_notFound->setVisible(false);
     findLayout->addWidget(findLabel);
-    findLayout->addWidget(m_pFind, 1);
+    findLayout->addWidget(m_find, 1);
     findLayout->addWidget(previous);
     findLayout->addWidget(next);
-    findLayout->addWidget(m_pNotFound);
-    connect(m_pFind, &QLineEdit::textEdited, this, [this] {
-        QTextCursor from = m_pBrowser->textCursor();
+    findLayout->addWidget(m_notFound);
+    connect(m_find, &QLineEdit::textEdited, this, [this] {
+        QTextCursor from = m_browser->textCursor();
         from.setPosition(from.selectionStart());
         FindInPage(false, from);
     });
-    connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindInPage(false); });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { FindInPage(false); });
     return findBar;
 }
 
 void HelpViewer::ShowTopic(const QUrl& topic)
 {
-    m_pBrowser->setSource(topic);
-    if (!m_bPlaced) {
+    m_browser->setSource(topic);
+    if (!m_placed) {
         PlaceBesideOwner();
-        m_bPlaced = true;
+        m_placed = true;
     }
     show();
     // A modal window takes all input but its own windows': standing on it keeps the page
@@ -207,7 +207,7 @@ void HelpViewer::ShowTopic(const QUrl& topic)
 
 QString HelpViewer::Topic() const
 {
-    return m_pBrowser->source().fragment();
+    return m_browser->source().fragment();
 }
 
 QRect HelpViewer::PlaceBeside(const QRect& owner, const QRect& area, QSize wanted, int minimumWidth)
@@ -248,15 +248,15 @@ void HelpViewer::PlaceBesideOwner()
     }
     // Lines of readable length, and never narrower than the page's widest picture or word:
     // the page laid out as narrow as it goes.
-    const QFontMetrics metrics(m_pBrowser->font());
-    const int documentMargins = 2 * int(m_pBrowser->document()->documentMargin());
-    const std::unique_ptr<QTextDocument> narrowest(m_pBrowser->document()->clone(m_pBrowser));
+    const QFontMetrics metrics(m_browser->font());
+    const int documentMargins = 2 * int(m_browser->document()->documentMargin());
+    const std::unique_ptr<QTextDocument> narrowest(m_browser->document()->clone(m_browser));
     narrowest->setTextWidth(0);
     const int pageWidth = int(std::ceil(narrowest->size().width()));
     auto textWidth = [&](int characters) {
         return std::max(metrics.averageCharWidth() * characters + documentMargins, pageWidth);
     };
-    const int chrome = 2 * m_pBrowser->frameWidth() +
+    const int chrome = 2 * m_browser->frameWidth() +
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + decoration.left() +
                        decoration.right();
     const QSize wanted(textWidth(kReadableLine) + chrome, metrics.lineSpacing() * kReadableLines +
@@ -271,10 +271,10 @@ void HelpViewer::PlaceBesideOwner()
 
 void HelpViewer::OpenLink(const QUrl& link)
 {
-    const QUrl target = m_pBrowser->source().resolved(link);
-    const QUrl page = m_pBrowser->source().adjusted(QUrl::RemoveFragment);
+    const QUrl target = m_browser->source().resolved(link);
+    const QUrl page = m_browser->source().adjusted(QUrl::RemoveFragment);
     if (target.adjusted(QUrl::RemoveFragment) == page) {
-        m_pBrowser->setSource(target);
+        m_browser->setSource(target);
     } else {
         QDesktopServices::openUrl(target);
     }
@@ -288,34 +288,34 @@ bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
-    if (watched != m_pFind || !escape) {
+    if (watched != m_find || !escape) {
         return QWidget::eventFilter(watched, event);
     }
     event->accept();
     if (event->type() == QEvent::KeyPress) {
-        m_pFindBar->hide();
-        m_pBrowser->setFocus();
+        m_findBar->hide();
+        m_browser->setFocus();
     }
     return true;
 }
 
 void HelpViewer::FindInPage(bool backward)
 {
-    FindInPage(backward, m_pBrowser->textCursor());
+    FindInPage(backward, m_browser->textCursor());
 }
 
 void HelpViewer::FindInPage(bool backward, const QTextCursor& from)
 {
-    const QString text = m_pFind->text();
+    const QString text = m_find->text();
     bool found = true;
     if (!text.isEmpty()) {
-        const QTextDocument* page = m_pBrowser->document();
+        const QTextDocument* page = m_browser->document();
         const QTextDocument::FindFlags flags =
             backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
         QTextCursor match = page->find(text, from, flags);
         if (match.isNull()) {
             // Go on from the other end of the page.
-            QTextCursor otherEnd(m_pBrowser->document());
+            QTextCursor otherEnd(m_browser->document());
             otherEnd.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
             match = page->find(text, otherEnd, flags);
         }
@@ -323,16 +323,16 @@ void HelpViewer::FindInPage(bool backward, const QTextCursor& from)
         // match is no longer marked: it is not what the field now asks for.
         found = !match.isNull();
         if (found) {
-            m_pBrowser->setTextCursor(match);
+            m_browser->setTextCursor(match);
         } else {
-            const int across = m_pBrowser->horizontalScrollBar()->value();
-            const int down = m_pBrowser->verticalScrollBar()->value();
-            QTextCursor place = m_pBrowser->textCursor();
+            const int across = m_browser->horizontalScrollBar()->value();
+            const int down = m_browser->verticalScrollBar()->value();
+            QTextCursor place = m_browser->textCursor();
             place.clearSelection();
-            m_pBrowser->setTextCursor(place);
-            m_pBrowser->horizontalScrollBar()->setValue(across);
-            m_pBrowser->verticalScrollBar()->setValue(down);
+            m_browser->setTextCursor(place);
+            m_browser->horizontalScrollBar()->setValue(across);
+            m_browser->verticalScrollBar()->setValue(down);
         }
     }
-    m_pNotFound->setVisible(!found);
+    m_notFound->setVisible(!found);
 }

@@ -30,7 +30,7 @@ public:
 
     // The anchor of the topic shown last.
     QString Topic() const;
-    QTextBrowser* Browser() const { return m_pBrowser; }
+    QTextBrowser* Browser() const { return m_browser; }
 
     // Where a viewer of `wanted` size goes (frames included): beside `owner`, on the side with
     // room for it, as narrow as `minimumWidth` where the room is short, else over the owner's
@@ -50,9 +50,9 @@ private:
     void FindInPage(bool backward);
     void FindInPage(bool backward, const QTextCursor& from);
 
-    QTextBrowser* m_pBrowser = nullptr;
-    QWidget* m_pFindBar = nullptr;
-    QLineEdit* m_pFind = nullptr;
-    QLabel* m_pNotFound = nullptr;
-    bool m_bPlaced = false;
+    QTextBrowser* m_browser = nullptr;
+    QWidget* m_findBar = nullptr;
+    QLineEdit* m_find = nullptr;
+    QLabel* m_notFound = nullptr;
+    bool m_placed = false;
 };

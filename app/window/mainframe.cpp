@@ -6,8 +6,8 @@
 #include "app/dialogs/ebbmarkdoc.h"
 #include "app/dialogs/outsidetext.h"
 #include "app/dialogs/predictdlg.h"
-#include "app/dialogs/preferencesdlg.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/preferencesdialog.h"
+#include "app/dialogs/stationdialog.h"
 #include "app/window/commandkeys.h"
 #include "app/window/ebbmarkapp.h"
 #include "app/window/tidewindow.h"
@@ -337,7 +337,7 @@ void CMainFrame::OnPredict()
 
 void CMainFrame::OnPreferences()
 {
-    CPreferencesDlg dlg;
+    PreferencesDialog dlg;
     dlg.m_preferences = m_settings.preferences;
     // What the file cannot keep is not shown either: the dialog comes back as chosen.
     while (dlg.DoModal() == IDOK) {
@@ -506,7 +506,7 @@ void CMainFrame::ChooseStation(bool currents)
 {
     // Every installed harmonics file, as the window follows a station from them.
     const tides::Catalogue harmonics;
-    CStationDlg dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
+    StationDialog dlg(harmonics, theApp.FollowedName(), m_settings.units, this);
     dlg.setFavourites(m_settings.favourites);
     // The stars are kept however the dialog ends.
     connect(&dlg, &QDialog::finished, this, [this, &dlg] {
@@ -532,14 +532,14 @@ void CMainFrame::ChooseStation(bool currents)
     // A choice the file cannot keep comes back as made, with the window showing what the file
     // holds.
     while (dlg.exec() == QDialog::Accepted) {
-        if (dlg.choice() == CStationDlg::Choice::ShowCurrent) {
+        if (dlg.choice() == StationDialog::Choice::ShowCurrent) {
             ShowCurrent(harmonics, *dlg.chosenStation());
             return;
         }
         Settings chosen = m_settings;
         chosen.units = dlg.units();
         chosen.tide.station =
-            dlg.choice() == CStationDlg::Choice::Follow
+            dlg.choice() == StationDialog::Choice::Follow
                 ? StoredStation{dlg.chosenName(), tides::keyOf(*dlg.chosenStation())}
                 : StoredStation();
         // Both in one replacement of the file: the units never change without the station.
@@ -554,7 +554,7 @@ void CMainFrame::ChooseStation(bool currents)
         }
     }
     // Open again, on the files with the world's stations added, showing what it showed.
-    if (dlg.choice() == CStationDlg::Choice::Reload) {
+    if (dlg.choice() == StationDialog::Choice::Reload) {
         QMetaObject::invokeMethod(
             this, [this, currents = dlg.showsCurrents()] { ChooseStation(currents); },
             Qt::QueuedConnection);

@@ -65,27 +65,27 @@ QString ResolvedPath(const QString& path, QStringList* directories)
 
 } // namespace
 
-bool CSettingsWatcher::FileState::operator==(const FileState& other) const
+bool SettingsWatcher::FileState::operator==(const FileState& other) const
 {
     return exists == other.exists && device == other.device && inode == other.inode &&
            size == other.size && modified.tv_sec == other.modified.tv_sec &&
            modified.tv_nsec == other.modified.tv_nsec;
 }
 
-CSettingsWatcher::CSettingsWatcher(QString path, QObject* parent)
+SettingsWatcher::SettingsWatcher(QString path, QObject* parent)
     : QObject(parent), m_path(std::move(path))
 {
     m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, &CSettingsWatcher::OnSettled);
+    connect(&m_settle, &QTimer::timeout, this, &SettingsWatcher::OnSettled);
     // A change of the file itself always counts; elsewhere in its directory only when the
     // path then leads to another file or another write.
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CSettingsWatcher::Settle);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CSettingsWatcher::OnNotified);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SettingsWatcher::Settle);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SettingsWatcher::OnNotified);
     Watch(true);
     m_state = CurrentState();
 }
 
-void CSettingsWatcher::OnNotified()
+void SettingsWatcher::OnNotified()
 {
     // A first store may have made the directory that the file is about to appear in.
     Watch(false);
@@ -94,7 +94,7 @@ void CSettingsWatcher::OnNotified()
     }
 }
 
-void CSettingsWatcher::Settle()
+void SettingsWatcher::Settle()
 {
     if (!m_settle.isActive()) {
         m_firstChange.setRemainingTime(kMaxDelayMs);
@@ -102,14 +102,14 @@ void CSettingsWatcher::Settle()
     m_settle.start(static_cast<int>(std::min<qint64>(kSettleMs, m_firstChange.remainingTime())));
 }
 
-void CSettingsWatcher::OnSettled()
+void SettingsWatcher::OnSettled()
 {
     Watch(true);
     m_state = CurrentState();
     emit changed();
 }
 
-void CSettingsWatcher::Watch(bool renewFile)
+void SettingsWatcher::Watch(bool renewFile)
 {
     QStringList directories;
     const QString resolved = ResolvedPath(m_path, &directories);
@@ -140,7 +140,7 @@ void CSettingsWatcher::Watch(bool renewFile)
     }
 }
 
-void CSettingsWatcher::AddWatch(const QString& path)
+void SettingsWatcher::AddWatch(const QString& path)
 {
     if (m_watcher.addPath(path)) {
         m_unwatchable.remove(path);
@@ -156,7 +156,7 @@ void CSettingsWatcher::AddWatch(const QString& path)
     }
 }
 
-CSettingsWatcher::FileState CSettingsWatcher::CurrentState() const
+SettingsWatcher::FileState SettingsWatcher::CurrentState() const
 {
     struct stat status {
     };

@@ -14,12 +14,12 @@
 // replaces the file, which ends a watch on the file itself, so its directory is watched as well and
 // the file's watch renewed after each change; so is the directory of every symbolic link on the
 // way, and the way is resolved again after each change. Nothing runs between changes: no polling.
-class CSettingsWatcher : public QObject
+class SettingsWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CSettingsWatcher(QString path, QObject* parent = nullptr);
+    explicit SettingsWatcher(QString path, QObject* parent = nullptr);
 
 signals:
     // The file was written, replaced, created or removed; emitted once the writing settled.

@@ -102,12 +102,12 @@ QString SocketDirectory()
 
 } // namespace
 
-CSingleInstance::CSingleInstance(const QString& settingsPath, QObject* parent)
+SingleInstance::SingleInstance(const QString& settingsPath, QObject* parent)
     : QObject(parent), m_path(SocketPath(settingsPath))
 {
 }
 
-CSingleInstance::~CSingleInstance()
+SingleInstance::~SingleInstance()
 {
     while (!m_callers.empty()) {
         Close(m_callers.begin()->first);
@@ -125,7 +125,7 @@ CSingleInstance::~CSingleInstance()
     }
 }
 
-QString CSingleInstance::SocketPath(const QString& settingsPath)
+QString SingleInstance::SocketPath(const QString& settingsPath)
 {
     const QString directory = SocketDirectory();
     if (directory.isEmpty()) {
@@ -149,7 +149,7 @@ QString CSingleInstance::SocketPath(const QString& settingsPath)
     return path;
 }
 
-bool CSingleInstance::RaiseRunning() const
+bool SingleInstance::RaiseRunning() const
 {
     const std::optional<sockaddr_un> address = addressOf(m_path);
     const int socket = address ? streamSocket(SOCK_NONBLOCK) : -1;
@@ -201,7 +201,7 @@ bool CSingleInstance::RaiseRunning() const
     return false;
 }
 
-bool CSingleInstance::Listen(std::function<void()> raise)
+bool SingleInstance::Listen(std::function<void()> raise)
 {
     m_raise = std::move(raise);
     const std::optional<sockaddr_un> address = addressOf(m_path);
@@ -237,12 +237,12 @@ bool CSingleInstance::Listen(std::function<void()> raise)
     }
     m_device = status.st_dev;
     m_inode = status.st_ino;
-    m_pAccepting = new QSocketNotifier(m_server, QSocketNotifier::Read, this);
-    connect(m_pAccepting, &QSocketNotifier::activated, this, &CSingleInstance::Accept);
+    m_accepting = new QSocketNotifier(m_server, QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::Accept);
     return true;
 }
 
-void CSingleInstance::Accept()
+void SingleInstance::Accept()
 {
     for (;;) {
         const int caller = ::accept4(m_server, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -264,7 +264,7 @@ void CSingleInstance::Accept()
     }
 }
 
-void CSingleInstance::Read(int caller)
+void SingleInstance::Read(int caller)
 {
     const auto found = m_callers.find(caller);
     if (found == m_callers.end()) {
@@ -291,7 +291,7 @@ void CSingleInstance::Read(int caller)
     }
 }
 
-void CSingleInstance::Close(int caller)
+void SingleInstance::Close(int caller)
 {
     const auto found = m_callers.find(caller);
     if (found == m_callers.end()) {

@@ -19,13 +19,13 @@ class QTimer;
 // user's socket, a window that has stopped or one that does not answer within a second is
 // said on standard error, and the start opens a window of its own. Plain POSIX sockets under
 // Qt Core's notifiers: Qt Network would cost every start a dozen more libraries for this.
-class CSingleInstance : public QObject
+class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CSingleInstance(const QString& settingsPath, QObject* parent = nullptr);
-    ~CSingleInstance() override;
+    explicit SingleInstance(const QString& settingsPath, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // The socket of the window program that uses `settingsPath`; empty when there is no
     // folder of the user's own to hold it.
@@ -48,7 +48,7 @@ private:
     // The socket file made, removed at the end only while it is still this one.
     dev_t m_device = 0;
     ino_t m_inode = 0;
-    QSocketNotifier* m_pAccepting = nullptr;
+    QSocketNotifier* m_accepting = nullptr;
     // Each caller's socket, its notifier, the timer that drops it when idle and what it has
     // written so far.
     struct Caller {

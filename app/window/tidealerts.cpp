@@ -48,36 +48,36 @@ QString ReminderBody(const Reminder& reminder, CTime now, HeightUnits units)
     return body + u'.';
 }
 
-CTideAlerts::CTideAlerts(EventSource events, Presenter present, AlarmSetter alarm, QObject* parent)
+TideAlerts::TideAlerts(EventSource events, Presenter present, AlarmSetter alarm, QObject* parent)
     : QObject(parent), m_events(std::move(events)), m_present(std::move(present)),
       m_alarm(std::move(alarm))
 {
     if (!m_alarm) {
         m_alarm = [this](std::optional<CTime> at) {
             if (!at) {
-                if (m_pWallClock) {
-                    m_pWallClock->Cancel();
+                if (m_wallClock) {
+                    m_wallClock->Cancel();
                 }
                 return;
             }
-            if (!m_pWallClock) {
-                m_pWallClock = new WallClockAlarm(this);
-                connect(m_pWallClock, &WallClockAlarm::rang, this, &CTideAlerts::Reschedule);
+            if (!m_wallClock) {
+                m_wallClock = new WallClockAlarm(this);
+                connect(m_wallClock, &WallClockAlarm::rang, this, &TideAlerts::Reschedule);
             }
-            m_pWallClock->SetAt(at->GetTime());
+            m_wallClock->SetAt(at->GetTime());
         };
     }
 }
 
-CTideAlerts::~CTideAlerts() = default;
+TideAlerts::~TideAlerts() = default;
 
-void CTideAlerts::SetSettings(const AlertSettings& settings)
+void TideAlerts::SetSettings(const AlertSettings& settings)
 {
     m_settings = settings;
     Reschedule();
 }
 
-void CTideAlerts::Reschedule()
+void TideAlerts::Reschedule()
 {
     if (!m_settings.any()) {
         m_alarm(std::nullopt);

@@ -28,7 +28,7 @@ QString LevelReminderSummary(const Reminder& reminder, const QString& place,
 // one and nothing else running in between. The alarm rings on the wall clock, so a reminder
 // slept through in a suspend, or jumped over by a change of the clock, is shown late if it is
 // at most kReminderGrace late, and dropped if older.
-class CTideAlerts : public QObject
+class TideAlerts : public QObject
 {
     Q_OBJECT
 
@@ -40,9 +40,9 @@ public:
     using AlarmSetter = std::function<void(std::optional<CTime>)>;
 
     // Without an alarm setter, the alarm is the wall clock's.
-    CTideAlerts(EventSource events, Presenter present, AlarmSetter alarm = {},
-                QObject* parent = nullptr);
-    ~CTideAlerts() override;
+    TideAlerts(EventSource events, Presenter present, AlarmSetter alarm = {},
+               QObject* parent = nullptr);
+    ~TideAlerts() override;
 
     const AlertSettings& Settings() const { return m_settings; }
     void SetSettings(const AlertSettings& settings);
@@ -54,7 +54,7 @@ private:
     EventSource m_events;
     Presenter m_present;
     AlarmSetter m_alarm;
-    WallClockAlarm* m_pWallClock = nullptr;
+    WallClockAlarm* m_wallClock = nullptr;
     AlertSettings m_settings;
     CTime m_lastShown; // the tide of the last reminder shown; none is shown twice
 };

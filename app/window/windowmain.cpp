@@ -23,7 +23,7 @@ int ebbmark_window_main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ebbmark.Ebbmark"));
     QApplication::setWindowIcon(CacheFreeIcon({QPixmap(LoadIconXpm(IDR_MAINFRAME))}));
 
-    CSingleInstance instance(DefaultProfilePath());
+    SingleInstance instance(DefaultProfilePath());
     if (instance.RaiseRunning()) {
         return 0;
     }

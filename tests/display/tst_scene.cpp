@@ -46,7 +46,7 @@ bool isSolidBrush(const GdiObject& brush, COLORREF colour)
 
 // A source that puts the water line where it is told, as a station's prediction may, fractions
 // and all.
-struct WaterLineSource : CTideSource {
+struct WaterLineSource : TideSource {
     double x = 0;
     double y = 0;
     BOOL rising = FALSE;

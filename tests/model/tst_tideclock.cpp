@@ -31,7 +31,7 @@ static_assert(span(12, 25, 0) == 2 * kHalf);
 static_assert(span(18, 37, 30) == 3 * kHalf);
 
 // A real station's stand-in: the same tide for every moment before its end.
-class FixedSource : public CTideSource
+class FixedSource : public TideSource
 {
 public:
     explicit FixedSource(CTime end) : m_end(end) {}

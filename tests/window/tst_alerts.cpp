@@ -133,7 +133,7 @@ void TestAlerts::remindsOnceAcrossClockJumpsAndSuspend()
     FakeClock clock(kHigh + 2 * 3600);
     std::vector<std::int64_t> shown; // tides shown, seconds after the reference
     std::vector<std::optional<std::int64_t>> alarms;
-    CTideAlerts alerts(
+    TideAlerts alerts(
         Events,
         [&](const Reminder& reminder) { shown.push_back(reminder.tide.time.GetTime() - kHigh); },
         [&](std::optional<CTime> at) {
@@ -183,7 +183,7 @@ void TestAlerts::offSetsNoAlarm()
     int shown = 0;
     std::vector<std::optional<CTime>> alarms;
     int asked = 0;
-    CTideAlerts alerts(
+    TideAlerts alerts(
         [&](CTime from, CTime to) {
             ++asked;
             return Events(from, to);
@@ -276,9 +276,9 @@ void TestAlerts::remindsBeforeSlackWater()
     QVERIFY(slacks.size() >= 3);
     std::vector<CTime> shown;
     std::optional<CTime> alarm;
-    CTideAlerts alerts([&](CTime from, CTime to) { return SlackWaters(station, from, to); },
-                       [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
-                       [&](std::optional<CTime> at) { alarm = at; });
+    TideAlerts alerts([&](CTime from, CTime to) { return SlackWaters(station, from, to); },
+                      [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
+                      [&](std::optional<CTime> at) { alarm = at; });
     alerts.SetSettings(Asking(true, false, 20));
     const CTime first = slacks.front().time;
     QCOMPARE(alarm, std::optional(CTime(first.GetTime() - 20 * kMinute)));
@@ -337,7 +337,7 @@ void TestAlerts::remindsBeforeTheWaterPassesALevel()
 
     std::vector<CTime> shown;
     std::optional<CTime> alarm;
-    CTideAlerts alerts(
+    TideAlerts alerts(
         [&](CTime from, CTime to) { return LevelReminderEvents(station, settings, from, to); },
         [&](const Reminder& reminder) { shown.push_back(reminder.tide.time); },
         [&](std::optional<CTime> at) { alarm = at; });

@@ -4,7 +4,7 @@
 #include "app/core/stationsource.h"
 #include "app/core/tidedays.h"
 #include "app/core/tideevents.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "app/window/mainframe.h"
 #include "app/window/tidealerts.h"
 #include "display/clocktexts.h"
@@ -335,7 +335,7 @@ std::vector<int> TestMinuteRule::highsShown(Output output, CTime high)
     }
     case Output::Preview: {
         const FakeClock clock(before);
-        const CStationDlg dialog(catalogue(), kSanFrancisco.toStdString(), HeightUnits::Metres);
+        const StationDialog dialog(catalogue(), kSanFrancisco.toStdString(), HeightUnits::Metres);
         return clockTimesIn(dialog.previewText(), QStringLiteral("Next high water:"));
     }
     case Output::Reminder: {

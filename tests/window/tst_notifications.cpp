@@ -92,7 +92,7 @@ void TestNotifications::initTestCase()
 void TestNotifications::withoutServiceTheFallbackShows()
 {
     QStringList fallback;
-    CDesktopNotifier notifier(
+    DesktopNotifier notifier(
         [&](const QString& summary, const QString& body) { fallback << summary << body; });
     notifier.Notify(QStringLiteral("DEEP RUN: high water at 3:15 PM"),
                     QStringLiteral("In 30 minutes."));
@@ -104,8 +104,8 @@ void TestNotifications::shownWithAnActionThatOpensTheWindow()
 {
     QVERIFY(m_serverBus.registerService(kService));
     int fallbacks = 0;
-    CDesktopNotifier notifier([&](const QString&, const QString&) { ++fallbacks; });
-    QSignalSpy wanted(&notifier, &CDesktopNotifier::windowWanted);
+    DesktopNotifier notifier([&](const QString&, const QString&) { ++fallbacks; });
+    QSignalSpy wanted(&notifier, &DesktopNotifier::windowWanted);
     notifier.Notify(QStringLiteral("DEEP RUN: high water at 3:15 PM"),
                     QStringLiteral("In 30 minutes, 2.31 m."));
     QTRY_COMPARE(m_server.shown.size(), 1);
@@ -146,7 +146,7 @@ void TestNotifications::refusedShowsTheFallback()
 {
     m_server.refuse = true;
     QStringList fallback;
-    CDesktopNotifier notifier([&](const QString& summary, const QString&) { fallback << summary; });
+    DesktopNotifier notifier([&](const QString& summary, const QString&) { fallback << summary; });
     notifier.Notify(QStringLiteral("DEEP RUN: high water at 3:15 PM"),
                     QStringLiteral("In 30 minutes."));
     QTRY_COMPARE(fallback, QStringList({"DEEP RUN: high water at 3:15 PM"}));

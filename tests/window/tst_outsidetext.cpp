@@ -4,7 +4,7 @@
 #include "windowtest.h"
 
 #include "app/core/heightunits.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "app/dialogs/stationlistmodel.h"
 #include "app/window/tidewindow.h"
 #include "tides/harmonics.h"
@@ -165,7 +165,7 @@ void TestOutsideText::stationDialog()
     texts.name = name.toStdString();
     QVERIFY(writeTcdFixture(m_file.toStdString(), texts));
     const tides::Catalogue harmonics({m_file.toStdString()});
-    CStationDlg dialog(harmonics, shown.toStdString(), HeightUnits::Metres);
+    StationDialog dialog(harmonics, shown.toStdString(), HeightUnits::Metres);
     const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
     const auto labelShowing = [&labels](const QString& text) -> QLabel* {
         for (QLabel* label : labels) {
@@ -192,7 +192,7 @@ void TestOutsideText::stationListToolTips()
     texts.name = name.toStdString();
     QVERIFY(writeTcdFixture(m_file.toStdString(), texts));
     const tides::Catalogue harmonics({m_file.toStdString()});
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     const StationListModel* model = dialog.model();
     bool seenSubordinate = false;
     for (int row = 0; row < model->rowCount(); ++row) {

@@ -196,12 +196,12 @@ void TestSingleInstance::socketLivesInAFolderOfTheUsersOwn()
         QCOMPARE(::chmod(QFile::encodeName(m_cache + "/ebbmark").constData(), 0777), 0);
     }
     QString path;
-    const QByteArray words = SaidBy([&] { path = CSingleInstance::SocketPath(Settings()); });
+    const QByteArray words = SaidBy([&] { path = SingleInstance::SocketPath(Settings()); });
     QVERIFY2(said.isEmpty() ? words.isEmpty() : words.contains(said.toUtf8()), words.constData());
     const QString sockets = m_cache + "/ebbmark/sockets";
     if (where == "none") {
         QCOMPARE(path, QString());
-        CSingleInstance instance(Settings());
+        SingleInstance instance(Settings());
         QVERIFY(!instance.Listen([] {}));
         QVERIFY(!instance.RaiseRunning());
         return;
@@ -213,7 +213,7 @@ void TestSingleInstance::socketLivesInAFolderOfTheUsersOwn()
         QCOMPARE(::stat(QFile::encodeName(sockets).constData(), &status), 0);
         QCOMPARE(status.st_mode & 0777, mode_t{0700});
     }
-    CSingleInstance instance(Settings());
+    SingleInstance instance(Settings());
     QVERIFY(instance.Listen([] {}));
     QVERIFY(QFileInfo(path).exists());
     QVERIFY(QDir(m_work->path()).entryList({"*.socket"}, QDir::System).isEmpty());
@@ -242,7 +242,7 @@ void TestSingleInstance::startBelievesOnlyItsOwnProgramsAnswer()
     if (listener == "another user's" && ::geteuid() != 0) {
         QSKIP("only root can listen as another user");
     }
-    const QString path = CSingleInstance::SocketPath(Settings());
+    const QString path = SingleInstance::SocketPath(Settings());
     QVERIFY(!path.isEmpty());
     QProcess window;
     pid_t child = -1;
@@ -304,7 +304,7 @@ void TestSingleInstance::startBelievesOnlyItsOwnProgramsAnswer()
         QTRY_VERIFY(QFileInfo::exists(path));
         QTest::qWait(100);
     }
-    const CSingleInstance start(Settings());
+    const SingleInstance start(Settings());
     bool answered = false;
     const auto began = std::chrono::steady_clock::now();
     const QByteArray words = SaidBy([&] { answered = start.RaiseRunning(); });
@@ -314,11 +314,11 @@ void TestSingleInstance::startBelievesOnlyItsOwnProgramsAnswer()
     QVERIFY(took < std::chrono::milliseconds(1800));
     if (listener == "left") {
         // Nobody answered on it: the next window takes the name over.
-        CSingleInstance next(Settings());
+        SingleInstance next(Settings());
         QVERIFY(next.Listen([] {}));
     } else if (listener == "stopped window") {
         // A window still holds it: left to it, even stopped.
-        CSingleInstance next(Settings());
+        SingleInstance next(Settings());
         QVERIFY(!next.Listen([] {}));
         QVERIFY(QFileInfo::exists(path));
     }
@@ -328,10 +328,10 @@ void TestSingleInstance::startBelievesOnlyItsOwnProgramsAnswer()
 // a while or says something else; a start after them is answered.
 void TestSingleInstance::listenerKeepsItsCallersInBounds()
 {
-    CSingleInstance running(Settings());
+    SingleInstance running(Settings());
     int raises = 0;
     QVERIFY(running.Listen([&raises] { ++raises; }));
-    const QString path = CSingleInstance::SocketPath(Settings());
+    const QString path = SingleInstance::SocketPath(Settings());
     std::vector<int> idle;
     for (int i = 0; i < 12; ++i) {
         idle.push_back(IdleCaller(path));
@@ -356,7 +356,7 @@ void TestSingleInstance::listenerKeepsItsCallersInBounds()
     QCOMPARE(raises, 0);
 
     std::atomic<int> answered{-1};
-    std::thread start([&] { answered = CSingleInstance(Settings()).RaiseRunning() ? 1 : 0; });
+    std::thread start([&] { answered = SingleInstance(Settings()).RaiseRunning() ? 1 : 0; });
     QTRY_VERIFY_WITH_TIMEOUT(answered != -1, 3000);
     start.join();
     QCOMPARE(answered.load(), 1);

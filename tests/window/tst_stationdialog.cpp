@@ -4,7 +4,7 @@
 #include "windowtest.h"
 
 #include "app/core/heightunits.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "app/dialogs/stationlistmodel.h"
 #include "app/dialogs/stationmap.h"
 #include "app/dialogs/worldimport.h"
@@ -57,7 +57,7 @@ QPushButton* ButtonReading(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
-QStringList FirstNames(const CStationDlg& dialog, int count)
+QStringList FirstNames(const StationDialog& dialog, int count)
 {
     QStringList names;
     for (int row = 0; row < count && row < dialog.model()->rowCount(); ++row) {
@@ -161,7 +161,7 @@ void TestStationDialog::init()
 void TestStationDialog::cleanup()
 {
     Session::End(m_modals);
-    CStationDlg::SetPositionSourceFactory(nullptr);
+    StationDialog::SetPositionSourceFactory(nullptr);
     QLocale::setDefault(QLocale::system());
 }
 
@@ -208,7 +208,7 @@ void TestStationDialog::followAndStopFollowing()
     Session::Start();
     QString picked;
     m_modals->Expect([&](QWidget* modal) {
-        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        auto* dialog = qobject_cast<StationDialog*>(modal);
         QVERIFY(dialog);
         QVERIFY(Named<QLineEdit>(dialog, "Search")->hasFocus());
         QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), search);
@@ -259,7 +259,7 @@ void TestStationDialog::followNotStored()
     QString chosenAgain;
     QString placeShown;
     m_modals->Expect([&](QWidget* modal) {
-        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        auto* dialog = qobject_cast<StationDialog*>(modal);
         QVERIFY(dialog);
         QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harb");
         QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
@@ -270,8 +270,8 @@ void TestStationDialog::followNotStored()
         }
         m_modals->ExpectBox([&](const ShownBox& shown) { boxText = shown.text; });
         m_modals->Expect([&](QWidget* again) {
-            chosenAgain =
-                QString::fromStdString(qobject_cast<CStationDlg*>(again)->selectedStation()->name);
+            chosenAgain = QString::fromStdString(
+                qobject_cast<StationDialog*>(again)->selectedStation()->name);
             placeShown = QString::fromStdString(theTideClock.m_strPlace);
             QTest::mouseClick(ButtonReading(again, "Cancel"), Qt::LeftButton);
         });
@@ -315,7 +315,7 @@ void TestStationDialog::location()
 
     int made = 0;
     FakePositionSource::requests = 0;
-    CStationDlg::SetPositionSourceFactory([&](const LocationSource::Answer& answer) {
+    StationDialog::SetPositionSourceFactory([&](const LocationSource::Answer& answer) {
         ++made;
         return PositioningLocationSource(
             service == Service::None
@@ -326,7 +326,7 @@ void TestStationDialog::location()
             answer);
     });
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     QCOMPARE(made, 0);
     const QStringList byName = FirstNames(dialog, 3);
 
@@ -371,7 +371,7 @@ void TestStationDialog::previewInTheUsersUnits()
     QCOMPARE(units == HeightUnits::Feet, unit == " ft");
 
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, units);
+    StationDialog dialog(harmonics, {}, units);
     QTest::keyClicks(Named<QLineEdit>(&dialog, "Near"), QStringLiteral("42°21'N 71°03'W"));
     QCOMPARE(FirstNames(dialog, 1), QStringList{kBoston});
     QCOMPARE(dialog.selectedStation()->name, kBoston.toStdString());
@@ -408,7 +408,7 @@ void TestStationDialog::previewInTheUsersUnits()
 void TestStationDialog::keyboardAndScreenReaders()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    StationDialog dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QStringList visited;
@@ -449,7 +449,7 @@ void TestStationDialog::keyboardAndScreenReaders()
     QVERIFY(picked);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.choice(), CStationDlg::Choice::Follow);
+    QCOMPARE(dialog.choice(), StationDialog::Choice::Follow);
     QCOMPARE(dialog.chosenStation()->name, picked->name);
 }
 
@@ -458,7 +458,7 @@ void TestStationDialog::keyboardAndScreenReaders()
 void TestStationDialog::fitsTheScreen()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QSize available = dialog.screen()->availableGeometry().size();
@@ -474,7 +474,7 @@ namespace
 {
 
 // The catalogue's index of the station named.
-std::size_t IndexOf(const CStationDlg& dialog, const QString& name)
+std::size_t IndexOf(const StationDialog& dialog, const QString& name)
 {
     for (int row = 0; row < dialog.model()->rowCount(); ++row) {
         if (QString::fromStdString(dialog.model()->stationAt(row).name) == name) {
@@ -525,7 +525,7 @@ void TestStationDialog::mapClickSelects()
     QFETCH(QString, station);
     QFETCH(double, pixelsPerDegree);
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* map = dialog.findChild<StationMap*>();
@@ -554,7 +554,7 @@ void TestStationDialog::mapClickSelects()
 void TestStationDialog::listSelectionCentresTheMap()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* map = dialog.findChild<StationMap*>();
@@ -608,7 +608,7 @@ void TestStationDialog::zoomAndPanKeepThePointUnderThePointer()
     QFETCH(QPointF, from);
     QFETCH(QPointF, to);
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, kBoston.toStdString(), HeightUnits::Metres);
+    StationDialog dialog(harmonics, kBoston.toStdString(), HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* map = dialog.findChild<StationMap*>();
@@ -636,7 +636,7 @@ void TestStationDialog::zoomAndPanKeepThePointUnderThePointer()
 void TestStationDialog::favouritesStarredAndViewed()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     const StoredStation boston{"Boston (old name)", {"NOS", "8443970"}};
     const StoredStation gone{"A station no file holds", {}};
     const QString chelsea = QStringLiteral("Chelsea St. Bridge, Chelsea River, Boston Harbor, "
@@ -687,7 +687,7 @@ void TestStationDialog::favouritesKeptHoweverTheDialogEnds()
     m_session.WriteSettings(kHarbourSettings);
     Session::Start();
     m_modals->Expect([&](QWidget* modal) {
-        auto* dialog = qobject_cast<CStationDlg*>(modal);
+        auto* dialog = qobject_cast<StationDialog*>(modal);
         QVERIFY(dialog);
         QTest::keyClicks(Named<QLineEdit>(dialog, "Search"), "boston harbor");
         QTreeView* list = Named<QTreeView>(dialog, "Tide stations");
@@ -760,7 +760,7 @@ void TestStationDialog::worldStationsOffered()
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const tides::Catalogue harmonics;
     qputenv("XDG_DATA_HOME", saved);
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     QTest::keyClicks(Named<QLineEdit>(&dialog, "Search"), "brest");
     QCOMPARE(dialog.previewText(),
              QStringLiteral("No station matches.\nDebian's stations of the USA alone are "
@@ -785,12 +785,12 @@ void TestStationDialog::worldStationsAdded()
     int shownAt = -1;
     bool reopened = false;
     m_modals->Expect([&](QWidget* modal) {
-        QVERIFY(qobject_cast<CStationDlg*>(modal));
+        QVERIFY(qobject_cast<StationDialog*>(modal));
         m_modals->Expect([&](QWidget* box) {
             asked = qobject_cast<QMessageBox*>(box)->text();
             m_modals->Expect([&](QWidget* bar) {
                 m_modals->Expect([&](QWidget* again) {
-                    reopened = qobject_cast<CStationDlg*>(again) != nullptr;
+                    reopened = qobject_cast<StationDialog*>(again) != nullptr;
                     AnswerButton(again, "Cancel")->click();
                 });
                 QTRY_VERIFY(qobject_cast<QProgressDialog*>(bar)->value() >= 40);
@@ -837,7 +837,7 @@ void TestStationDialog::worldStationsNotAdded()
     QTemporaryDir directory;
     const PathScope path(FakeImporter(directory, importer, withNode));
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QString told;
@@ -872,7 +872,7 @@ void TestStationDialog::worldStationsNotAdded()
 void TestStationDialog::currentStationsShownApart()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    StationDialog dialog(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
     Named<QComboBox>(&dialog, "Show")->setCurrentIndex(1);
     QVERIFY(dialog.showsCurrents());
     Named<QLineEdit>(&dialog, "Search")->setText("deception pass narrows 47");
@@ -884,12 +884,12 @@ void TestStationDialog::currentStationsShownApart()
     QPushButton* show = ButtonReading(&dialog, "Show c&urrents");
     QVERIFY(show && show->isEnabled());
     show->click();
-    QCOMPARE(dialog.choice(), CStationDlg::Choice::ShowCurrent);
+    QCOMPARE(dialog.choice(), StationDialog::Choice::ShowCurrent);
     QCOMPARE(dialog.chosenStation()->name,
              std::string("Deception Pass (Narrows) (Depth 47.1ft), Rosario Strait, Washington "
                          "Current"));
 
-    CStationDlg tides(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
+    StationDialog tides(harmonics, kSanFrancisco.toStdString(), HeightUnits::Metres);
     tides.setShowsCurrents(true);
     tides.setShowsCurrents(false);
     QCOMPARE(tides.selectedStation()->name, kSanFrancisco.toStdString());
@@ -901,7 +901,7 @@ void TestStationDialog::currentStationsShownApart()
 void TestStationDialog::mapAndFavouritesOnCurrents()
 {
     const tides::Catalogue harmonics;
-    CStationDlg dialog(harmonics, {}, HeightUnits::Metres);
+    StationDialog dialog(harmonics, {}, HeightUnits::Metres);
     dialog.setFavourites({{kBoston.toStdString(), {}}});
     Named<QCheckBox>(&dialog, "Favourites only")->setChecked(true);
     dialog.show();

@@ -3,7 +3,7 @@
 
 #include "app/core/stationsource.h"
 #include "app/core/storedreference.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "tides/harmonics.h"
 #include "tides/tcdfixture.h"
 
@@ -625,7 +625,7 @@ void TestStationMode::followsTheStationAcrossAnImport()
     // The Station dialog says so too, and the name followed.
     QString note;
     m_modals->Expect([&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<CStationDlg*>(modal)) {
+        if (auto* dialog = qobject_cast<StationDialog*>(modal)) {
             note = dialog->followedNote();
         }
         modal->close();

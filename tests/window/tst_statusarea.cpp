@@ -345,7 +345,7 @@ void TestStatusArea::secondStartRaisesTheFirst()
     // The program's settings file in the test's settings directory.
     const QString settings =
         QFileInfo(m_session.SettingsPath()).dir().filePath(QStringLiteral("ebbmark.INI"));
-    CSingleInstance instance(settings);
+    SingleInstance instance(settings);
     QVERIFY(instance.Listen([] { Frame()->BringToFront(); }));
     Frame()->showMinimized();
     QVERIFY(Frame()->isMinimized());
@@ -366,9 +366,9 @@ void TestStatusArea::secondStartRaisesTheFirst()
     other.setProcessEnvironment(environment);
     other.setProgram(QStringLiteral(EBBMARK_EXECUTABLE));
     other.start();
-    const QString otherSocket = CSingleInstance::SocketPath(
+    const QString otherSocket = SingleInstance::SocketPath(
         QDir(otherConfig.path()).filePath(QStringLiteral("ebbmark.INI")));
-    QVERIFY(otherSocket != CSingleInstance::SocketPath(settings));
+    QVERIFY(otherSocket != SingleInstance::SocketPath(settings));
     QTRY_VERIFY(QFileInfo::exists(otherSocket));
     QCOMPARE(other.state(), QProcess::Running);
     other.terminate();

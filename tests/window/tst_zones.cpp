@@ -3,7 +3,7 @@
 
 #include "app/core/stationsource.h"
 #include "app/core/tidedays.h"
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 #include "display/clocktexts.h"
 #include "model/tideformat.h"
 #include "support/commandrun.h"
@@ -179,7 +179,7 @@ void TestZones::everyViewTellsTheStationsZone()
     QVERIFY2(jsonTime.match(json.out).hasMatch(), qPrintable(json.out));
 
     // The Station dialog's preview: the station's day and time, as the clock writes them.
-    CStationDlg dialog(harmonics, kBrest, HeightUnits::Metres);
+    StationDialog dialog(harmonics, kBrest, HeightUnits::Metres);
     QVERIFY(dialog.selectedStation());
     const QStringList preview = dialog.previewText().split(u'\n');
     // After its name and what its constants are, the next two events.

@@ -30,7 +30,7 @@ class Catalogue;
 // first (from a typed place, the desktop's location on request, or the followed station), a
 // preview of the selected station's next high and low water, and the unit of heights. The map
 // and the list can show the current stations instead, one of which the tide window then shows.
-class CStationDlg : public QDialog
+class StationDialog : public QDialog
 {
     Q_OBJECT
 
@@ -47,9 +47,9 @@ public:
 
     // `followed`: the full name (or alias) of the station the window follows, empty for none. The
     // harmonics file must outlive the dialog.
-    CStationDlg(const tides::Catalogue& harmonics, const std::string& followed, HeightUnits units,
-                QWidget* parent = nullptr);
-    ~CStationDlg() override;
+    StationDialog(const tides::Catalogue& harmonics, const std::string& followed, HeightUnits units,
+                  QWidget* parent = nullptr);
+    ~StationDialog() override;
 
     Choice choice() const { return m_choice; }
     // The station chosen to follow, or the current station to show, and the name a followed

@@ -7,11 +7,11 @@ class QWidget;
 // The program's one Preferences dialog: a column of groups, one a concern (the clock's
 // format, and whatever else the program lets the user choose), with OK and Cancel. It lives on
 // the stack of the command that shows it, like the entry dialogs.
-class CPreferencesDlg
+class PreferencesDialog
 {
 public:
     // A null parent makes the dialog owner (SetDialogOwner) the owner.
-    explicit CPreferencesDlg(QWidget* pParent = nullptr);
+    explicit PreferencesDialog(QWidget* pParent = nullptr);
 
     // IDOK with m_preferences as the groups left them, or IDCANCEL with m_preferences
     // unchanged.
@@ -20,5 +20,5 @@ public:
     Preferences m_preferences;
 
 private:
-    QWidget* m_pParent;
+    QWidget* m_parent;
 };

@@ -1,4 +1,4 @@
-#include "app/dialogs/stationdlg.h"
+#include "app/dialogs/stationdialog.h"
 
 #include "app/core/currentdays.h"
 #include "app/core/stationkind.h"
@@ -38,7 +38,7 @@ namespace
 // How long the location service may take to answer one request.
 constexpr int kLocationTimeoutMs = 30000;
 
-CStationDlg::PositionSourceFactory positionSourceFactory = DesktopLocationSource;
+StationDialog::PositionSourceFactory positionSourceFactory = DesktopLocationSource;
 
 QString coordinatesText(tides::GeoPoint point)
 {
@@ -74,16 +74,16 @@ QString positionError(LocationSource::Failure failure)
 
 } // namespace
 
-CStationDlg::PositionSourceFactory
-CStationDlg::SetPositionSourceFactory(PositionSourceFactory factory)
+StationDialog::PositionSourceFactory
+StationDialog::SetPositionSourceFactory(PositionSourceFactory factory)
 {
     return std::exchange(positionSourceFactory, factory
                                                     ? std::move(factory)
                                                     : PositionSourceFactory(DesktopLocationSource));
 }
 
-CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& followed,
-                         HeightUnits units, QWidget* parent)
+StationDialog::StationDialog(const tides::Catalogue& harmonics, const std::string& followed,
+                             HeightUnits units, QWidget* parent)
     : QDialog(parent), m_harmonics(harmonics), m_followedName(followed)
 {
     std::vector<tides::StationInfo> stations = harmonics.stations();
@@ -114,9 +114,9 @@ CStationDlg::CStationDlg(const tides::Catalogue& harmonics, const std::string& f
     m_search->setFocus();
 }
 
-CStationDlg::~CStationDlg() = default;
+StationDialog::~StationDialog() = default;
 
-void CStationDlg::buildControls(bool following)
+void StationDialog::buildControls(bool following)
 {
     m_model = new StationListModel(m_catalogue, this);
 
@@ -229,7 +229,7 @@ void CStationDlg::buildControls(bool following)
     QPushButton* addWorld =
         buttons->addButton(tr("A&dd world stations..."), QDialogButtonBox::ActionRole);
     addWorld->setAutoDefault(false);
-    connect(addWorld, &QPushButton::clicked, this, &CStationDlg::addWorldStations);
+    connect(addWorld, &QPushButton::clicked, this, &StationDialog::addWorldStations);
     layout->addWidget(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -237,15 +237,15 @@ void CStationDlg::buildControls(bool following)
         m_model->setQuery(text);
         selectAfterChange(kept);
     });
-    connect(m_place, &QLineEdit::textEdited, this, &CStationDlg::typedLocation);
-    connect(m_useLocation, &QPushButton::clicked, this, &CStationDlg::useMyLocation);
-    connect(m_useFollowed, &QPushButton::clicked, this, &CStationDlg::useFollowedStation);
+    connect(m_place, &QLineEdit::textEdited, this, &StationDialog::typedLocation);
+    connect(m_useLocation, &QPushButton::clicked, this, &StationDialog::useMyLocation);
+    connect(m_useFollowed, &QPushButton::clicked, this, &StationDialog::useFollowedStation);
     connect(m_units, &QComboBox::currentIndexChanged, this, [this] {
         m_model->setUnits(units());
         showPreview();
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &CStationDlg::showPreview);
+            &StationDialog::showPreview);
     connect(m_kind, &QComboBox::currentIndexChanged, this,
             [this](int index) { setShowsCurrents(index == 1); });
     connect(m_list, &QTreeView::activated, this, [this] { finish(chosenAction()); });
@@ -259,7 +259,7 @@ void CStationDlg::buildControls(bool following)
         m_map->setSelected(currentStationIndex());
         showFavouriteButton();
     });
-    connect(m_map, &StationMap::stationPicked, this, &CStationDlg::selectAfterChange);
+    connect(m_map, &StationMap::stationPicked, this, &StationDialog::selectAfterChange);
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == StationListModel::FavouriteColumn) {
             toggleFavourite(index.data(StationListModel::kStationIndexRole).value<std::size_t>());
@@ -289,7 +289,7 @@ void CStationDlg::buildControls(bool following)
     showFavouriteButton();
 }
 
-bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
+bool StationDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -301,12 +301,12 @@ bool CStationDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-HeightUnits CStationDlg::units() const
+HeightUnits StationDialog::units() const
 {
     return m_units->currentIndex() == 0 ? HeightUnits::Feet : HeightUnits::Metres;
 }
 
-std::optional<tides::StationInfo> CStationDlg::selectedStation() const
+std::optional<tides::StationInfo> StationDialog::selectedStation() const
 {
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid()) {
@@ -315,7 +315,7 @@ std::optional<tides::StationInfo> CStationDlg::selectedStation() const
     return m_model->stationAt(current.row());
 }
 
-std::optional<std::size_t> CStationDlg::currentStationIndex() const
+std::optional<std::size_t> StationDialog::currentStationIndex() const
 {
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid()) {
@@ -325,27 +325,27 @@ std::optional<std::size_t> CStationDlg::currentStationIndex() const
         current.data(StationListModel::kStationIndexRole).toULongLong());
 }
 
-QString CStationDlg::previewText() const
+QString StationDialog::previewText() const
 {
     return m_preview->text();
 }
 
-QString CStationDlg::locationStatus() const
+QString StationDialog::locationStatus() const
 {
     return m_status->text();
 }
 
-CStationDlg::Choice CStationDlg::chosenAction() const
+StationDialog::Choice StationDialog::chosenAction() const
 {
     return showsCurrents() ? Choice::ShowCurrent : Choice::Follow;
 }
 
-bool CStationDlg::showsCurrents() const
+bool StationDialog::showsCurrents() const
 {
     return m_kind->currentIndex() == 1;
 }
 
-void CStationDlg::setShowsCurrents(bool currents)
+void StationDialog::setShowsCurrents(bool currents)
 {
     m_kind->setCurrentIndex(currents ? 1 : 0);
     if (currents && !m_currents) {
@@ -372,7 +372,7 @@ void CStationDlg::setShowsCurrents(bool currents)
     selectAfterChange(currents ? std::nullopt : m_followed);
 }
 
-void CStationDlg::useMyLocation()
+void StationDialog::useMyLocation()
 {
     // Nothing is asked of the location service before this click.
     if (!m_positionSource) {
@@ -395,7 +395,7 @@ void CStationDlg::useMyLocation()
     m_positionSource->request(kLocationTimeoutMs);
 }
 
-void CStationDlg::useFollowedStation()
+void StationDialog::useFollowedStation()
 {
     if (!m_followed) {
         return;
@@ -409,7 +409,7 @@ void CStationDlg::useFollowedStation()
     selectAfterChange(showsCurrents() ? std::nullopt : m_followed);
 }
 
-void CStationDlg::typedLocation(const QString& text)
+void StationDialog::typedLocation(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
         setLocation(std::nullopt, tr("No place: the stations are listed by name."));
@@ -422,7 +422,7 @@ void CStationDlg::typedLocation(const QString& text)
     }
 }
 
-void CStationDlg::setLocation(std::optional<tides::GeoPoint> location, const QString& status)
+void StationDialog::setLocation(std::optional<tides::GeoPoint> location, const QString& status)
 {
     // A new place brings its nearest station forward; without one the selection stays.
     const std::optional<std::size_t> kept = location ? std::nullopt : currentStationIndex();
@@ -431,7 +431,7 @@ void CStationDlg::setLocation(std::optional<tides::GeoPoint> location, const QSt
     selectAfterChange(kept);
 }
 
-void CStationDlg::selectAfterChange(std::optional<std::size_t> keep)
+void StationDialog::selectAfterChange(std::optional<std::size_t> keep)
 {
     int row = keep ? m_model->rowOf(*keep) : -1;
     if (row < 0 && m_model->rowCount() > 0) {
@@ -445,7 +445,7 @@ void CStationDlg::selectAfterChange(std::optional<std::size_t> keep)
     showPreview();
 }
 
-void CStationDlg::showPreview()
+void StationDialog::showPreview()
 {
     const std::optional<tides::StationInfo> info = selectedStation();
     m_follow->setEnabled(info.has_value());
@@ -499,7 +499,7 @@ void CStationDlg::showPreview()
     m_preview->setText(lines.join(u'\n'));
 }
 
-QStringList CStationDlg::currentPreview(const tides::StationInfo& info)
+QStringList StationDialog::currentPreview(const tides::StationInfo& info)
 {
     QStringList lines;
     try {
@@ -535,7 +535,7 @@ QStringList CStationDlg::currentPreview(const tides::StationInfo& info)
     return lines;
 }
 
-std::string CStationDlg::chosenName() const
+std::string StationDialog::chosenName() const
 {
     if (!m_chosen) {
         return {};
@@ -543,18 +543,18 @@ std::string CStationDlg::chosenName() const
     return tides::nameAnswering(*m_chosen, m_followedName);
 }
 
-void CStationDlg::setFollowedNote(const QString& note)
+void StationDialog::setFollowedNote(const QString& note)
 {
     m_followedNote->setText(note);
     m_followedNote->setVisible(!note.isEmpty());
 }
 
-QString CStationDlg::followedNote() const
+QString StationDialog::followedNote() const
 {
     return m_followedNote->text();
 }
 
-std::optional<std::size_t> CStationDlg::indexOf(const StoredStation& stored) const
+std::optional<std::size_t> StationDialog::indexOf(const StoredStation& stored) const
 {
     const std::vector<tides::StationInfo>& stations = m_catalogue->stations();
     const auto named = [&](std::size_t i) {
@@ -577,7 +577,7 @@ std::optional<std::size_t> CStationDlg::indexOf(const StoredStation& stored) con
     return byNumber ? byNumber : byName;
 }
 
-void CStationDlg::setFavourites(std::vector<StoredStation> favourites)
+void StationDialog::setFavourites(std::vector<StoredStation> favourites)
 {
     m_favourites = std::move(favourites);
     if (!showsCurrents()) {
@@ -586,7 +586,7 @@ void CStationDlg::setFavourites(std::vector<StoredStation> favourites)
     showFavouriteButton();
 }
 
-void CStationDlg::markFavourites()
+void StationDialog::markFavourites()
 {
     for (const StoredStation& favourite : m_favourites) {
         if (const std::optional<std::size_t> index = indexOf(favourite)) {
@@ -595,7 +595,7 @@ void CStationDlg::markFavourites()
     }
 }
 
-void CStationDlg::toggleFavourite(std::size_t stationIndex)
+void StationDialog::toggleFavourite(std::size_t stationIndex)
 {
     const tides::StationInfo& station = m_catalogue->at(stationIndex);
     const bool favourite = !m_model->isFavourite(stationIndex);
@@ -613,7 +613,7 @@ void CStationDlg::toggleFavourite(std::size_t stationIndex)
     showFavouriteButton();
 }
 
-void CStationDlg::showFavouriteButton()
+void StationDialog::showFavouriteButton()
 {
     const std::optional<std::size_t> index = currentStationIndex();
     m_favourite->setEnabled(index.has_value());
@@ -621,7 +621,7 @@ void CStationDlg::showFavouriteButton()
                                                                : tr("☆ Add to fa&vourites"));
 }
 
-void CStationDlg::addWorldStations()
+void StationDialog::addWorldStations()
 {
     QString problem;
     switch (RunWorldImport(this, &problem)) {
@@ -640,7 +640,7 @@ void CStationDlg::addWorldStations()
     }
 }
 
-void CStationDlg::finish(Choice choice)
+void StationDialog::finish(Choice choice)
 {
     if (choice == Choice::Follow || choice == Choice::ShowCurrent) {
         m_chosen = selectedStation();

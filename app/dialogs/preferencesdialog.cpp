@@ -1,4 +1,4 @@
-#include "app/dialogs/preferencesdlg.h"
+#include "app/dialogs/preferencesdialog.h"
 
 #include "app/dialogs/alertsgroups.h"
 #include "app/dialogs/clockgroup.h"
@@ -24,16 +24,16 @@ template <class Group> PreferencesGroup* makeGroup(QWidget* parent)
 
 // The dialog's groups, top to bottom; a new concern adds its group here.
 using GroupFactory = PreferencesGroup* (*)(QWidget* parent);
-constexpr GroupFactory kGroups[] = {&makeGroup<ClockGroup>, &makeGroup<CAlertsGroup>,
-                                    &makeGroup<CStatusAreaGroup>};
+constexpr GroupFactory kGroups[] = {&makeGroup<ClockGroup>, &makeGroup<AlertsGroup>,
+                                    &makeGroup<StatusAreaGroup>};
 
 } // namespace
 
-CPreferencesDlg::CPreferencesDlg(QWidget* pParent) : m_pParent(pParent) {}
+PreferencesDialog::PreferencesDialog(QWidget* pParent) : m_parent(pParent) {}
 
-int CPreferencesDlg::DoModal()
+int PreferencesDialog::DoModal()
 {
-    QWidget* owner = m_pParent ? m_pParent : DialogOwner();
+    QWidget* owner = m_parent ? m_parent : DialogOwner();
     QDialog dialog(owner ? owner->window() : nullptr);
     if (owner) {
         // As the entry dialogs: modal to its window only, so the status indicator still works.
