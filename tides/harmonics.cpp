@@ -783,7 +783,7 @@ StationLookup Catalogue::findFollowed(std::string_view name, const StationKey& k
     return byKey.outcome == StationLookup::Outcome::Found ? byKey : byName;
 }
 
-Station Catalogue::station(const StationInfo& info) const
+template <typename Open> auto Catalogue::opened(const StationInfo& info, const Open& open) const
 {
     const auto file = std::find_if(m_files.begin(), m_files.end(),
                                    [&](const auto& file) { return file->path() == info.file; });
@@ -800,14 +800,22 @@ Station Catalogue::station(const StationInfo& info) const
         if (!own || !state.key || own->name != info.name) {
             throw HarmonicsError("no station " + info.name + " in " + info.file);
         }
-        if (!index.tide(*record)) {
+        return open(index, *record, *state.key, *own);
+    });
+}
+
+Station Catalogue::station(const StationInfo& info) const
+{
+    return opened(info, [&](const CatalogueIndex& index, std::uint32_t record, const FileKey& key,
+                            const StationInfo& own) {
+        if (!index.tide(record)) {
             throw HarmonicsError(info.name + " is not a tide station");
         }
         std::optional<StationInfo> reference;
-        if (!own->reference) {
-            reference = index.info(index.referenceOf(*record));
+        if (!own.reference) {
+            reference = index.info(index.referenceOf(record));
         }
-        return stationFromFile(*state.key, m_cache, *own, reference);
+        return stationFromFile(key, m_cache, own, reference);
     });
 }
 
@@ -833,25 +841,12 @@ StationLookup Catalogue::findCurrent(std::string_view name) const
 
 CurrentStation Catalogue::current(const StationInfo& info) const
 {
-    const auto file = std::find_if(m_files.begin(), m_files.end(),
-                                   [&](const auto& file) { return file->path() == info.file; });
-    if (file == m_files.end()) {
-        throw HarmonicsError("no station " + info.name + " in the harmonics files");
-    }
-    const auto number = static_cast<std::uint32_t>(file - m_files.begin());
-    return withIndex([&](const Merged& merged) {
-        const CatalogueIndex& index = *merged.index;
-        const std::optional<std::uint32_t> record = index.find(number, info.record);
-        const FileState& state = merged.files[number];
-        const std::optional<StationInfo> own =
-            record ? std::optional(index.info(*record)) : std::nullopt;
-        if (!own || !state.key || own->name != info.name) {
-            throw HarmonicsError("no station " + info.name + " in " + info.file);
-        }
-        if (index.tide(*record) || !isCurrentUnit(own->units)) {
+    return opened(info, [&](const CatalogueIndex& index, std::uint32_t record, const FileKey& key,
+                            const StationInfo& own) {
+        if (index.tide(record) || !isCurrentUnit(own.units)) {
             throw HarmonicsError(info.name + " is not a current station");
         }
-        return currentFromFile(*state.key, m_cache, *own);
+        return currentFromFile(key, m_cache, own);
     });
 }
 

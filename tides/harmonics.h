@@ -156,6 +156,9 @@ private:
     template <typename Use> auto withIndex(const Use& use) const;
     std::vector<std::string> paths() const;
     std::vector<FileState> states() const;
+    // What `open` makes of the station's record in its file's index, once the record is found
+    // to be the one named.
+    template <typename Open> auto opened(const StationInfo& info, const Open& open) const;
     // Tide stations, or current stations.
     std::vector<StationInfo> listed(std::string_view text, bool currents) const;
     StationLookup lookUp(std::string_view name, bool currents) const;

@@ -199,14 +199,32 @@ std::string readIndexAnswer(const std::string& path)
     return encodeIndex(index);
 }
 
-std::string readConstantsAnswer(const std::string& path, int record)
+namespace
+{
+
+// The file's record, or nothing with the refusal to answer.
+std::unique_ptr<TIDE_RECORD> recordOf(const std::string& path, int record, std::string& refusal)
 {
     if (!open(path)) {
-        return encodeRefusal("libtcd cannot read it");
+        refusal = encodeRefusal("libtcd cannot read it");
+        return nullptr;
     }
     auto station = std::make_unique<TIDE_RECORD>();
     if (record < 0 || read_tide_record(record, station.get()) != record) {
-        return encodeRefusal("libtcd cannot read record " + std::to_string(record));
+        refusal = encodeRefusal("libtcd cannot read record " + std::to_string(record));
+        return nullptr;
+    }
+    return station;
+}
+
+} // namespace
+
+std::string readConstantsAnswer(const std::string& path, int record)
+{
+    std::string refusal;
+    const std::unique_ptr<TIDE_RECORD> station = recordOf(path, record, refusal);
+    if (!station) {
+        return refusal;
     }
     StationConstants constants;
     constants.record = record;
@@ -236,12 +254,10 @@ std::string readConstantsAnswer(const std::string& path, int record)
 
 std::string readCurrentAnswer(const std::string& path, int record)
 {
-    if (!open(path)) {
-        return encodeRefusal("libtcd cannot read it");
-    }
-    auto station = std::make_unique<TIDE_RECORD>();
-    if (record < 0 || read_tide_record(record, station.get()) != record) {
-        return encodeRefusal("libtcd cannot read record " + std::to_string(record));
+    std::string refusal;
+    const std::unique_ptr<TIDE_RECORD> station = recordOf(path, record, refusal);
+    if (!station) {
+        return refusal;
     }
     if (!isCurrentUnit(get_level_units(station->level_units))) {
         return encodeRefusal("record " + std::to_string(record) + " is not a current station");

@@ -656,22 +656,25 @@ namespace
 std::vector<tides::StationInfo> PlaceFirst(std::vector<tides::StationInfo> stations,
                                            const QString& text)
 {
-    std::stable_sort(stations.begin(), stations.end(),
-                     [query = text.toStdString()](const tides::StationInfo& a,
-                                                  const tides::StationInfo& b) {
-                         return tides::placeMatch(a, query) < tides::placeMatch(b, query);
-                     });
+    std::stable_sort(
+        stations.begin(), stations.end(),
+        [query = text.toStdString()](const tides::StationInfo& a, const tides::StationInfo& b) {
+            return tides::placeMatch(a, query) < tides::placeMatch(b, query);
+        });
     return stations;
 }
 
-} // namespace
-
-int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
-                 QTextStream& err)
+// A listing of the stations `find` finds by text, the obvious first: a JSON array of the
+// objects `writeJson` writes, or the lines `writeLine` writes; when text finds none, `none` on
+// standard error.
+template <typename Find, typename WriteJson, typename WriteLine>
+int ListFound(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
+              QTextStream& err, const Find& find, const WriteJson& writeJson,
+              const WriteLine& writeLine, const QString& none)
 {
     const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
     const std::vector<tides::StationInfo> stations =
-        PlaceFirst(catalogue->stations(text.toStdString()), text);
+        PlaceFirst(find(*catalogue, text.toStdString()), text);
     ReportUnusableFiles(*catalogue, err);
     if (catalogue->allUnusable()) {
         return kExitStation;
@@ -681,10 +684,38 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
     }
     const char* separator = "\n";
     for (const tides::StationInfo& station : stations) {
-        const char* kind = station.reference ? "reference" : "subordinate";
         const QString file = fromUtf8(tides::shownText(station.file));
         if (json) {
-            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+            out << separator << "  ";
+            writeJson(station, file);
+            separator = ",\n";
+        } else {
+            writeLine(station, file);
+            out << '\n';
+        }
+    }
+    if (json) {
+        out << (stations.empty() ? "]\n" : "\n]\n");
+    }
+    if (stations.empty() && !text.isEmpty()) {
+        err << "ebbmark: " << none << '\n';
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+int ListStations(const QString& harmonicsPath, const QString& text, bool json, QTextStream& out,
+                 QTextStream& err)
+{
+    return ListFound(
+        harmonicsPath, text, json, out, err,
+        [](const tides::Catalogue& catalogue, const std::string& words) {
+            return catalogue.stations(words);
+        },
+        [&out](const tides::StationInfo& station, const QString& file) {
+            const char* kind = station.reference ? "reference" : "subordinate";
+            out << "{\"name\": " << JsonString(fromUtf8(station.name))
                 << ", \"latitude\": " << JsonNumber(station.latitude)
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \"" << kind
                 << "\", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
@@ -699,20 +730,14 @@ int ListStations(const QString& harmonicsPath, const QString& text, bool json, Q
                 out << (i > 0 ? ", " : "") << JsonString(fromUtf8(station.aliases[i]));
             }
             out << "]}";
-            separator = ",\n";
-        } else {
+        },
+        [&out](const tides::StationInfo& station, const QString& file) {
+            const char* kind = station.reference ? "reference" : "subordinate";
             out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
                 << '\t' << JsonNumber(station.longitude) << '\t' << kind << '\t' << ListedText(file)
-                << '\t' << ListedText(fromUtf8(tides::licenceOf(station))) << '\n';
-        }
-    }
-    if (json) {
-        out << (stations.empty() ? "]\n" : "\n]\n");
-    }
-    if (stations.empty() && !text.isEmpty()) {
-        err << "ebbmark: " << UnusableStationText(tides::StationLookup{}, text) << '\n';
-    }
-    return kExitDone;
+                << '\t' << ListedText(fromUtf8(tides::licenceOf(station)));
+        },
+        UnusableStationText(tides::StationLookup{}, text));
 }
 
 int ListNearestStations(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
@@ -997,21 +1022,13 @@ QByteArray currentCalendar(const tides::CurrentStation& station,
 int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool json,
                         QTextStream& out, QTextStream& err)
 {
-    const std::unique_ptr<tides::Catalogue> catalogue = OpenCatalogue(harmonicsPath);
-    const std::vector<tides::StationInfo> stations =
-        PlaceFirst(catalogue->currents(text.toStdString()), text);
-    ReportUnusableFiles(*catalogue, err);
-    if (catalogue->allUnusable()) {
-        return kExitStation;
-    }
-    if (json) {
-        out << '[';
-    }
-    const char* separator = "\n";
-    for (const tides::StationInfo& station : stations) {
-        const QString file = fromUtf8(tides::shownText(station.file));
-        if (json) {
-            out << separator << "  {\"name\": " << JsonString(fromUtf8(station.name))
+    return ListFound(
+        harmonicsPath, text, json, out, err,
+        [](const tides::Catalogue& catalogue, const std::string& words) {
+            return catalogue.currents(words);
+        },
+        [&out](const tides::StationInfo& station, const QString& file) {
+            out << "{\"name\": " << JsonString(fromUtf8(station.name))
                 << ", \"latitude\": " << JsonNumber(station.latitude)
                 << ", \"longitude\": " << JsonNumber(station.longitude) << ", \"type\": \""
                 << (station.reference ? "reference" : "subordinate")
@@ -1020,22 +1037,14 @@ int ListCurrentStations(const QString& harmonicsPath, const QString& text, bool 
                 << ", \"time_zone\": " << JsonString(fromUtf8(station.timeZone))
                 << ", \"source\": " << JsonString(file)
                 << ", \"licence\": " << JsonString(fromUtf8(tides::licenceOf(station))) << '}';
-            separator = ",\n";
-        } else {
+        },
+        [&out](const tides::StationInfo& station, const QString& file) {
             out << ListedText(fromUtf8(station.name)) << '\t' << JsonNumber(station.latitude)
                 << '\t' << JsonNumber(station.longitude) << '\t'
                 << ListedText(currentKindText(station)) << '\t' << depthText(station) << '\t'
-                << ListedText(file) << '\t' << ListedText(fromUtf8(tides::licenceOf(station)))
-                << '\n';
-        }
-    }
-    if (json) {
-        out << (stations.empty() ? "]\n" : "\n]\n");
-    }
-    if (stations.empty() && !text.isEmpty()) {
-        err << "ebbmark: no current station matches " << QuotedText(text) << '\n';
-    }
-    return kExitDone;
+                << ListedText(file) << '\t' << ListedText(fromUtf8(tides::licenceOf(station)));
+        },
+        QStringLiteral("no current station matches ") + QuotedText(text));
 }
 
 int ListNearestCurrents(const QString& harmonicsPath, tides::GeoPoint place, int count, bool json,
