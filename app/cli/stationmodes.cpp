@@ -386,6 +386,24 @@ QString utcStamp(CTime time)
                              fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
+// The same place gives the same key in the events' UIDs, so a calendar that imports the file
+// again updates its events instead of doubling them.
+QByteArray calendarPlaceKey(const QString& place)
+{
+    return QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+}
+
+// A calendar's first lines, for a table of `product` ("Tide table") named `name`.
+QByteArray calendarStart(const QString& product, const QString& name)
+{
+    QByteArray text = calendarLine(QStringLiteral("BEGIN:VCALENDAR"));
+    text += calendarLine(QStringLiteral("VERSION:2.0"));
+    text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//") + product + QStringLiteral("//EN"));
+    text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
+    text += calendarLine(QStringLiteral("X-WR-CALNAME:") + calendarText(name));
+    return text;
+}
+
 // The event's description: kind, height above the datum, and where it comes from.
 QString calendarDescription(const Table& table, const TideEvent& event, HeightUnits units)
 {
@@ -415,17 +433,10 @@ struct CalendarEntry {
 
 QByteArray calendar(const Table& table, HeightUnits units, std::optional<int> alarmMinutes)
 {
-    // The same place and tide give the same UID, so a calendar that imports the file again
-    // updates its events instead of doubling them.
-    const QByteArray placeKey =
-        QCryptographicHash::hash(table.place.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray placeKey = calendarPlaceKey(table.place);
     const QString stamp = utcStamp(CTime::GetCurrentTime());
-    QByteArray text = calendarLine(QStringLiteral("BEGIN:VCALENDAR"));
-    text += calendarLine(QStringLiteral("VERSION:2.0"));
-    text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//Tide table//EN"));
-    text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
-    text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
-                         calendarText(QStringLiteral("Tides at ") + table.shortPlace));
+    QByteArray text =
+        calendarStart(QStringLiteral("Tide table"), QStringLiteral("Tides at ") + table.shortPlace);
     std::vector<CalendarEntry> entries;
     if (table.window) {
         const QString heading = LevelWindowHeading(*table.window, !table.station, units);
@@ -969,15 +980,10 @@ QByteArray currentCalendar(const tides::CurrentStation& station,
     const tides::StationInfo& info = station.info();
     const QString place = fromUtf8(info.name);
     const QString shortPlace = fromUtf8(tides::placeOfStation(info.name));
-    const QByteArray placeKey =
-        QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray placeKey = calendarPlaceKey(place);
     const QString stamp = utcStamp(CTime::GetCurrentTime());
-    QByteArray text = calendarLine(QStringLiteral("BEGIN:VCALENDAR"));
-    text += calendarLine(QStringLiteral("VERSION:2.0"));
-    text += calendarLine(QStringLiteral("PRODID:-//EBBMARK//Current table//EN"));
-    text += calendarLine(QStringLiteral("CALSCALE:GREGORIAN"));
-    text += calendarLine(QStringLiteral("X-WR-CALNAME:") +
-                         calendarText(QStringLiteral("Currents at ") + shortPlace));
+    QByteArray text =
+        calendarStart(QStringLiteral("Current table"), QStringLiteral("Currents at ") + shortPlace);
     for (const CurrentEventRow& row : rows) {
         const QString start = utcStamp(row.time);
         const QString kind = CurrentEventName(row.event.type);
