@@ -13,7 +13,9 @@ constexpr int kPad = 8;
 TideMonthView::TideMonthView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(480, 360);
+    // No taller than the curve needs: the tab beside it would otherwise hold the whole tide
+    // window above a small screen's height.
+    setMinimumSize(480, 260);
 }
 
 void TideMonthView::setBook(TideBook book, QDate today)
